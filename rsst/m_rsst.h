@@ -1,0 +1,191 @@
+#ifndef BPTSEG_RSST_M_RSST_H
+#define BPTSEG_RSST_M_RSST_H
+
+#include <cstdio>
+
+#include "rsst/cluvcolormodel.h"
+#include "storage/s_cimagestorage.h"
+#include "storage/t_array.h"
+#include "tree/cbinarytree.h"
+
+// Number of regions at which stage 1 stops and the most that stage 2 accepts.
+constexpr unsigned int INITREGNUM = 100;
+
+// Recursive Shortest Spanning Tree region merging. Every pixel starts as a
+// region and a tree leaf; the cheapest link between 4-adjacent regions is
+// merged again and again, each merge appending a node to the tree. Stage 1
+// (colour and size) runs down to INITREGNUM regions, stage 2 (evidence fusion
+// of colour, shape and shared boundary) down to one.
+//
+// Pixel index p = y * m_sWidth + x; region p is the region that started as
+// pixel p. Members are public: the stages, the tuning tools and the tests all
+// work on the same state.
+class M_RSST {
+public:
+    struct RSSTLinkNode;
+    struct RSSTPixel;
+
+    struct RSSTRegion {
+        double m_dL;
+        double m_dU;
+        double m_dV;
+        unsigned int m_uiSize;  // 0 for a moment while a pass marks the region visited
+        RSSTLinkNode* m_pLinks;
+        RSSTPixel* m_pFirstPixel;
+        RSSTPixel* m_pLastPixel;
+        int m_iLUVModel;
+        int m_iContour;
+        int m_iNumberOfLinks;
+        int m_iTreeNode;
+    };
+
+    struct RSSTLink {
+        unsigned int m_uiHeapIndex;  // slot in the heap, 0 = dead
+        double m_dCost;
+        int m_iRegion1;  // survives the merge
+        int m_iRegion2;  // is absorbed
+    };
+
+    struct RSSTLinkNode {
+        RSSTLink* m_pLink;
+        RSSTLinkNode* m_pNext;
+    };
+
+    struct RSSTPixel {
+        int m_iPixel;
+        RSSTPixel* m_pNext;
+    };
+
+    static constexpr int CONTOUR_SLOTS = 5001;
+    static constexpr unsigned int CONTOUR_MAX_PIXELS = 5000;
+
+    struct RSSTContour {
+        unsigned int m_uiNumberOfPixels;
+        float m_fLength;
+        float m_fInnerLength;
+        int m_iRegion;
+        int m_iX[CONTOUR_SLOTS];
+        int m_iY[CONTOUR_SLOTS];
+        float m_fCurvature[CONTOUR_SLOTS];
+        float m_fLengthWeight[CONTOUR_SLOTS];
+        int m_iMaxX;
+        int m_iMaxY;
+    };
+
+    using LinkCostFn = double (M_RSST::*)(RSSTRegion*, RSSTRegion*);
+    using JointPropertiesFn = void (M_RSST::*)(RSSTRegion*, RSSTRegion*);
+
+    M_RSST();
+    ~M_RSST();
+    M_RSST(const M_RSST&) = delete;
+    M_RSST& operator=(const M_RSST&) = delete;
+
+    // Driver and memory (m_rsst.cpp).
+    void processFrame(S_CImageStorage& image, CBinaryTree& tree);
+    void* rsst_emalloc(int n);
+    void rsst_freeMemory();
+    // Whether the per-image byte counts of a storage of these extents fit the
+    // allocator's int counts; processFrame refuses images for which they do not.
+    static bool byteCountsFit(int width, int height);
+
+    // Conversion and parameters (m_rsst_luv.cpp).
+    void convertInput2LUV(S_CImageStorage* image);
+    void setSizeDependentParameters();
+
+    // Initial region graph (m_rsst_init.cpp).
+    void rsst_initRSST(CBinaryTree* tree);
+    void rsst_initRSST();
+    void rsst_initRegionsArray(CBinaryTree* tree);
+    void rsst_initRegionsArray();
+    void rsst_initLinks();
+    void rsst_initPL();
+
+    // Link heap and link maintenance (m_rsst_heap.cpp).
+    unsigned rsst_upHeapLPA(unsigned k);
+    unsigned rsst_reheapLPA(unsigned k);
+    void rsst_setLink(int region1, int region2);
+    void rsst_updateLinks(int absorbed, int survivor);
+    void rsst_recalculateCosts();
+
+    // Stage 1 (m_rsst_stage1.cpp).
+    void merge_AvgColorAndSize(bool recalculate, unsigned int regions);
+    double linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2);
+    void jointProperties_ColorMean(RSSTRegion* absorbed, RSSTRegion* survivor);
+
+    // Colour models (m_rsst_luvmodels.cpp, cluvcolormodel.cpp).
+    int allocateLUVModels(int n);
+    void extractLUVModels();
+    int deallocateLUVModels();
+
+    // Contours (m_rsst_contours.cpp). same[k] tells whether the neighbour of
+    // direction code k counts as the same region.
+    int allocateContours(int n);
+    void extractContours();
+    int deallocateContours();
+    float localBoundaryLength(int x, int y, const bool same[8]);
+    float localCurvature(int x, int y);
+    int checkPixelCLW(int& x, int& y, int& dir, unsigned int label);
+    int checkPixelACLW(int& x, int& y, int& dir, unsigned int label);
+    int checkPixelCLW(int& x, int& y, int& dir, unsigned int label1, unsigned int label2);
+    int checkPixelACLW(int& x, int& y, int& dir, unsigned int label1, unsigned int label2);
+
+    // Merge-stage statistics (m_rsst_stats.cpp).
+    double calcAvgColVariat(double fraction);
+    double calcAvgContrast(double fraction);
+
+    // Stage 2 (m_rsst_stage2.cpp, m_rsst_tbm.cpp, m_rsst_joint.cpp).
+    void merge_ColorAndContour();
+    double linkCost_TBM(RSSTRegion* first, RSSTRegion* second);
+    void jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* survivor);
+
+    // Smoothing of the working planes (m_rsst_blur.cpp).
+    void gaussianBlur();
+
+    // Offline tuning tools (tuning/).
+    void writeContours();
+    int writeColorShades();
+    void writeRegionShades(FILE* file, CLUVColorModel* model, int rows);
+    int saveUCHARTableAsImage(unsigned int** table, int width, int height, const char* path);
+    int saveTableAsImage(unsigned int** table, int width, int height, const char* path);
+    void extractLinkNumbers();
+    double calcMedianContrast(double fraction);
+    double calcPSNR(double fraction);
+    int findOptimalNumberOfReg3();
+    int findOptimalNumberOfReg4();
+    void addSeparator(const char* path);
+    void calcStat(const char* inPath, const char* outPath);
+    void findOptimumMapping();
+
+    short m_sHeight = 0;
+    short m_sWidth = 0;
+    unsigned int m_uiNumberOfLinks = 0;
+    unsigned int m_uiNumberOfRegions;
+    RSSTRegion* m_pRegions = nullptr;
+    RSSTLink** m_ppLPA = nullptr;
+    RSSTPixel* m_pPixels = nullptr;
+    RSSTLinkNode* m_pLinkNodes = nullptr;
+    LinkCostFn m_pfLinkCost;
+    JointPropertiesFn m_pfJointProperties;
+    RSSTContour* m_pContours = nullptr;
+    CLUVColorModel* m_pLUVModels = nullptr;
+    T_Array<int> m_regionMap;
+    T_Array<unsigned int> m_contourMap;
+    T_Array<double> m_convL;
+    T_Array<double> m_convU;
+    T_Array<double> m_convV;
+    T_Array<double> m_filtL;
+    T_Array<double> m_filtU;
+    T_Array<double> m_filtV;
+    CBinaryTree* m_pTree;
+    float m_tbmParams[3][4];
+    int m_iNumberOfContours = 0;
+    int m_iNumberOfLUVModels = 0;
+    double m_dStatMinCost[INITREGNUM + 1];
+    double m_dStatSizeRatio[INITREGNUM + 1];
+    double m_dStatColVariat[INITREGNUM + 1];
+    double m_dStatContrast[INITREGNUM + 1];
+    unsigned int m_uiImageSize;
+    unsigned int m_uiContourWindow;
+};
+
+#endif

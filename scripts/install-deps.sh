@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need and this machine
+# lacks. Safe to run again: it does nothing when everything is present.
+set -euo pipefail
+
+packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev xvfb xauth)
+if [[ "${1:-}" == "--bench" ]]; then
+    packages+=(libbenchmark-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+# A JDK from elsewhere (javac on PATH) serves as well as Debian's.
+if command -v javac >/dev/null 2>&1; then
+    filtered=()
+    for p in "${missing[@]}"; do
+        [[ "$p" == openjdk-17-jdk-headless ]] || filtered+=("$p")
+    done
+    missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+echo "bptseg: installing missing packages: ${missing[*]}" >&2
+if [[ $(id -u) -eq 0 ]]; then
+    apt_get=(apt-get)
+elif command -v sudo >/dev/null 2>&1; then
+    apt_get=(sudo apt-get)
+else
+    echo "bptseg: please install as root: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${apt_get[@]}" install -y --no-install-recommends "${missing[@]}" ||
+    { "${apt_get[@]}" update && "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"; }

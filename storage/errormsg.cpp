@@ -1,0 +1,6 @@
+#include "storage/errormsg.h"
+
+#include <stdexcept>
+#include <string>
+
+void ErrorMsg(const char* msg) { throw std::runtime_error(std::string(msg)); }

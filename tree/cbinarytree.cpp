@@ -1,0 +1,120 @@
+#include "tree/cbinarytree.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "storage/errormsg.h"
+
+extern "C" {
+__attribute__((visibility("default"))) int glob_NumberOfNodeUpdated = 0;
+}
+
+CBinaryTree::~CBinaryTree() { deallocateTree(); }
+
+void CBinaryTree::allocateTree(int n) {
+    if (n < 0) {
+        ErrorMsg("CBinaryTree::allocateTree, Allocation error! (wrong dimensions)");
+    }
+    if (m_pNodes != nullptr) {
+        deallocateTree();
+    }
+    m_iNumberOfNodes = 0;
+    m_iNumberOfZones = 0;
+    m_iNumberOfLeaves = n;
+    m_iCapacity = 2 * n;
+    // Counted in size_t: 2n nodes of 28 bytes pass 2^31 bytes long before n does.
+    const std::size_t capacity = 2 * static_cast<std::size_t>(n);
+    // malloc(0) may return null; a tree of capacity 0 still counts as allocated.
+    const std::size_t slots = capacity > 0 ? capacity : 1;
+    m_pNodes = static_cast<STreeNode*>(std::malloc(slots * sizeof(STreeNode)));
+    if (m_pNodes != nullptr) {
+        m_piFgLeaves = static_cast<int*>(std::malloc(slots * sizeof(int)));
+    }
+    if (m_piFgLeaves != nullptr) {
+        m_piBgLeaves = static_cast<int*>(std::malloc(slots * sizeof(int)));
+    }
+    if (m_pNodes == nullptr || m_piFgLeaves == nullptr || m_piBgLeaves == nullptr) {
+        ErrorMsg("CBinaryTree::allocateTree, Memory allocation error!");
+    }
+}
+
+void CBinaryTree::deallocateTree() {
+    std::free(m_pNodes);
+    std::free(m_piFgLeaves);
+    std::free(m_piBgLeaves);
+    m_pNodes = nullptr;
+    m_piFgLeaves = nullptr;
+    m_piBgLeaves = nullptr;
+    m_iNumberOfNodes = 0;
+    m_iNumberOfFgLeaves = 0;
+    m_iNumberOfBgLeaves = 0;
+    m_iNumberOfLeaves = 0;
+    m_iCapacity = 0;
+    m_iNumberOfZones = 0;
+}
+
+void CBinaryTree::updateParentsLabel(int leaf) {
+    int carry = m_pNodes[leaf].m_iLabel;
+    int p = m_pNodes[leaf].m_iParent;
+    while (p >= 0 && m_pNodes[p].m_iLabel != carry) {
+        if (m_pNodes[p].m_iLabel != -1) {
+            carry = -2;
+        }
+        m_pNodes[p].m_iLabel = carry;
+        ++glob_NumberOfNodeUpdated;
+        p = m_pNodes[p].m_iParent;
+    }
+}
+
+void CBinaryTree::propagateLabelsFromLeafes2Root() {
+    glob_NumberOfNodeUpdated = 0;
+    for (int i = 0; i < m_iNumberOfFgLeaves; ++i) {
+        updateParentsLabel(m_piFgLeaves[i]);
+    }
+    for (int i = 0; i < m_iNumberOfBgLeaves; ++i) {
+        updateParentsLabel(m_piBgLeaves[i]);
+    }
+}
+
+void CBinaryTree::propagateLabel2Children(STreeNode* node, int zone) {
+    // Every node below takes the zone and the label of the top node. Chains of
+    // second children (the surviving region's side of each merge) are followed
+    // in a loop; first children wait on an explicit stack instead of the call
+    // stack, so no shape of tree can overflow it.
+    node->m_iZone = zone;
+    const int label = node->m_iLabel;
+    std::vector<int> pending;
+    for (;;) {
+        while (node != nullptr) {
+            STreeNode* next = nullptr;
+            if (node->m_iLeftChild >= 0) {
+                STreeNode& child = m_pNodes[node->m_iLeftChild];
+                child.m_iZone = zone;
+                child.m_iLabel = label;
+                pending.push_back(node->m_iLeftChild);
+            }
+            if (node->m_iRightChild >= 0) {
+                next = &m_pNodes[node->m_iRightChild];
+                next->m_iZone = zone;
+                next->m_iLabel = label;
+            }
+            node = next;
+        }
+        if (pending.empty()) {
+            return;
+        }
+        node = &m_pNodes[pending.back()];
+        pending.pop_back();
+    }
+}
+
+void CBinaryTree::propagateLabelsFromRoot2Leafes() {
+    m_iNumberOfZones = 0;
+    for (int i = 0; i < m_iNumberOfNodes; ++i) {
+        const STreeNode& node = m_pNodes[i];
+        if (node.m_iLabel != -2 && node.m_iParent >= 0 && m_pNodes[node.m_iParent].m_iLabel == -2) {
+            propagateLabel2Children(&m_pNodes[i], m_iNumberOfZones);
+            ++m_iNumberOfZones;
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#ifndef BPTSEG_TREE_CBINARYTREE_H
+#define BPTSEG_TREE_CBINARYTREE_H
+
+// Labels used in the tree: 1 foreground, 0 background, -1 unlabelled, -2 mixed
+// (the subtree holds both foreground and background scribbles).
+struct STreeNode {
+    int m_iLeftChild;   // node of the absorbed region; -1 for a leaf
+    int m_iRightChild;  // node of the surviving region; -1 for a leaf
+    int m_iParent;      // -1 until merged (the root at the end)
+    int m_iRow;         // leaf: image row of its pixel; internal node: -1
+    int m_iColumn;      // leaf: image column of its pixel; internal node: -1
+    int m_iLabel;
+    int m_iZone;        // set by the root-to-leaf pass; meaningless on mixed nodes
+};
+
+// Number of node labels written by the latest leaf-to-root propagation, for
+// observers outside the library. Nothing inside the library reads it.
+extern "C" int glob_NumberOfNodeUpdated;
+
+// The merge hierarchy of one image: leaves first (one per pixel), then one
+// internal node per merge, so children always precede their parent and the
+// last node is the root. The engine and the segmentation object write nodes
+// and counts directly.
+class CBinaryTree {
+public:
+    CBinaryTree() = default;
+    ~CBinaryTree();
+    CBinaryTree(const CBinaryTree&) = delete;
+    CBinaryTree& operator=(const CBinaryTree&) = delete;
+
+    void allocateTree(int n);
+    void deallocateTree();
+
+    void updateParentsLabel(int leaf);
+    void propagateLabelsFromLeafes2Root();
+    void propagateLabel2Children(STreeNode* node, int zone);
+    void propagateLabelsFromRoot2Leafes();
+
+    STreeNode* m_pNodes = nullptr;
+    int* m_piFgLeaves = nullptr;
+    int* m_piBgLeaves = nullptr;
+    int m_iNumberOfNodes = 0;
+    int m_iNumberOfFgLeaves = 0;
+    int m_iNumberOfBgLeaves = 0;
+    int m_iNumberOfLeaves = 0;
+    int m_iCapacity = 0;
+    int m_iNumberOfZones = 0;
+};
+
+#endif
