@@ -1,0 +1,30 @@
+#ifndef BPTSEG_BINDING_BPTSEGMENTER_H
+#define BPTSEG_BINDING_BPTSEGMENTER_H
+
+#include <memory>
+
+// The native object behind one Java BptSegmenter. It hides the segmentation
+// object and translates between the byte maps Java exchanges and the internal
+// grids and label codes.
+//
+// Java scribble bytes: 1 foreground, 2 background, anything else none.
+// Java mask bytes: 1 foreground, 2 background, 0 undecided.
+class BptSegmenter {
+public:
+    BptSegmenter();
+    ~BptSegmenter();
+    BptSegmenter(const BptSegmenter&) = delete;
+    BptSegmenter& operator=(const BptSegmenter&) = delete;
+
+    // rgb: width * height pixels, row after row, three bytes each (r, g, b).
+    void init(int width, int height, const unsigned char* rgb);
+    // scribbles and mask: width * height bytes of the latest init.
+    void update(const unsigned char* scribbles, unsigned char* mask);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+#endif

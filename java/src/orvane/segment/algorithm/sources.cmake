@@ -1,0 +1,1 @@
+# Java sources of orvane.segment.algorithm, relative to this folder's package root.

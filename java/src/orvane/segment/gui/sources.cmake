@@ -1,0 +1,1 @@
+# Java sources of orvane.segment.gui, relative to this folder's package root.

@@ -1,0 +1,1 @@
+# Java sources of orvane.segment.tools, relative to this folder's package root.
