@@ -87,6 +87,9 @@ public:
     // Whether the per-image byte counts of a storage of these extents fit the
     // allocator's int counts; processFrame refuses images for which they do not.
     static bool byteCountsFit(int width, int height);
+    // Bytes of `count` records of `recordSize` bytes as the allocator's int
+    // count, computed in 64 bits; a count beyond the int range is refused.
+    static int rsst_byteCount(long long count, std::size_t recordSize);
 
     // Conversion and parameters (m_rsst_luv.cpp).
     void convertInput2LUV(S_CImageStorage* image);

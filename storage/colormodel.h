@@ -2,8 +2,9 @@
 #define BPTSEG_STORAGE_COLORMODEL_H
 
 // Colour models of S_CImageStorage. Values are compared as plain integers, so
-// a storage may be handed any int; only 1, 2 and 3 name a model.
-enum ColorModel { COLOR_UNDEFINED = 0, COLOR_RGB = 1, COLOR_YUV = 2, COLOR_HSV = 3 };
+// a storage may be handed any int; only 1, 2 and 3 name a model. The fixed
+// underlying type makes every int a valid value of the enumeration.
+enum ColorModel : int { COLOR_UNDEFINED = 0, COLOR_RGB = 1, COLOR_YUV = 2, COLOR_HSV = 3 };
 
 struct E_RgbPel {
     unsigned char r = 0;

@@ -3,8 +3,9 @@
 
 #include "storage/t_array.h"
 
-// Element types of S_ImageStorage, compared as plain integers; only 1..5 name a type.
-enum PrimaryType {
+// Element types of S_ImageStorage, compared as plain integers; only 1..5 name a
+// type. The fixed underlying type makes every int a valid value of the enumeration.
+enum PrimaryType : int {
     TYPE_UNDEFINED = 0,
     TYPE_UCHAR = 1,
     TYPE_SHORT = 2,

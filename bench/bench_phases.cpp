@@ -1,0 +1,283 @@
+// Measures the phases of building a hierarchy and the latency of one scribble
+// query on real photographs at several sizes, and writes a CSV of the raw
+// numbers and a markdown table. Timings are medians of several runs.
+//
+//   bptseg-bench [--out DIR] [--repeat N] [--sizes 0.25,1,4,12]
+//                [--grabcut DIR] [--grabcut-sweep N] [--queries N]
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binding/BptSegmenter.h"
+#include "memory.h"
+#include "png_image.h"
+#include "resample.h"
+#include "rsst/m_rsst.h"
+#include "storage/s_cimagestorage.h"
+#include "tree/cbinarytree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string out = "bench/results";
+    int repeat = 3;
+    int queries = 5;
+    std::vector<double> sizes = {0.25, 1, 4, 12};
+    std::string grabcut = "../shared/data/grabcut";
+    int grabcutSweep = 2;  // grabcut images that also get the size sweep
+};
+
+struct Sample {
+    std::string name;
+    PngImage image;
+    PngImage scribbles;
+};
+
+const char* const kPhases[] = {"fill", "luv", "graph", "stage1", "models", "stage2", "release"};
+constexpr int kPhaseCount = 7;
+
+struct Row {
+    std::string image;
+    int width = 0;
+    int height = 0;
+    double phaseMs[kPhaseCount] = {};
+    double initMs = 0;
+    double segmentMs = 0;
+    double peakBytesPerPixel = 0;
+    double heldBytesPerPixel = 0;
+};
+
+double msSince(Clock::time_point& t) {
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - t).count();
+    t = now;
+    return ms;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The engine's pipeline step by step, as its driver runs it for one image.
+void runPhases(const PngImage& img, double* ms) {
+    Clock::time_point t = Clock::now();
+    S_CImageStorage storage;
+    storage.allocateStorage(static_cast<short>(img.height), static_cast<short>(img.width),
+                            COLOR_RGB);
+    const unsigned char* p = img.data.data();
+    for (int x = 0; x < img.height; ++x) {
+        for (int y = 0; y < img.width; ++y, p += 3) {
+            storage.writePixelRgb(static_cast<short>(x), static_cast<short>(y), p[0], p[1], p[2]);
+        }
+    }
+    ms[0] = msSince(t);
+
+    auto engine = std::make_unique<M_RSST>();
+    CBinaryTree tree;
+    engine->convertInput2LUV(&storage);
+    engine->setSizeDependentParameters();
+    ms[1] = msSince(t);
+
+    engine->m_pTree = &tree;
+    engine->m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
+    engine->m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
+    tree.allocateTree(engine->m_sWidth * engine->m_sHeight);
+    engine->rsst_initRSST(&tree);
+    ms[2] = msSince(t);
+
+    engine->merge_AvgColorAndSize(false, INITREGNUM);
+    ms[3] = msSince(t);
+
+    const int regions = static_cast<int>(engine->m_uiNumberOfRegions);
+    engine->allocateLUVModels(regions);
+    engine->extractLUVModels();
+    engine->allocateContours(regions);
+    engine->extractContours();
+    ms[4] = msSince(t);
+
+    engine->merge_ColorAndContour();
+    ms[5] = msSince(t);
+
+    engine->deallocateLUVModels();
+    engine->deallocateContours();
+    engine->rsst_freeMemory();
+    engine.reset();
+    ms[6] = msSince(t);
+}
+
+Row measure(const Sample& s, const Options& opt) {
+    Row row;
+    row.image = s.name;
+    row.width = s.image.width;
+    row.height = s.image.height;
+    std::vector<std::vector<double>> phases(kPhaseCount);
+    for (int r = 0; r < opt.repeat; ++r) {
+        double ms[kPhaseCount];
+        runPhases(s.image, ms);
+        for (int i = 0; i < kPhaseCount; ++i) phases[i].push_back(ms[i]);
+    }
+    for (int i = 0; i < kPhaseCount; ++i) row.phaseMs[i] = median(phases[i]);
+
+    const size_t pixels = static_cast<size_t>(s.image.width) * s.image.height;
+    std::vector<unsigned char> mask(pixels);
+    std::vector<double> inits;
+    std::vector<double> queries;
+    for (int r = 0; r < opt.repeat; ++r) {
+        resetPeakResident();
+        const size_t base = residentBytes();
+        Clock::time_point t = Clock::now();
+        auto seg = std::make_unique<BptSegmenter>();
+        seg->init(s.image.width, s.image.height, s.image.data.data());
+        inits.push_back(msSince(t));
+        const size_t peak = peakResidentBytes();
+        malloc_trim(0);
+        const size_t held = residentBytes();
+        for (int q = 0; q < opt.queries; ++q) {
+            t = Clock::now();
+            seg->update(s.scribbles.data.data(), mask.data());
+            queries.push_back(msSince(t));
+        }
+        if (r == 0) {
+            row.peakBytesPerPixel = static_cast<double>(peak - base) / pixels;
+            row.heldBytesPerPixel = static_cast<double>(held - base) / pixels;
+        }
+    }
+    row.initMs = median(inits);
+    row.segmentMs = median(queries);
+    return row;
+}
+
+std::vector<double> parseSizes(const char* list) {
+    std::vector<double> sizes;
+    for (const char* p = list; *p;) {
+        char* end = nullptr;
+        sizes.push_back(std::strtod(p, &end));
+        p = *end == ',' ? end + 1 : end;
+        if (end == p && *p) break;
+    }
+    return sizes;
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--out") o.out = v, ++i;
+        else if (a == "--repeat") o.repeat = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--queries") o.queries = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--sizes") o.sizes = parseSizes(v), ++i;
+        else if (a == "--grabcut") o.grabcut = v, ++i;
+        else if (a == "--grabcut-sweep") o.grabcutSweep = std::atoi(v), ++i;
+        else {
+            std::fprintf(stderr, "bptseg-bench: unknown option %s\n", a.c_str());
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+Sample load(const std::string& name, const std::string& image, const std::string& scribbles) {
+    return Sample{name, readPngRgb(image), readPngGrey(scribbles)};
+}
+
+Sample resized(const Sample& s, double megapixels) {
+    const double factor =
+        std::sqrt(megapixels * 1e6 / (static_cast<double>(s.image.width) * s.image.height));
+    Sample r{s.name + "@" + std::to_string(megapixels).substr(0, 4) + "MP",
+             resampleBilinear(s.image, factor), resampleNearest(s.scribbles, factor)};
+    return r;
+}
+
+void writeCsv(const std::string& path, const std::vector<Row>& rows) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "image,width,height,megapixels");
+    for (const char* p : kPhases) std::fprintf(f, ",%s_ms", p);
+    std::fprintf(f, ",init_ms,segment_ms,peak_bytes_per_pixel,held_bytes_per_pixel\n");
+    for (const Row& r : rows) {
+        std::fprintf(f, "%s,%d,%d,%.4f", r.image.c_str(), r.width, r.height,
+                     r.width * static_cast<double>(r.height) / 1e6);
+        for (double ms : r.phaseMs) std::fprintf(f, ",%.3f", ms);
+        std::fprintf(f, ",%.3f,%.3f,%.1f,%.1f\n", r.initMs, r.segmentMs, r.peakBytesPerPixel,
+                     r.heldBytesPerPixel);
+    }
+    std::fclose(f);
+}
+
+void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "| image | size | MP |");
+    for (const char* p : kPhases) std::fprintf(f, " %s |", p);
+    std::fprintf(f, " init | segment | peak B/px | held B/px |\n|---|---|---|");
+    for (int i = 0; i < kPhaseCount + 4; ++i) std::fprintf(f, "---|");
+    std::fprintf(f, "\n");
+    for (const Row& r : rows) {
+        const double mp = r.width * static_cast<double>(r.height) / 1e6;
+        std::fprintf(f, "| %s | %dx%d | %.2f |", r.image.c_str(), r.width, r.height, mp);
+        for (double ms : r.phaseMs) std::fprintf(f, " %.0f |", ms / mp);
+        std::fprintf(f, " %.0f | %.2f | %.0f | %.0f |\n", r.initMs / mp, r.segmentMs / mp,
+                     r.peakBytesPerPixel, r.heldBytesPerPixel);
+    }
+    std::fprintf(f,
+                 "\nPhases, init and segment in milliseconds per megapixel (medians); memory in "
+                 "bytes per pixel: peak resident during init, and resident between queries.\n");
+    std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options opt = parse(argc, argv);
+    std::vector<Sample> sweep;
+    std::vector<Sample> native;
+    const std::string samples = samplePath("");
+    sweep.push_back(load("coffee", samples + "coffee.png", samples + "coffee-scribbles.png"));
+    sweep.push_back(
+        load("astronaut", samples + "astronaut.png", samples + "astronaut-scribbles.png"));
+    if (fs::is_directory(opt.grabcut + "/images")) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(opt.grabcut + "/images")) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        int n = 0;
+        for (const fs::path& p : files) {
+            const std::string name = p.stem().string();
+            Sample s = load(name, p.string(), opt.grabcut + "/scribbles1/" + name + ".png");
+            (n++ < opt.grabcutSweep ? sweep : native).push_back(std::move(s));
+        }
+    }
+
+    std::vector<Row> rows;
+    auto run = [&](const Sample& s) {
+        rows.push_back(measure(s, opt));
+        const Row& r = rows.back();
+        std::fprintf(stderr, "%-24s %5dx%-5d init %8.1f ms  segment %7.2f ms\n", r.image.c_str(),
+                     r.width, r.height, r.initMs, r.segmentMs);
+    };
+    for (const Sample& s : sweep) {
+        run(s);
+        for (double mp : opt.sizes) run(resized(s, mp));
+    }
+    for (const Sample& s : native) run(s);
+
+    fs::create_directories(opt.out);
+    writeCsv(opt.out + "/bench.csv", rows);
+    writeMarkdown(opt.out + "/bench.md", rows);
+    std::fprintf(stderr, "wrote %s/bench.csv and %s/bench.md\n", opt.out.c_str(), opt.out.c_str());
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The native methods of orvane.segment.algorithm.BptSegmenter. Each entry
+// checks its arguments, pins what it needs, calls the facade once, releases
+// and translates failures into Java exceptions; no algorithm lives here.
+
+#include <jni.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "binding/BptSegmenter.h"
+#include "binding/JniUtils.h"
+#include "rsst/m_rsst.h"
+
+namespace {
+
+// The Java field holding the address of the object's BptSegmenter.
+constexpr const char* kPeerField = "peer";
+constexpr const char* kPeerSignature = "J";
+
+// The storages address each extent with a signed 16-bit coordinate.
+constexpr jint kMaxExtent = 32767;
+
+// The peer field of obj's class, or null with the lookup's exception pending.
+jfieldID peerField(JNIEnv* env, jobject obj) {
+    jclass cls = env->GetObjectClass(obj);
+    jfieldID field = env->GetFieldID(cls, kPeerField, kPeerSignature);
+    env->DeleteLocalRef(cls);
+    return field;
+}
+
+// Raises className with a printf-formatted message; always returns false so
+// that a check can end with it.
+bool reject(JNIEnv* env, const char* className, const char* format, ...) {
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    JniThrow(env, className, message);
+    return false;
+}
+
+constexpr const char* kIllegalArgument = "java/lang/IllegalArgumentException";
+constexpr const char* kNullPointer = "java/lang/NullPointerException";
+
+// Whether array (not null) holds at least needed bytes; raises otherwise.
+bool checkLength(JNIEnv* env, jbyteArray array, std::int64_t needed, const char* what) {
+    const jsize length = env->GetArrayLength(array);
+    if (length < needed) {
+        return reject(env, kIllegalArgument, "BptSegmenter.%s array holds %ld bytes, %lld needed",
+                      what, static_cast<long>(length), static_cast<long long>(needed));
+    }
+    return true;
+}
+
+bool checkInitArguments(JNIEnv* env, jbyteArray image, jint width, jint height) {
+    if (image == nullptr) {
+        return reject(env, kNullPointer, "BptSegmenter.init: image array is null");
+    }
+    if (width < 0 || width > kMaxExtent) {
+        return reject(env, kIllegalArgument, "BptSegmenter.init: width %d outside 0..%d",
+                      static_cast<int>(width), static_cast<int>(kMaxExtent));
+    }
+    if (height < 0 || height > kMaxExtent) {
+        return reject(env, kIllegalArgument, "BptSegmenter.init: height %d outside 0..%d",
+                      static_cast<int>(height), static_cast<int>(kMaxExtent));
+    }
+    if (!M_RSST::byteCountsFit(width, height)) {
+        return reject(env, kIllegalArgument,
+                      "BptSegmenter.init: an image of %d x %d pixels is too large for the library",
+                      static_cast<int>(width), static_cast<int>(height));
+    }
+    return checkLength(env, image, std::int64_t{3} * width * height,
+                       "init: image (3 x width x height)");
+}
+
+bool checkSegmentArrays(JNIEnv* env, jbyteArray scribbles, jbyteArray mask) {
+    if (scribbles == nullptr) {
+        return reject(env, kNullPointer, "BptSegmenter.segment: scribbles array is null");
+    }
+    if (mask == nullptr) {
+        return reject(env, kNullPointer, "BptSegmenter.segment: mask array is null");
+    }
+    return true;
+}
+
+bool checkSegmentLengths(JNIEnv* env, jbyteArray scribbles, jbyteArray mask,
+                         const BptSegmenter& segmenter) {
+    const std::int64_t pixels = std::int64_t{segmenter.width()} * segmenter.height();
+    return checkLength(env, scribbles, pixels, "segment: scribbles (width x height of init)") &&
+           checkLength(env, mask, pixels, "segment: mask (width x height of init)");
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* env, jobject obj,
+                                                                       jbyteArray image, jint width,
+                                                                       jint height) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr || !checkInitArguments(env, image, width, height)) {
+        return;
+    }
+    // Reusing a Java object for a new image must not leak the old hierarchy.
+    JniPeer<BptSegmenter>::del(env, obj, kPeerField);
+    JniRunGuarded<BptSegmenter>(env, obj, kPeerField, [&] {
+        // The build takes long; the image is pinned only for one copy, so the
+        // JVM's collector is not held up meanwhile.
+        const std::size_t bytes = std::size_t{3} * width * height;
+        std::unique_ptr<unsigned char[]> rgb(new unsigned char[bytes]);
+        {
+            JniPinnedBytes pixels(env, image, JNI_ABORT);
+            if (pixels.data() == nullptr) {
+                return;  // OutOfMemoryError pending; no native object exists
+            }
+            std::memcpy(rgb.get(), pixels.data(), bytes);
+        }
+        auto* segmenter = new BptSegmenter();
+        JniPeer<BptSegmenter>::set(env, obj, field, segmenter);
+        segmenter->init(width, height, rgb.get());
+    });
+}
+
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
+                                                                          jbyteArray scribbles,
+                                                                          jbyteArray mask) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr || !checkSegmentArrays(env, scribbles, mask)) {
+        return;
+    }
+    BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    if (segmenter == nullptr || !checkSegmentLengths(env, scribbles, mask, *segmenter)) {
+        return;
+    }
+    JniRunGuarded<BptSegmenter>(env, obj, kPeerField, [&] {
+        JniPinnedBytes scribbleBytes(env, scribbles, JNI_ABORT);
+        if (scribbleBytes.data() == nullptr) {
+            return;  // OutOfMemoryError pending; the hierarchy stays usable
+        }
+        JniPinnedBytes maskBytes(env, mask, 0);
+        if (maskBytes.data() == nullptr) {
+            return;
+        }
+        // The scribbles are released first, on every path.
+        struct InOrder {
+            JniPinnedBytes& first;
+            JniPinnedBytes& second;
+            ~InOrder() {
+                first.release();
+                second.release();
+            }
+        } releaseInOrder{scribbleBytes, maskBytes};
+        segmenter->update(scribbleBytes.data(), maskBytes.data());
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
+                                                                             jobject obj) {
+    return JniPeer<BptSegmenter>::del(env, obj, kPeerField) ? JNI_TRUE : JNI_FALSE;
+}
+
+}  // extern "C"

@@ -1,0 +1,109 @@
+#ifndef BPTSEG_BINDING_JNIUTILS_H
+#define BPTSEG_BINDING_JNIUTILS_H
+
+#include <jni.h>
+
+#include <exception>
+#include <new>
+
+// Helpers of the JNI layer: raising Java exceptions, the native object held in
+// a Java long field, and pinned access to Java byte arrays.
+
+// Raises a Java exception of the class named in JNI form ("java/lang/...").
+// When the class cannot be found, the exception of the failed lookup stays
+// pending instead.
+void JniThrow(JNIEnv* env, const char* className, const char* message);
+
+// The native object of class T whose address a Java object keeps in a long
+// field (0 when it has none).
+template <class T>
+class JniPeer {
+  public:
+    // The object the field refers to, or null when the field holds 0.
+    static T* get(JNIEnv* env, jobject obj, jfieldID field) {
+        return reinterpret_cast<T*>(env->GetLongField(obj, field));
+    }
+
+    // Stores the address of obj's new native object in the field.
+    static void set(JNIEnv* env, jobject obj, jfieldID field, T* peer) {
+        env->SetLongField(obj, field, reinterpret_cast<jlong>(peer));
+    }
+
+    // Destroys the native object the named field refers to, if any, and
+    // clears the field. False when obj has no long field of that name (the
+    // lookup's exception is then pending); true otherwise, also when there was
+    // nothing to destroy.
+    static bool del(JNIEnv* env, jobject obj, const char* fieldName) {
+        jclass cls = env->GetObjectClass(obj);
+        jfieldID field = env->GetFieldID(cls, fieldName, "J");
+        env->DeleteLocalRef(cls);
+        if (field == nullptr) {
+            return false;
+        }
+        if (T* peer = get(env, obj, field)) {
+            delete peer;
+            env->SetLongField(obj, field, 0);
+        }
+        return true;
+    }
+};
+
+// Critical (normally copy-free) access to the bytes of a Java byte array for
+// one short stretch of native work. The array is released when the guard goes
+// out of scope or on release(), whichever comes first, with the mode given at
+// construction: JNI_ABORT for an array that was only read, 0 for one whose
+// bytes must reach Java. No other JNI function may be called while a guard
+// holds its array.
+class JniPinnedBytes {
+  public:
+    JniPinnedBytes(JNIEnv* env, jbyteArray array, jint releaseMode);
+    ~JniPinnedBytes() { release(); }
+    JniPinnedBytes(JniPinnedBytes&& other) noexcept;
+    JniPinnedBytes& operator=(JniPinnedBytes&&) = delete;
+    JniPinnedBytes(const JniPinnedBytes&) = delete;
+    JniPinnedBytes& operator=(const JniPinnedBytes&) = delete;
+
+    // Null when the JVM could not provide the bytes (an OutOfMemoryError is
+    // then pending).
+    unsigned char* data() const { return m_pBytes; }
+    void release();
+
+  private:
+    JNIEnv* m_pEnv;
+    jbyteArray m_array;
+    unsigned char* m_pBytes;
+    jint m_iReleaseMode;
+};
+
+// Failure path of a native entry: destroys obj's native object, sets the
+// named field to 0 and, when the field exists, raises the Java exception.
+template <class T>
+void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* className,
+             const char* message) noexcept {
+    if (JniPeer<T>::del(env, obj, fieldName)) {
+        JniThrow(env, className, message);
+    }
+}
+
+// Runs body, the work of one native entry, behind the entry's exception
+// barrier: no C++ exception reaches the JVM. Every array the body pinned has
+// been released by its guard before a handler runs. A failure takes the path
+// of JniFail with OutOfMemoryError for an allocation failure, RuntimeException
+// with the library's exact text for std::runtime_error (and the text of any
+// other standard exception), RuntimeException for anything else.
+template <class T, class Body>
+void JniRunGuarded(JNIEnv* env, jobject obj, const char* fieldName, Body&& body) noexcept {
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError",
+                   "bptseg: native memory exhausted");
+    } catch (const std::exception& e) {
+        JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException", e.what());
+    } catch (...) {
+        JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException",
+                   "bptseg: unknown native failure");
+    }
+}
+
+#endif

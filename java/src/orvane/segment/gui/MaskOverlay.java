@@ -1,0 +1,101 @@
+package orvane.segment.gui;
+
+/**
+ * Renders a mask over its photo: foreground pixels keep their colour, background pixels are
+ * dimmed to 30 %, undecided pixels are half tinted magenta, and the foreground's boundary is drawn
+ * in yellow over all of it. Pixels are 0xRRGGBB ints, row after row, as {@code
+ * BufferedImage.TYPE_INT_RGB} stores them.
+ */
+public final class MaskOverlay {
+    /** Background brightness as a fraction of 256. */
+    static final int DIM = 77;
+    static final int UNDECIDED_TINT = 0xff00ff;
+    static final int BOUNDARY = 0xffe000;
+
+    private MaskOverlay() {}
+
+    /** The photo alone, before any mask exists. */
+    public static int[] photo(byte[] rgb, int width, int height) {
+        int n = checkedSize(rgb, null, width, height);
+        int[] out = new int[n];
+        for (int i = 0; i < n; i++) {
+            out[i] = pixel(rgb, i);
+        }
+        return out;
+    }
+
+    /** The photo with the mask's decisions shown (mask codes 1 foreground, 2 background, 0 none). */
+    public static int[] compose(byte[] rgb, byte[] mask, int width, int height) {
+        checkedSize(rgb, mask, width, height);
+        int[] out = new int[width * height];
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                int i = y * width + x;
+                out[i] = shade(pixel(rgb, i), mask[i], isBoundary(mask, width, height, x, y));
+            }
+        }
+        return out;
+    }
+
+    static int shade(int colour, byte code, boolean boundary) {
+        if (boundary) {
+            return BOUNDARY;
+        }
+        switch (code) {
+            case 1:
+                return colour;
+            case 2:
+                return scale(colour, DIM);
+            default:
+                return blend(colour, UNDECIDED_TINT);
+        }
+    }
+
+    /**
+     * A two-pixel line that straddles the cut: a foreground pixel with a pixel that is not
+     * foreground among its eight neighbours, or another pixel with a foreground pixel among its
+     * four.
+     */
+    static boolean isBoundary(byte[] mask, int width, int height, int x, int y) {
+        boolean foreground = mask[y * width + x] == 1;
+        for (int dy = -1; dy <= 1; dy++) {
+            for (int dx = -1; dx <= 1; dx++) {
+                int nx = x + dx;
+                int ny = y + dy;
+                boolean diagonal = dx != 0 && dy != 0;
+                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height
+                    || (diagonal && !foreground)) {
+                    continue;
+                }
+                if ((mask[ny * width + nx] == 1) != foreground) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    private static int pixel(byte[] rgb, int i) {
+        return (rgb[3 * i] & 0xff) << 16 | (rgb[3 * i + 1] & 0xff) << 8 | (rgb[3 * i + 2] & 0xff);
+    }
+
+    private static int scale(int colour, int factor) {
+        int r = ((colour >> 16) & 0xff) * factor >> 8;
+        int g = ((colour >> 8) & 0xff) * factor >> 8;
+        int b = (colour & 0xff) * factor >> 8;
+        return r << 16 | g << 8 | b;
+    }
+
+    /** The average of two colours, channel by channel. */
+    private static int blend(int a, int b) {
+        return ((a & 0xfefefe) >> 1) + ((b & 0xfefefe) >> 1);
+    }
+
+    static int checkedSize(byte[] rgb, byte[] mask, int width, int height) {
+        long n = (long) width * height;
+        if (width <= 0 || height <= 0 || rgb.length < 3 * n || (mask != null && mask.length < n)) {
+            throw new IllegalArgumentException("MaskOverlay: arrays smaller than the image");
+        }
+        return (int) n;
+    }
+}

@@ -1,0 +1,92 @@
+package orvane.segment.gui;
+
+import java.io.File;
+
+/** The command line of the scribble tool. */
+final class ToolOptions {
+    static final String USAGE = String.join("\n",
+        "usage: ScribbleTool [options] [IMAGE]",
+        "Opens IMAGE (PNG, JPEG, BMP) for painting foreground and background scribbles.",
+        "  --scribbles FILE       paint the strokes of a scribble file once the image is open",
+        "                         (8-bit grey codes 1/2/0, or green/red colour drawing)",
+        "  --save-mask FILE       when the mask of those scribbles is ready, save it",
+        "                         (grey PNG: foreground 255, background 0, undecided 128)",
+        "  --save-cutout FILE     ... save the cut-out (PNG, the mask as alpha)",
+        "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
+        "  --screenshot FILE      ... save a picture of the window (PNG)",
+        "  --quit                 quit after those saves (exit status 1 if anything failed)",
+        "  --help                 show this text");
+
+    File image;
+    File scribbles;
+    File saveMask;
+    File saveCutout;
+    File saveScribbles;
+    File screenshot;
+    boolean quit;
+    boolean help;
+
+    /** True when the options ask for work once the first mask is there. */
+    boolean hasScript() {
+        return saveMask != null || saveCutout != null || saveScribbles != null
+            || screenshot != null || quit;
+    }
+
+    static ToolOptions parse(String[] args) {
+        ToolOptions o = new ToolOptions();
+        for (int i = 0; i < args.length; i++) {
+            String arg = args[i];
+            switch (arg) {
+                case "--help":
+                case "-h":
+                    o.help = true;
+                    break;
+                case "--quit":
+                    o.quit = true;
+                    break;
+                case "--scribbles":
+                    o.scribbles = file(args, ++i, arg);
+                    break;
+                case "--save-mask":
+                    o.saveMask = file(args, ++i, arg);
+                    break;
+                case "--save-cutout":
+                    o.saveCutout = file(args, ++i, arg);
+                    break;
+                case "--save-scribbles":
+                    o.saveScribbles = file(args, ++i, arg);
+                    break;
+                case "--screenshot":
+                    o.screenshot = file(args, ++i, arg);
+                    break;
+                default:
+                    if (arg.startsWith("-")) {
+                        throw new IllegalArgumentException("unknown option " + arg);
+                    }
+                    if (o.image != null) {
+                        throw new IllegalArgumentException("more than one image: " + o.image
+                                                           + " and " + arg);
+                    }
+                    o.image = new File(arg);
+            }
+        }
+        if (o.hasScript() && o.image == null) {
+            throw new IllegalArgumentException("--save-*, --screenshot and --quit need an IMAGE");
+        }
+        if (o.scribbles != null && o.image == null) {
+            throw new IllegalArgumentException("--scribbles needs an IMAGE");
+        }
+        if (o.hasScript() && o.scribbles == null) {
+            throw new IllegalArgumentException(
+                "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
+        }
+        return o;
+    }
+
+    private static File file(String[] args, int i, String option) {
+        if (i >= args.length) {
+            throw new IllegalArgumentException(option + " needs a file name");
+        }
+        return new File(args[i]);
+    }
+}

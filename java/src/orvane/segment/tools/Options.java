@@ -1,0 +1,109 @@
+package orvane.segment.tools;
+
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+
+/** The parsed command line of SegmentImage. */
+final class Options {
+    static final String USAGE = String.join("\n",
+        "Usage: SegmentImage IMAGE SCRIBBLES... [options]",
+        "Cuts the foreground out of IMAGE: builds the region hierarchy once, then",
+        "answers one scribble query per SCRIBBLES file.", "",
+        "  IMAGE      the photo (PNG, JPEG or BMP)",
+        "  SCRIBBLES  scribbles of the photo's size, in one of two encodings:",
+        "             a greyscale image whose grey value is the code (1 foreground,",
+        "             2 background, anything else none), or any other image read",
+        "             as a colour drawing: pure green (0,255,0) foreground, pure",
+        "             red (255,0,0) background, every other colour and every",
+        "             transparent pixel none", "",
+        "Options:", "  -o, --out DIR  folder for the results, created if missing (default .)",
+        "  --overlay      also write NAME-overlay.png: the photo with the background",
+        "                 dimmed and the foreground's boundary drawn in yellow",
+        "  --repeat N     answer each query N times and print the fastest, median",
+        "                 and slowest time (default 1)", "  -h, --help     print this help", "",
+        "For each scribble file NAME.png it writes NAME-mask.png into DIR: foreground",
+        "255, background 0, undecided 128. Exit status: 0 done, 1 failure, 2 bad", "command line.");
+
+    final Path image;
+    final List<Path> scribbles;
+    final Path outDir;
+    final boolean overlay;
+    final int repeat;
+    final boolean help;
+
+    private Options(
+        Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat, boolean help) {
+        this.image = image;
+        this.scribbles = Collections.unmodifiableList(scribbles);
+        this.outDir = outDir;
+        this.overlay = overlay;
+        this.repeat = repeat;
+        this.help = help;
+    }
+
+    /** Reads the command line; options and file names may come in any order. */
+    static Options parse(String... args) throws ToolException {
+        List<Path> files = new ArrayList<>();
+        Path outDir = Path.of(".");
+        boolean overlay = false;
+        int repeat = 1;
+        boolean onlyFiles = false;
+        for (int i = 0; i < args.length; i++) {
+            String arg = args[i];
+            if (onlyFiles || arg.equals("-") || !arg.startsWith("-")) {
+                files.add(Path.of(arg));
+                continue;
+            }
+            switch (arg) {
+                case "--":
+                    onlyFiles = true;
+                    break;
+                case "-h":
+                case "--help":
+                    return new Options(null, new ArrayList<>(), outDir, false, 1, true);
+                case "-o":
+                case "--out":
+                    outDir = Path.of(value(args, ++i, arg));
+                    break;
+                case "--overlay":
+                    overlay = true;
+                    break;
+                case "--repeat":
+                    repeat = positive(value(args, ++i, arg), arg);
+                    break;
+                default:
+                    throw usage("unknown option " + arg);
+            }
+        }
+        if (files.size() < 2) {
+            throw usage(files.isEmpty() ? "no image given" : "no scribble file given");
+        }
+        return new Options(files.get(0), new ArrayList<>(files.subList(1, files.size())), outDir,
+            overlay, repeat, false);
+    }
+
+    private static String value(String[] args, int i, String option) throws ToolException {
+        if (i >= args.length) {
+            throw usage("option " + option + " needs a value");
+        }
+        return args[i];
+    }
+
+    private static int positive(String text, String option) throws ToolException {
+        try {
+            int n = Integer.parseInt(text);
+            if (n >= 1) {
+                return n;
+            }
+        } catch (NumberFormatException e) {
+            // reported below with the option's name
+        }
+        throw usage("option " + option + " needs a whole number of at least 1, not '" + text + "'");
+    }
+
+    private static ToolException usage(String message) {
+        return new ToolException(message + " (try --help)", ToolException.USAGE);
+    }
+}

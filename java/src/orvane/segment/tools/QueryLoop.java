@@ -1,0 +1,94 @@
+package orvane.segment.tools;
+
+import java.awt.image.BufferedImage;
+import java.io.PrintStream;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.Locale;
+import orvane.segment.algorithm.BptSegmenter;
+
+/**
+ * The timed work: one init for the photo, then for each scribble file its queries and its
+ * results, as an interactive program would run them while the user paints.
+ */
+final class QueryLoop {
+    private final RgbImage photo;
+    private final Path photoFile;
+    private final OutputNames names;
+    private final boolean overlay;
+    private final int repeat;
+    private final PrintStream out;
+
+    QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out) {
+        this.photo = photo;
+        this.photoFile = photoFile;
+        this.names = names;
+        this.overlay = options.overlay;
+        this.repeat = options.repeat;
+        this.out = out;
+    }
+
+    void run(List<Scribbles> queries) throws ToolException {
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            init(segmenter);
+            byte[] mask = new byte[photo.width * photo.height];
+            for (Scribbles scribbles : queries) {
+                query(segmenter, scribbles, mask);
+            }
+        } catch (UnsatisfiedLinkError e) {
+            throw new ToolException(e.getMessage()); // names every place the loader tried
+        } catch (LinkageError e) {
+            throw new ToolException("cannot load the native library: " + e);
+        }
+    }
+
+    private void init(BptSegmenter segmenter) throws ToolException {
+        Timings timing = new Timings(1);
+        try {
+            timing.time(() -> segmenter.init(photo.rgb, photo.width, photo.height));
+        } catch (IllegalArgumentException e) {
+            throw new ToolException(photoFile + ": " + e.getMessage());
+        } catch (RuntimeException e) {
+            throw new ToolException(
+                photoFile + ": the library failed to build the hierarchy: " + e.getMessage());
+        }
+        out.println("init " + photoFile + " (" + photo.width + " x " + photo.height
+            + " pixels): " + timing.summary());
+    }
+
+    private void query(BptSegmenter segmenter, Scribbles scribbles, byte[] mask)
+        throws ToolException {
+        Timings timing = new Timings(repeat);
+        try {
+            for (int i = 0; i < repeat; i++) {
+                timing.time(() -> segmenter.segment(scribbles.codes, mask));
+            }
+        } catch (RuntimeException e) {
+            throw new ToolException(
+                scribbles.file + ": the library failed to answer the query: " + e.getMessage());
+        }
+        out.println("segment " + scribbles.file + " (" + scribbles.encoding.label
+            + "): " + timing.summary() + "; " + shares(mask));
+        write(MaskImages.mask(mask, photo.width, photo.height), names.mask(scribbles.file));
+        if (overlay) {
+            write(MaskImages.overlay(photo, mask), names.overlay(scribbles.file));
+        }
+    }
+
+    private void write(BufferedImage image, Path file) throws ToolException {
+        ImageFiles.writePng(image, file);
+        out.println("  wrote " + file);
+    }
+
+    /** Shares of foreground, background and undecided pixels, in percent. */
+    static String shares(byte[] mask) {
+        long[] counts = new long[3];
+        for (byte code : mask) {
+            counts[code == MaskImages.FOREGROUND ? 0 : code == MaskImages.BACKGROUND ? 1 : 2]++;
+        }
+        double n = Math.max(1, mask.length);
+        return String.format(Locale.ROOT,
+            "foreground %.1f %%, background %.1f %%, undecided %.1f %%", 100 * counts[0] / n,
+            100 * counts[1] / n, 100 * counts[2] / n);
+    }
+}

@@ -1,0 +1,118 @@
+package orvane.segment.algorithm;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.Arrays;
+import org.junit.jupiter.api.Test;
+
+class BptSegmenterLifecycleTest {
+    private static final int W = 48;
+    private static final int H = 36;
+
+    private static final TestImages.Rgb IMAGE = TestImages.twoHalves(W, H, 11);
+
+    @Test
+    void segmentBeforeInitLeavesTheMaskUntouched() {
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            byte[] mask = new byte[W * H];
+            Arrays.fill(mask, (byte) 77);
+            segmenter.segment(TestImages.twoStrokes(W, H), mask);
+            byte[] expected = new byte[W * H];
+            Arrays.fill(expected, (byte) 77);
+            assertArrayEquals(expected, mask);
+            assertEquals(0, TestImages.peer(segmenter));
+        }
+    }
+
+    @Test
+    void finishTwiceReturnsTrueTwice() {
+        BptSegmenter segmenter = new BptSegmenter();
+        segmenter.init(IMAGE.pixels, W, H);
+        assertNotEquals(0, TestImages.peer(segmenter));
+        assertTrue(segmenter.finish());
+        assertEquals(0, TestImages.peer(segmenter));
+        assertTrue(segmenter.finish());
+        assertEquals(0, TestImages.peer(segmenter));
+    }
+
+    @Test
+    void finishWithoutInitReturnsTrue() {
+        assertTrue(new BptSegmenter().finish());
+    }
+
+    @Test
+    void segmentAfterFinishDoesNothing() {
+        BptSegmenter segmenter = new BptSegmenter();
+        segmenter.init(IMAGE.pixels, W, H);
+        segmenter.close();
+        byte[] mask = new byte[W * H];
+        Arrays.fill(mask, (byte) 9);
+        segmenter.segment(TestImages.twoStrokes(W, H), mask);
+        for (byte b : mask) {
+            assertEquals(9, b);
+        }
+    }
+
+    @Test
+    void manyQueriesOnOneHierarchyAgree() {
+        byte[] strokes = TestImages.twoStrokes(W, H);
+        byte[] oneKind = new byte[W * H];
+        oneKind[5 * W + 5] = TestImages.FOREGROUND;
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(IMAGE.pixels, W, H);
+            byte[] first = new byte[W * H];
+            segmenter.segment(strokes, first);
+            assertSeparatesTheHalves(first);
+            for (int i = 0; i < 50; i++) {
+                byte[] mask = new byte[W * H];
+                segmenter.segment(i % 5 == 4 ? oneKind : strokes, mask);
+                if (i % 5 == 4) {
+                    assertArrayEquals(new byte[W * H], mask, "one kind of scribble decides nothing");
+                } else {
+                    assertArrayEquals(first, mask, "query " + i);
+                }
+            }
+        }
+    }
+
+    @Test
+    void initAgainReplacesTheHierarchy() {
+        TestImages.Rgb other = TestImages.twoHalves(30, 20, 5);
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(IMAGE.pixels, W, H);
+            segmenter.init(other.pixels, 30, 20);
+            byte[] mask = new byte[30 * 20];
+            segmenter.segment(TestImages.twoStrokes(30, 20), mask);
+            assertEquals(TestImages.FOREGROUND, mask[10 * 30 + 2]);
+            assertEquals(TestImages.BACKGROUND, mask[10 * 30 + 27]);
+        }
+    }
+
+    @Test
+    void tooSmallImageGivesAnUndecidedMask() {
+        TestImages.Rgb small = TestImages.twoHalves(4, 9, 3);
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(small.pixels, 4, 9);
+            byte[] scribbles = new byte[4 * 9];
+            scribbles[0] = TestImages.FOREGROUND;
+            scribbles[3] = TestImages.BACKGROUND;
+            byte[] mask = new byte[4 * 9];
+            Arrays.fill(mask, (byte) 5);
+            segmenter.segment(scribbles, mask);
+            assertArrayEquals(new byte[4 * 9], mask);
+        }
+    }
+
+    /** Left half foreground, right half background. */
+    private static void assertSeparatesTheHalves(byte[] mask) {
+        for (int r = 0; r < H; r++) {
+            for (int c = 0; c < W; c++) {
+                byte expected = c < W / 2 ? TestImages.FOREGROUND : TestImages.BACKGROUND;
+                assertEquals(expected, mask[r * W + c], "pixel (" + r + ", " + c + ")");
+            }
+        }
+    }
+}

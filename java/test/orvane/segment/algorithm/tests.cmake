@@ -1,0 +1,20 @@
+# JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
+bptseg_add_java_tests(algorithm
+    test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/BptSegmenterLifecycleTest.java
+    test/orvane/segment/algorithm/BptSegmenterValidationTest.java
+    test/orvane/segment/algorithm/BptSegmenterFailureTest.java
+    test/orvane/segment/algorithm/BptSegmenterReuseTest.java
+    test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
+    test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
+    test/orvane/segment/algorithm/StandaloneLoadingTest.java)
+
+# The jar alone: no explicit library path, a java.library.path without the
+# library, and a folder of its own for the extracted copy.
+set(_bptseg_standalone_dir ${CMAKE_CURRENT_BINARY_DIR}/standalone-loading)
+bptseg_add_java_test_run(java_algorithm_standalone algorithm
+    JVM_ARGS -Djava.library.path=${_bptseg_standalone_dir}
+        -Dbptseg.library.tmpdir=${_bptseg_standalone_dir}
+        -Djava.awt.headless=true
+    SELECT --select-class orvane.segment.algorithm.StandaloneLoadingTest
+    FILTER --include-tag standalone)

@@ -1,0 +1,68 @@
+package orvane.segment.gui;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.File;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import orvane.segment.algorithm.BptSegmenter;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+
+/** The tool's path to the library, on the sample, against a direct call of the public API. */
+@Timeout(120)
+class NativeSessionTest {
+    static File sample(String name) {
+        return new File(System.getProperty("bptseg.samples", "samples"), name);
+    }
+
+    @Test
+    void theSessionsMaskOfTheSampleIsTheLibrarysMask() throws Exception {
+        RgbImage image = ImageFiles.readRgb(sample("coffee.png"));
+        byte[] codes = ImageFiles.readScribbles(sample("coffee-scribbles.png"), image.width(),
+                                                image.height());
+        // The tool paints the file as strokes; the map they give is what it sends.
+        ImageDocument doc = new ImageDocument(sample("coffee.png"), image);
+        doc.paintAndCommit(ScribbleImport.toStrokes(codes, image.width(), image.height()));
+        assertArrayEquals(codes, doc.canvas().snapshot());
+
+        LinkedBlockingQueue<Object> reports = new LinkedBlockingQueue<>();
+        SegmentationSession session = new SegmentationSession(
+            image, NativeSegmenter::new, Runnable::run, new SegmentationSession.Listener() {
+                @Override
+                public void initialised(long initNanos) {}
+
+                @Override
+                public void segmented(SegmentResult result) {
+                    reports.add(result);
+                }
+
+                @Override
+                public void failed(String operation, Throwable error) {
+                    reports.add(error);
+                }
+            });
+        session.start();
+        session.requestSegment(doc.canvas().revision(), doc.canvas().snapshot());
+        Object report = reports.poll(100, TimeUnit.SECONDS);
+        session.close();
+        assertTrue(session.awaitReleased(100, TimeUnit.SECONDS));
+        assertTrue(report instanceof SegmentResult, "got " + report);
+        SegmentResult result = (SegmentResult) report;
+
+        byte[] expected = new byte[image.width() * image.height()];
+        try (BptSegmenter direct = new BptSegmenter()) {
+            direct.init(image.rgb(), image.width(), image.height());
+            direct.segment(codes, expected);
+        }
+        assertArrayEquals(expected, result.mask());
+        assertEquals(doc.canvas().revision(), result.revision());
+        int foreground = 0;
+        for (byte b : expected) {
+            foreground += b == 1 ? 1 : 0;
+        }
+        assertTrue(foreground > 0 && foreground < expected.length, "a real cut: " + foreground);
+    }
+}

@@ -1,0 +1,116 @@
+package orvane.segment.gui;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.awt.image.BufferedImage;
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+import javax.imageio.ImageIO;
+import orvane.segment.algorithm.BptSegmenter;
+import org.junit.jupiter.api.Tag;
+import org.junit.jupiter.api.Test;
+
+/**
+ * Starts the real tool on a display (the CTest run gives it a virtual one), lets it paint the
+ * sample's scribbles as strokes, and checks what it saves against the command-line tool and
+ * against a direct call of the library. Tagged "standalone": it runs only in its own CTest run,
+ * which skips when no virtual display is installed.
+ */
+@Tag("standalone")
+class ScribbleToolSmokeTest {
+    private static final Path OUT = Path.of(System.getProperty("bptseg.smoke.out", "gui-smoke"));
+    private static final String JAR = System.getProperty("bptseg.jar");
+    private static final File IMAGE = NativeSessionTest.sample("coffee.png");
+    private static final File SCRIBBLES = NativeSessionTest.sample("coffee-scribbles.png");
+
+    private static int run(List<String> command, Path log) throws Exception {
+        Process p = new ProcessBuilder(command).redirectErrorStream(true)
+                        .redirectOutput(log.toFile())
+                        .start();
+        if (!p.waitFor(180, TimeUnit.SECONDS)) {
+            p.destroyForcibly();
+            throw new AssertionError(command + " did not end; see " + log);
+        }
+        return p.exitValue();
+    }
+
+    private static List<String> java(String... args) {
+        List<String> command = new ArrayList<>();
+        command.add(Path.of(System.getProperty("java.home"), "bin", "java").toString());
+        command.addAll(List.of(args));
+        return command;
+    }
+
+    private static int[] grey(Path file) throws IOException {
+        BufferedImage image = ImageIO.read(file.toFile());
+        assertEquals(1, image.getRaster().getNumBands(), file + " is grey");
+        return image.getRaster().getSamples(0, 0, image.getWidth(), image.getHeight(), 0,
+                                            (int[]) null);
+    }
+
+    @Test
+    void theToolSegmentsTheSampleLikeTheCommandLineTool() throws Exception {
+        Files.createDirectories(OUT);
+        Path mask = OUT.resolve("gui-mask.png");
+        Path cutout = OUT.resolve("gui-cutout.png");
+        Path scribbles = OUT.resolve("gui-scribbles.png");
+        Path screenshot = OUT.resolve("gui-coffee.png");
+        for (Path p : List.of(mask, cutout, scribbles, screenshot)) {
+            Files.deleteIfExists(p);
+        }
+        Path guiLog = OUT.resolve("gui.log");
+        int gui = run(java("-cp", JAR, "orvane.segment.gui.ScribbleTool", "--scribbles",
+                           SCRIBBLES.toString(), "--save-mask", mask.toString(), "--save-cutout",
+                           cutout.toString(), "--save-scribbles", scribbles.toString(),
+                           "--screenshot", screenshot.toString(), "--quit", IMAGE.toString()),
+                      guiLog);
+        assertEquals(0, gui, "the tool failed: " + Files.readString(guiLog));
+
+        Path cliOut = OUT.resolve("cli");
+        Path cliLog = OUT.resolve("cli.log");
+        int cli = run(java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out",
+                           cliOut.toString()),
+                      cliLog);
+        assertEquals(0, cli, "the command-line tool failed: " + Files.readString(cliLog));
+        int[] guiMask = grey(mask);
+        assertArrayEquals(grey(cliOut.resolve("coffee-scribbles-mask.png")), guiMask);
+
+        RgbImage photo = ImageFiles.readRgb(IMAGE);
+        byte[] codes = ImageFiles.readScribbles(SCRIBBLES, photo.width(), photo.height());
+        byte[] direct = new byte[codes.length];
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(photo.rgb(), photo.width(), photo.height());
+            segmenter.segment(codes, direct);
+        }
+        int[] expected = new int[direct.length];
+        for (int i = 0; i < direct.length; i++) {
+            expected[i] = MaskCodes.maskGrey(direct[i]);
+        }
+        assertArrayEquals(expected, guiMask);
+
+        assertArrayEquals(codes, ImageFiles.readScribbles(scribbles.toFile(), photo.width(),
+                                                          photo.height()));
+        BufferedImage cut = ImageIO.read(cutout.toFile());
+        for (int i = 0; i < direct.length; i += 97) {
+            assertEquals(expected[i], cut.getRGB(i % photo.width(), i / photo.width()) >>> 24);
+        }
+
+        // The window shows the overlay: its boundary colour is on screen.
+        BufferedImage shot = ImageIO.read(screenshot.toFile());
+        assertTrue(shot.getWidth() >= photo.width() && shot.getHeight() >= photo.height());
+        int boundary = 0;
+        for (int y = 0; y < shot.getHeight(); y++) {
+            for (int x = 0; x < shot.getWidth(); x++) {
+                boundary += (shot.getRGB(x, y) & 0xffffff) == MaskOverlay.BOUNDARY ? 1 : 0;
+            }
+        }
+        assertTrue(boundary > 500, "boundary pixels on screen: " + boundary);
+    }
+}

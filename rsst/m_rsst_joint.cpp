@@ -1,0 +1,80 @@
+#include <vector>
+
+#include "rsst/m_rsst.h"
+#include "rsst/m_rsst_contourgeometry.h"
+
+namespace {
+
+struct ContourPoint {
+    int x;
+    int y;
+};
+
+}  // namespace
+
+// Makes the survivor describe the union before its links are costed again:
+// relabels the absorbed pixels in the region map, merges both contour records
+// into the survivor's (pixels of the former common boundary that have become
+// interior are dropped, every kept pixel gets fresh local measures), merges
+// the colour models and folds the mean colours. Sizes, pixel lists, links and
+// the tree are the caller's.
+void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* survivor) {
+    int** map = m_regionMap.getPtr2Array();
+    const int width = m_sWidth;
+    const int height = m_sHeight;
+    RSSTContour& kept = m_pContours[survivor->m_iContour];
+    RSSTContour& gone = m_pContours[absorbed->m_iContour];
+
+    const int label = map[kept.m_iX[0]][kept.m_iY[0]];
+    for (const RSSTPixel* node = absorbed->m_pFirstPixel; node != nullptr; node = node->m_pNext) {
+        map[node->m_iPixel % width][node->m_iPixel / width] = label;
+    }
+
+    std::vector<ContourPoint> points;
+    points.reserve(CONTOUR_MAX_PIXELS);
+    for (const RSSTContour* contour : {&kept, &gone}) {
+        for (unsigned int j = 0; j < contour->m_uiNumberOfPixels; ++j) {
+            const int x = contour->m_iX[j];
+            const int y = contour->m_iY[j];
+            if (isInteriorPixel(map, x, y, width, height)) {
+                continue;
+            }
+            if (points.size() < CONTOUR_MAX_PIXELS) {
+                points.push_back(ContourPoint{x, y});
+            }
+        }
+    }
+
+    for (RSSTContour* contour : {&kept, &gone}) {
+        contour->m_uiNumberOfPixels = 0;
+        contour->m_fLength = 0.0f;
+        contour->m_fInnerLength = 0.0f;
+        contour->m_iMaxX = width - 1;
+        contour->m_iMaxY = height - 1;
+    }
+
+    for (const ContourPoint& p : points) {
+        const float curvature =
+            m_uiContourWindow > points.size() ? 0.25f : localCurvature(p.x, p.y);
+        float weight = 1.0f;
+        if (!onImageBorder(p.x, p.y, width, height)) {
+            bool same[8];
+            neighboursHolding(map, p.x, p.y, map[p.x][p.y], same);
+            weight = localBoundaryLength(p.x, p.y, same);
+        }
+        storeContourPixel(kept, p.x, p.y, curvature, weight);
+    }
+
+    CLUVColorModel& model = m_pLUVModels[survivor->m_iLUVModel];
+    for (const SLUVColor* c = m_pLUVModels[absorbed->m_iLUVModel].m_pFirstColor; c != nullptr;
+         c = c->m_pNext) {
+        model.appendColor(c->m_ulNumberOfPixels, c->m_dL, c->m_dU, c->m_dV);
+    }
+    model.updateDominantColors();
+
+    const double nS = survivor->m_uiSize;
+    const double nA = absorbed->m_uiSize;
+    survivor->m_dL = (nS * survivor->m_dL + nA * absorbed->m_dL) / (nS + nA);
+    survivor->m_dU = (nS * survivor->m_dU + nA * absorbed->m_dU) / (nS + nA);
+    survivor->m_dV = (nS * survivor->m_dV + nA * absorbed->m_dV) / (nS + nA);
+}

@@ -1,0 +1,35 @@
+#ifndef BPTSEG_RSST_M_RSST_SCRATCH_H
+#define BPTSEG_RSST_M_RSST_SCRATCH_H
+
+#include <cstdlib>
+#include <memory>
+
+#include "rsst/m_rsst.h"
+
+// The per-region scratch table of the stage-2 passes: (W + 1) x (H + 1) ints
+// from the engine's checked allocator, indexed by region number. Owned by a
+// unique_ptr so that it goes back to the C heap on every path out of a pass.
+struct RsstScratchFree {
+    void operator()(int* p) const { std::free(p); }
+};
+using RsstScratch = std::unique_ptr<int[], RsstScratchFree>;
+
+inline RsstScratch rsstRegionScratch(M_RSST& engine) {
+    const int entries = (engine.m_sWidth + 1) * (engine.m_sHeight + 1);
+    return RsstScratch(
+        static_cast<int*>(engine.rsst_emalloc(entries * static_cast<int>(sizeof(int)))));
+}
+
+// Gives both regions of every link in the heap back the size kept in the
+// scratch table by a pass that marked them visited (size 0).
+inline void rsstRestoreRegionSizes(M_RSST& engine, const int* sizes) {
+    for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
+        const M_RSST::RSSTLink& link = *engine.m_ppLPA[k];
+        engine.m_pRegions[link.m_iRegion1].m_uiSize =
+            static_cast<unsigned int>(sizes[link.m_iRegion1]);
+        engine.m_pRegions[link.m_iRegion2].m_uiSize =
+            static_cast<unsigned int>(sizes[link.m_iRegion2]);
+    }
+}
+
+#endif

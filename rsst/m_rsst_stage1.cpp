@@ -1,0 +1,63 @@
+#include "rsst/m_rsst.h"
+
+// Ward's criterion: the increase of the sum of squared colour errors that the
+// merge would cause. Equal colours cost 0 whatever the sizes; at equal colour
+// distance small regions are cheaper to merge than large ones.
+double M_RSST::linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2) {
+    const double m = r1->m_uiSize;
+    const double n = r2->m_uiSize;
+    const double dL = r1->m_dL - r2->m_dL;
+    const double dU = r1->m_dU - r2->m_dU;
+    const double dV = r1->m_dV - r2->m_dV;
+    return ((dL * dL + dU * dU) + dV * dV) * ((m * n) / (m + n));
+}
+
+// Size-weighted mean colour; the caller adds the sizes afterwards.
+void M_RSST::jointProperties_ColorMean(RSSTRegion* absorbed, RSSTRegion* survivor) {
+    const double nS = survivor->m_uiSize;
+    const double nA = absorbed->m_uiSize;
+    survivor->m_dL = (nS * survivor->m_dL + nA * absorbed->m_dL) / (nS + nA);
+    survivor->m_dU = (nS * survivor->m_dU + nA * absorbed->m_dU) / (nS + nA);
+    survivor->m_dV = (nS * survivor->m_dV + nA * absorbed->m_dV) / (nS + nA);
+}
+
+void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
+    if (recalculate) {
+        m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
+        m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
+        rsst_recalculateCosts();
+    }
+    if (regions >= m_uiNumberOfRegions) {
+        return;
+    }
+    RSSTRegion* const records = m_pRegions;
+    do {
+        // The cheapest link; its first region survives.
+        const RSSTLink* const link = m_ppLPA[1];
+        const int survivor = link->m_iRegion1;
+        const int absorbed = link->m_iRegion2;
+        RSSTRegion* const s = &records[survivor];
+        RSSTRegion* const a = &records[absorbed];
+
+        (this->*m_pfJointProperties)(a, s);
+        s->m_uiSize += a->m_uiSize;
+        s->m_pLastPixel->m_pNext = a->m_pFirstPixel;
+        s->m_pLastPixel = a->m_pLastPixel;
+
+        STreeNode* const nodes = m_pTree->m_pNodes;
+        const int n = m_pTree->m_iNumberOfNodes;
+        STreeNode& node = nodes[n];
+        node.m_iParent = -1;
+        node.m_iLeftChild = a->m_iTreeNode;
+        node.m_iRightChild = s->m_iTreeNode;
+        node.m_iColumn = -1;
+        node.m_iRow = -1;
+        m_pTree->m_iNumberOfNodes = n + 1;
+        nodes[a->m_iTreeNode].m_iParent = n;
+        nodes[s->m_iTreeNode].m_iParent = n;
+        s->m_iTreeNode = n;
+
+        rsst_updateLinks(absorbed, survivor);
+        --m_uiNumberOfRegions;
+    } while (regions < m_uiNumberOfRegions);
+}

@@ -1,0 +1,57 @@
+#include "segmentation/csemiautimgseg.h"
+
+CSemiAutImgSeg::CSemiAutImgSeg() {
+    // Only the list pointers need a defined value before the first clean: the
+    // destructor walks the lists of all records, whatever state the object
+    // reached. The other fields are set by the clean of pre_segment and of
+    // every query before they are read.
+    for (SNeighbourhood& record : m_neighbourhoods) {
+        record.m_pFirstNeighbour = nullptr;
+        record.m_pLastNeighbour = nullptr;
+    }
+}
+
+CSemiAutImgSeg::~CSemiAutImgSeg() {
+    m_image.deallocateStorage();
+    for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {
+        neighbourhoods_Clean(static_cast<unsigned int>(i));
+    }
+}
+
+void CSemiAutImgSeg::neighbourhoods_Clean(unsigned int zone) {
+    SNeighbourhood& record = m_neighbourhoods[zone];
+    SNeighbour* node = record.m_pFirstNeighbour;
+    while (node != nullptr) {
+        SNeighbour* next = node->m_pNext;
+        delete node;
+        node = next;
+    }
+    record.m_dV = 0;
+    record.m_dU = 0;
+    record.m_dL = 0;
+    record.m_pLastNeighbour = nullptr;
+    record.m_pFirstNeighbour = nullptr;
+    record.m_iLabel = -1;
+    record.m_iNumberOfPixels = 0;
+    record.m_dMinDistFg = CLEAN_DISTANCE;
+    record.m_dMinDistBg = CLEAN_DISTANCE;
+}
+
+void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, unsigned char** red,
+                                 unsigned char** green, unsigned char** blue) {
+    // The storage's first coordinate is the image row. Extents beyond the
+    // storage's 16 bits wrap when narrowed; the storage then refuses them or
+    // the pixel writes run outside it and fail.
+    m_image.allocateStorage(static_cast<short>(rowCount), static_cast<short>(columnCount),
+                            COLOR_RGB);
+    for (int x = 0; x < rowCount; ++x) {
+        for (int y = 0; y < columnCount; ++y) {
+            m_image.writePixelRgb(static_cast<short>(x), static_cast<short>(y), red[x][y],
+                                  green[x][y], blue[x][y]);
+        }
+    }
+    m_engine.processFrame(m_image, m_tree);
+    for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {
+        neighbourhoods_Clean(static_cast<unsigned int>(i));
+    }
+}

@@ -1,0 +1,84 @@
+#ifndef BPTSEG_SEGMENTATION_CSEMIAUTIMGSEG_H
+#define BPTSEG_SEGMENTATION_CSEMIAUTIMGSEG_H
+
+#include "rsst/m_rsst.h"
+#include "storage/s_cimagestorage.h"
+#include "tree/cbinarytree.h"
+
+// One node of a zone's doubly linked list of touching zones.
+struct SNeighbour {
+    int m_iZone;   // number of the touching zone
+    int m_iCount;  // 4-adjacent pixel pairs between the two zones seen by the scan
+    SNeighbour* m_pPrev;
+    SNeighbour* m_pNext;
+};
+
+// The record of one zone of the current scribble query. While the zone's
+// pixels are summed, m_dL, m_dU and m_dV hold the sums of red, green and blue;
+// afterwards the L*, u*, v* of the zone's mean colour.
+struct SNeighbourhood {
+    SNeighbour* m_pFirstNeighbour;  // null when the list is empty
+    SNeighbour* m_pLastNeighbour;   // null when the list is empty
+    int m_iLabel;                   // 1 foreground, 0 background, -1 not decided
+    int m_iNumberOfPixels;
+    double m_dV;
+    double m_dU;
+    double m_dL;
+    double m_dMinDistFg;  // smallest squared colour distance to a touching foreground zone
+    double m_dMinDistBg;  // the same for background
+};
+
+// Everything the library knows about one image: the image in RGB, the engine
+// that builds the merge hierarchy, the binary partition tree, and the zone
+// table that every scribble query fills. The object is large (the zone table
+// is embedded) and must live on the heap; it is never copied.
+//
+// Members are public so that tests can lay out small trees and zone states by hand.
+class CSemiAutImgSeg {
+public:
+    // Records in the zone table; a query may use one fewer.
+    static constexpr int NEIGHBOURHOOD_CAPACITY = 15000;
+    // Distance of a zone that touches no decided zone of a kind.
+    static constexpr double NO_DISTANCE = 1000000.0;
+    // Distances of a clean record.
+    static constexpr double CLEAN_DISTANCE = 5000000.0;
+
+    CSemiAutImgSeg();
+    ~CSemiAutImgSeg();
+    CSemiAutImgSeg(const CSemiAutImgSeg&) = delete;
+    CSemiAutImgSeg& operator=(const CSemiAutImgSeg&) = delete;
+
+    // Object, zone records, pre-segmentation (csemiautimgseg.cpp).
+    void neighbourhoods_Clean(unsigned int zone);
+    void pre_segment(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
+                     unsigned char** blue);
+
+    // Scribble query (csemiautimgseg_query.cpp).
+    bool initializeTreeFromScribbles(int** scribbleLabels);
+    void getMask(int** scribbleLabels, int** mask);
+
+    // Zones, their colours and neighbourhoods (csemiautimgseg_zones.cpp).
+    void neighbourhoods_ExtractReg(CBinaryTree* tree);
+    void neighbourhoods_UpdateListOfNeighbours(int zone, int neighbour);
+    void calcMinFGBGDistances();
+    void recalcFGBGMinDistances(int zone);
+
+    // Decisions and mask construction (csemiautimgseg_assign.cpp).
+    int assignUnlabelledZoneWithMaxConfid();
+    void assignRegions();
+    void updateLabels4AssignedZones();
+    void constructMaskWithFilling(int** scribbleLabels);
+    void constructMaskWithoutFilling(int** scribbleLabels);
+
+    SNeighbourhood m_neighbourhoods[NEIGHBOURHOOD_CAPACITY];
+    S_CImageStorage m_image;
+    M_RSST m_engine;
+    CBinaryTree m_tree;
+
+private:
+    void summariseZoneColours(int zones);
+    void collectNeighbours(int** zoneMap, int rows, int columns);
+    double colourDistance(int a, int b) const;
+};
+
+#endif

@@ -1,0 +1,197 @@
+#include <cassert>
+#include <cmath>
+
+#include "segmentation/csemiautimgseg.h"
+#include "storage/errormsg.h"
+#include "storage/s_imagestorage.h"
+
+namespace {
+
+struct Luv {
+    double l;
+    double u;
+    double v;
+};
+
+// The engine's input conversion, applied to one mean colour given as channel
+// values already scaled to 0..1: power-law linearisation, then CIE L*u*v*.
+// The order of every sum is part of the result.
+Luv luvOfRgb(double red, double green, double blue) {
+    const double r = std::pow(red, 2.22222222);
+    const double g = std::pow(green, 2.22222222);
+    const double b = std::pow(blue, 2.22222222);
+    const double yy = (0.212671 * r + 0.71516 * g) + 0.072169 * b;
+    if (yy == 0.0) {
+        return {0.0, 0.0, 0.0};
+    }
+    const double l = yy >= 0.008856 ? 116.0 * std::pow(yy, 0.33333333) - 16.0 : 903.3 * yy;
+    const double xx = (0.412453 * r + 0.35758 * g) + 0.180423 * b;
+    const double zz = (0.019334 * r + 0.119193 * g) + 0.950227 * b;
+    const double d = (xx + 15.0 * yy) + 3.0 * zz;
+    const double u = (13.0 * l) * (4.0 * xx / d - 0.197839);
+    const double v = (13.0 * l) * (9.0 * yy / d - 0.468342);
+    return {l, u, v};
+}
+
+// A channel sum over a zone's pixels, turned into the truncated mean on 0..1.
+double meanChannel(double sum, int pixels) {
+    const int mean = static_cast<int>(sum / pixels);
+    return mean / 255.0;
+}
+
+}  // namespace
+
+void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
+    if (tree == nullptr) {
+        return;
+    }
+    const int rows = m_image.getWidth();
+    const int columns = m_image.getHeight();
+    const int leaves = tree->m_iNumberOfLeaves;
+    const int zones = tree->m_iNumberOfZones;
+    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
+        ErrorMsg("neighbourhoods_ExtractReg -> TOO MANY REGIONS!");
+    }
+    for (int k = 0; k < zones; ++k) {
+        neighbourhoods_Clean(static_cast<unsigned int>(k));
+    }
+
+    S_ImageStorage zoneStorage(static_cast<short>(rows), static_cast<short>(columns), TYPE_INT);
+    int** zoneMap = zoneStorage.getIntArray();
+    for (int x = 0; x < rows; ++x) {
+        for (int y = 0; y < columns; ++y) {
+            zoneMap[x][y] = -1;
+        }
+    }
+
+    const STreeNode* nodes = tree->m_pNodes;
+    for (int i = 0; i < leaves; ++i) {
+        const STreeNode& leaf = nodes[i];
+        const int x = leaf.m_iRow;
+        const int y = leaf.m_iColumn;
+        const int k = leaf.m_iZone;
+        zoneMap[x][y] = k;
+        SNeighbourhood& zone = m_neighbourhoods[k];
+        zone.m_iLabel = leaf.m_iLabel;
+        zone.m_iNumberOfPixels += 1;
+        unsigned char r = 0;
+        unsigned char g = 0;
+        unsigned char b = 0;
+        m_image.readPixelRgb(static_cast<short>(x), static_cast<short>(y), r, g, b);
+        zone.m_dL += r;
+        zone.m_dU += g;
+        zone.m_dV += b;
+    }
+
+    summariseZoneColours(zones);
+    if (rows > 3 && columns > 3) {
+        collectNeighbours(zoneMap, rows, columns);
+    }
+}
+
+void CSemiAutImgSeg::summariseZoneColours(int zones) {
+    for (int k = 0; k < zones; ++k) {
+        SNeighbourhood& zone = m_neighbourhoods[k];
+        const int pixels = zone.m_iNumberOfPixels;
+        const Luv luv = luvOfRgb(meanChannel(zone.m_dL, pixels), meanChannel(zone.m_dU, pixels),
+                                 meanChannel(zone.m_dV, pixels));
+        zone.m_dL = luv.l;
+        zone.m_dU = luv.u;
+        zone.m_dV = luv.v;
+    }
+}
+
+void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
+    // Centre pixels leave out the first row and column and the last two: the
+    // four neighbours then stay inside the area the engine covers (the image
+    // cut to even extents), where every pixel has a leaf. A zone met only
+    // outside this window gets no entries, so lists may be one-sided.
+    for (int x = 1; x <= rows - 3; ++x) {
+        for (int y = 1; y <= columns - 3; ++y) {
+            const int c = zoneMap[x][y];
+            assert(c >= 0);
+            if (m_neighbourhoods[c].m_iLabel != -1) {
+                continue;
+            }
+            const int around[4] = {zoneMap[x - 1][y], zoneMap[x + 1][y], zoneMap[x][y - 1],
+                                   zoneMap[x][y + 1]};
+            for (int n : around) {
+                if (n != c) {
+                    assert(n >= 0);
+                    neighbourhoods_UpdateListOfNeighbours(c, n);
+                }
+            }
+        }
+    }
+}
+
+void CSemiAutImgSeg::neighbourhoods_UpdateListOfNeighbours(int zone, int neighbour) {
+    SNeighbourhood& record = m_neighbourhoods[zone];
+    for (SNeighbour* node = record.m_pFirstNeighbour; node != nullptr; node = node->m_pNext) {
+        if (node->m_iZone == neighbour) {
+            node->m_iCount += 1;
+            return;
+        }
+    }
+    SNeighbour* node = new SNeighbour{neighbour, 1, record.m_pLastNeighbour, nullptr};
+    if (record.m_pLastNeighbour == nullptr) {
+        record.m_pFirstNeighbour = node;
+    } else {
+        record.m_pLastNeighbour->m_pNext = node;
+    }
+    record.m_pLastNeighbour = node;
+}
+
+double CSemiAutImgSeg::colourDistance(int a, int b) const {
+    const SNeighbourhood& p = m_neighbourhoods[a];
+    const SNeighbourhood& q = m_neighbourhoods[b];
+    const double dl = p.m_dL - q.m_dL;
+    const double du = p.m_dU - q.m_dU;
+    const double dv = p.m_dV - q.m_dV;
+    return (dl * dl + du * du) + dv * dv;
+}
+
+void CSemiAutImgSeg::calcMinFGBGDistances() {
+    const int zones = m_tree.m_iNumberOfZones;
+    for (int k = 0; k < zones; ++k) {
+        SNeighbourhood& zone = m_neighbourhoods[k];
+        if (zone.m_iLabel != -1) {
+            continue;
+        }
+        zone.m_dMinDistFg = NO_DISTANCE;
+        zone.m_dMinDistBg = NO_DISTANCE;
+        for (const SNeighbour* node = zone.m_pFirstNeighbour; node != nullptr;
+             node = node->m_pNext) {
+            const int d = node->m_iZone;
+            const int label = m_neighbourhoods[d].m_iLabel;
+            if (label == -1) {
+                continue;
+            }
+            const double distance = colourDistance(k, d);
+            double& stored = label == 1 ? zone.m_dMinDistFg : zone.m_dMinDistBg;
+            if (distance < stored) {
+                stored = distance;
+            }
+        }
+    }
+}
+
+void CSemiAutImgSeg::recalcFGBGMinDistances(int zone) {
+    if (zone < 0 || zone >= m_tree.m_iNumberOfZones) {
+        return;
+    }
+    const bool foreground = m_neighbourhoods[zone].m_iLabel == 1;
+    for (const SNeighbour* node = m_neighbourhoods[zone].m_pFirstNeighbour; node != nullptr;
+         node = node->m_pNext) {
+        const int d = node->m_iZone;
+        SNeighbourhood& other = m_neighbourhoods[d];
+        if (other.m_iLabel != -1) {
+            continue;
+        }
+        const double distance = colourDistance(zone, d);
+        double& stored = foreground ? other.m_dMinDistFg : other.m_dMinDistBg;
+        if (distance < stored) {
+            stored = distance;
+        }
+    }
+}

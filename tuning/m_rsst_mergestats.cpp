@@ -1,0 +1,89 @@
+#include <cmath>
+#include <cstdlib>
+
+#include "rsst/m_rsst.h"
+#include "rsst/m_rsst_scratch.h"
+#include "storage/errormsg.h"
+#include "tuning/median.h"
+#include "tuning/region_visit.h"
+#include "tuning/tuning_file.h"
+
+// Measures over the current link heap and regions, for tuning the merging
+// costs offline.
+
+namespace {
+
+// Medians of link contrasts above this are reported as this.
+constexpr double kContrastCap = 2000.0;
+// Colour differences are measured against this range for the fidelity figure.
+constexpr double kPeakDifference = 200.0;
+
+double squaredDistance(const M_RSST::RSSTRegion& a, const M_RSST::RSSTRegion& b) {
+    const double dl = a.m_dL - b.m_dL;
+    const double du = a.m_dU - b.m_dU;
+    const double dv = a.m_dV - b.m_dV;
+    return (dl * dl + du * du) + dv * dv;
+}
+
+}  // namespace
+
+// Stores in every linked region the number of its links still in the heap.
+void M_RSST::extractLinkNumbers() {
+    RsstScratch sizes = rsstRegionScratch(*this);
+    if (sizes == nullptr) {
+        ErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
+    }
+    visitLinkedRegionsOnce(*this, sizes.get(), [](int, RSSTRegion& region) {
+        int live = 0;
+        for (const RSSTLinkNode* node = region.m_pLinks; node != nullptr; node = node->m_pNext) {
+            if (node->m_pLink->m_uiHeapIndex != 0) {
+                ++live;
+            }
+        }
+        region.m_iNumberOfLinks = live;
+    });
+}
+
+// Median squared colour distance over the links of the heap, capped.
+double M_RSST::calcMedianContrast(double) {
+    TuningFloats contrasts(static_cast<float*>(
+        std::malloc(sizeof(float) * (static_cast<size_t>(m_uiNumberOfLinks) + 1))));
+    if (contrasts == nullptr) {
+        ErrorMsg("M_RSST::calcMedianContrast(...) -> Memory allocation error!");
+    }
+    for (unsigned int i = 1; i <= m_uiNumberOfLinks; ++i) {
+        const RSSTLink* link = m_ppLPA[i];
+        contrasts[i - 1] = static_cast<float>(
+            squaredDistance(m_pRegions[link->m_iRegion1], m_pRegions[link->m_iRegion2]));
+    }
+    const double m = median(contrasts.get(), static_cast<int>(m_uiNumberOfLinks));
+    return kContrastCap < m ? kContrastCap : m;
+}
+
+// A peak-signal-to-noise figure of the partition: how far the pixels lie from
+// their region's mean colour (mean absolute difference per component). The
+// first pixel of every region is left out.
+double M_RSST::calcPSNR(double) {
+    RsstScratch sizes = rsstRegionScratch(*this);
+    double** planeL = m_filtL.getPtr2Array();
+    double** planeU = m_filtU.getPtr2Array();
+    double** planeV = m_filtV.getPtr2Array();
+    if (sizes == nullptr) {
+        ErrorMsg("M_RSST::calcPSNR(...) -> Memory allocation error!");
+    }
+    const int width = m_sWidth;
+    double sum = 0.0;
+    int count = 0;
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
+        for (const RSSTPixel* node = region.m_pFirstPixel->m_pNext; node != nullptr;
+             node = node->m_pNext) {
+            const int x = node->m_iPixel % width;
+            const int y = node->m_iPixel / width;
+            sum += std::fabs(region.m_dL - planeL[x][y]) + std::fabs(region.m_dU - planeU[x][y]) +
+                   std::fabs(region.m_dV - planeV[x][y]);
+            ++count;
+        }
+    });
+    sizes.reset();
+    return 20.0 * std::log(kPeakDifference / ((sum / 3.0) / count));
+}
