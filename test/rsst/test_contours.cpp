@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, BoundaryLength,
                                            RunCase{"OSOSOSOS", 5.6568f},
                                            RunCase{"OOOOOOOS", 2.8284f}, RunCase{"OOOOOOSO", 2.0f},
                                            RunCase{"OOOOOOOO", 4.0f}, RunCase{"SSSSSSSS", 0.0f},
-                                           RunCase{"OOSSSSSO", 1.2071f},
-                                           RunCase{"SOSSSOSS", 2.8284f}));
+                                           // A run across the wrap from 7 to 0.
+                                           RunCase{"OOSSSSSO", 1.0f}, RunCase{"SOOSSSSS", 1.2071f},
+                                           RunCase{"OSSSOSSS", 2.8284f}));
 
 // --- Allocation ------------------------------------------------------------
 
@@ -66,7 +67,7 @@ TEST(Contours, AllocateTwiceAndDeallocateTwiceFail) {
 
 Partition halves() {
     Partition part(4, 4);
-    part.fill([](int x, int y) { return x < 2 ? 0 : 2; });
+    part.fill([](int x, int) { return x < 2 ? 0 : 2; });
     return part;
 }
 

@@ -25,8 +25,6 @@ public:
     }
     int** rows() { return m_rows.data(); }
     int& at(int r, int c) { return m_rows[r][c]; }
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
-    int columnCount() const { return m_columns; }
     bool operator==(const IntGrid& other) const { return m_data == other.m_data; }
     bool operator!=(const IntGrid& other) const { return !(*this == other); }
     // Row after row, for failure messages.

@@ -14,7 +14,7 @@
 #include <vector>
 
 class TuningDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "bptseg-tuning-XXXXXX");
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -30,6 +30,7 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
+public:
     static std::string readFile(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         std::ostringstream text;
@@ -53,6 +54,7 @@ protected:
         return out;
     }
 
+protected:
     std::filesystem::path m_dir;
     std::filesystem::path m_previous;
 };

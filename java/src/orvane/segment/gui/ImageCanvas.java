@@ -72,9 +72,7 @@ final class ImageCanvas extends JComponent implements Scrollable {
         bindSpace();
     }
 
-    ImageDocument document() {
-        return document;
-    }
+    ImageDocument document() { return document; }
 
     /** Shows a new document (or none) at the zoom that fits it into the window. */
     void setDocument(ImageDocument document) {
@@ -87,7 +85,7 @@ final class ImageCanvas extends JComponent implements Scrollable {
         } else {
             RgbImage image = document.image();
             base = wrap(MaskOverlay.photo(image.rgb(), image.width(), image.height()),
-                        image.width(), image.height());
+                image.width(), image.height());
             layer = new BufferedImage(image.width(), image.height(), BufferedImage.TYPE_INT_ARGB);
             layerPixels = ((DataBufferInt) layer.getRaster().getDataBuffer()).getData();
             document.canvas().takeDirty();
@@ -123,17 +121,11 @@ final class ImageCanvas extends JComponent implements Scrollable {
         return shot;
     }
 
-    StrokeKind tool() {
-        return tool;
-    }
+    StrokeKind tool() { return tool; }
 
-    void setTool(StrokeKind tool) {
-        this.tool = tool;
-    }
+    void setTool(StrokeKind tool) { this.tool = tool; }
 
-    double brush() {
-        return brush;
-    }
+    double brush() { return brush; }
 
     void setBrush(double brush) {
         this.brush = brush;
@@ -145,9 +137,7 @@ final class ImageCanvas extends JComponent implements Scrollable {
         repaint();
     }
 
-    double zoom() {
-        return zoom;
-    }
+    double zoom() { return zoom; }
 
     /** The zoom that shows the whole image in the visible area, at most 1. */
     double fitZoom() {
@@ -156,7 +146,7 @@ final class ImageCanvas extends JComponent implements Scrollable {
         }
         Rectangle view = visibleArea();
         double fit = Math.min(view.getWidth() / document.image().width(),
-                              view.getHeight() / document.image().height());
+            view.getHeight() / document.image().height());
         return Math.max(minZoom(), Math.min(1, fit));
     }
 
@@ -196,14 +186,14 @@ final class ImageCanvas extends JComponent implements Scrollable {
             return new Dimension(640, 480);
         }
         return new Dimension((int) Math.ceil(document.image().width() * zoom),
-                             (int) Math.ceil(document.image().height() * zoom));
+            (int) Math.ceil(document.image().height() * zoom));
     }
 
     @Override
     public Dimension getPreferredScrollableViewportSize() {
         Dimension size = getPreferredSize();
-        return new Dimension(Math.max(480, Math.min(size.width, 1400)),
-                             Math.max(320, Math.min(size.height, 900)));
+        return new Dimension(
+            Math.max(480, Math.min(size.width, 1400)), Math.max(320, Math.min(size.height, 900)));
     }
 
     @Override
@@ -214,7 +204,7 @@ final class ImageCanvas extends JComponent implements Scrollable {
     @Override
     public int getScrollableBlockIncrement(Rectangle visible, int orientation, int direction) {
         return orientation == SwingConstants.HORIZONTAL ? visible.width * 9 / 10
-                                                         : visible.height * 9 / 10;
+                                                        : visible.height * 9 / 10;
     }
 
     @Override
@@ -247,8 +237,8 @@ final class ImageCanvas extends JComponent implements Scrollable {
             image.translate(offsetX(), offsetY());
             image.scale(zoom, zoom);
             image.setRenderingHint(RenderingHints.KEY_INTERPOLATION,
-                                   zoom < 1 ? RenderingHints.VALUE_INTERPOLATION_BILINEAR
-                                            : RenderingHints.VALUE_INTERPOLATION_NEAREST_NEIGHBOR);
+                zoom < 1 ? RenderingHints.VALUE_INTERPOLATION_BILINEAR
+                         : RenderingHints.VALUE_INTERPOLATION_NEAREST_NEIGHBOR);
             image.drawImage(base, 0, 0, null);
             if (showScribbles) {
                 image.drawImage(layer, 0, 0, null);
@@ -262,8 +252,8 @@ final class ImageCanvas extends JComponent implements Scrollable {
 
     private void paintHint(Graphics2D g) {
         g.setColor(Color.LIGHT_GRAY);
-        g.setRenderingHint(RenderingHints.KEY_TEXT_ANTIALIASING,
-                           RenderingHints.VALUE_TEXT_ANTIALIAS_ON);
+        g.setRenderingHint(
+            RenderingHints.KEY_TEXT_ANTIALIASING, RenderingHints.VALUE_TEXT_ANTIALIAS_ON);
         String text = "Open an image (Ctrl+O)";
         int w = g.getFontMetrics().stringWidth(text);
         g.drawString(text, (getWidth() - w) / 2, getHeight() / 2);
@@ -312,7 +302,8 @@ final class ImageCanvas extends JComponent implements Scrollable {
     }
 
     private double offsetX() {
-        return document == null ? 0 : Math.max(0, (getWidth() - document.image().width() * zoom) / 2);
+        return document == null ? 0
+                                : Math.max(0, (getWidth() - document.image().width() * zoom) / 2);
     }
 
     private double offsetY() {
@@ -321,13 +312,9 @@ final class ImageCanvas extends JComponent implements Scrollable {
     }
 
     /** The image coordinate (pixel centres at integers) under a point of this component. */
-    private double imageX(Point p) {
-        return (p.x - offsetX()) / zoom - 0.5;
-    }
+    private double imageX(Point p) { return (p.x - offsetX()) / zoom - 0.5; }
 
-    private double imageY(Point p) {
-        return (p.y - offsetY()) / zoom - 0.5;
-    }
+    private double imageY(Point p) { return (p.y - offsetY()) / zoom - 0.5; }
 
     private double minZoom() {
         if (document == null) {
@@ -342,20 +329,22 @@ final class ImageCanvas extends JComponent implements Scrollable {
 
     private Rectangle visibleArea() {
         JViewport viewport = viewport();
-        return viewport != null ? viewport.getViewRect() : new Rectangle(0, 0, getWidth(), getHeight());
+        return viewport != null ? viewport.getViewRect()
+                                : new Rectangle(0, 0, getWidth(), getHeight());
     }
 
     private static BufferedImage wrap(int[] pixels, int width, int height) {
         DirectColorModel model = new DirectColorModel(24, 0xff0000, 0x00ff00, 0x0000ff);
-        WritableRaster raster = Raster.createPackedRaster(new DataBufferInt(pixels, pixels.length),
-                                                          width, height, width,
-                                                          model.getMasks(), null);
+        WritableRaster raster = Raster.createPackedRaster(
+            new DataBufferInt(pixels, pixels.length), width, height, width, model.getMasks(), null);
         return new BufferedImage(model, raster, false, null);
     }
 
     private void bindSpace() {
-        getInputMap(WHEN_IN_FOCUSED_WINDOW).put(KeyStroke.getKeyStroke("pressed SPACE"), "spaceDown");
-        getInputMap(WHEN_IN_FOCUSED_WINDOW).put(KeyStroke.getKeyStroke("released SPACE"), "spaceUp");
+        getInputMap(WHEN_IN_FOCUSED_WINDOW)
+            .put(KeyStroke.getKeyStroke("pressed SPACE"), "spaceDown");
+        getInputMap(WHEN_IN_FOCUSED_WINDOW)
+            .put(KeyStroke.getKeyStroke("released SPACE"), "spaceUp");
         getActionMap().put("spaceDown", new AbstractAction() {
             @Override
             public void actionPerformed(ActionEvent e) {
@@ -411,8 +400,8 @@ final class ImageCanvas extends JComponent implements Scrollable {
             }
             double x = imageX(e.getPoint());
             double y = imageY(e.getPoint());
-            document.canvas().paintSegment(live.kind(), live.diameter(), live.lastX(), live.lastY(),
-                                           x, y);
+            document.canvas().paintSegment(
+                live.kind(), live.diameter(), live.lastX(), live.lastY(), x, y);
             live.add(x, y);
             refreshScribbles();
             repaint();
@@ -452,8 +441,8 @@ final class ImageCanvas extends JComponent implements Scrollable {
                 zoomTo(zoom * Math.pow(1.25, -e.getPreciseWheelRotation()), e.getPoint());
             } else if (getParent() != null) {
                 // The scroll pane scrolls; it only sees wheel events this component passes on.
-                getParent().dispatchEvent(SwingUtilities.convertMouseEvent(ImageCanvas.this, e,
-                                                                           getParent()));
+                getParent().dispatchEvent(
+                    SwingUtilities.convertMouseEvent(ImageCanvas.this, e, getParent()));
             }
         }
 

@@ -21,26 +21,16 @@ public final class ImageDocument {
         this.canvas = new ScribbleCanvas(image.width(), image.height());
     }
 
-    public File source() {
-        return source;
-    }
+    public File source() { return source; }
 
-    public RgbImage image() {
-        return image;
-    }
+    public RgbImage image() { return image; }
 
-    public ScribbleCanvas canvas() {
-        return canvas;
-    }
+    public ScribbleCanvas canvas() { return canvas; }
 
-    public StrokeHistory history() {
-        return history;
-    }
+    public StrokeHistory history() { return history; }
 
     /** Records a stroke the view has already painted into the canvas. */
-    public void commitPainted(Stroke stroke) {
-        history.add(stroke);
-    }
+    public void commitPainted(Stroke stroke) { history.add(stroke); }
 
     /** Paints the strokes and records them as one edit (an imported scribble file). */
     public void paintAndCommit(List<Stroke> strokes) {
@@ -50,13 +40,9 @@ public final class ImageDocument {
         history.addAll(strokes);
     }
 
-    public boolean undo() {
-        return repaintIf(history.undo());
-    }
+    public boolean undo() { return repaintIf(history.undo()); }
 
-    public boolean redo() {
-        return repaintIf(history.redo());
-    }
+    public boolean redo() { return repaintIf(history.redo()); }
 
     public boolean clear() {
         boolean any = !history.visibleStrokes().isEmpty();
@@ -64,9 +50,7 @@ public final class ImageDocument {
         return repaintIf(any);
     }
 
-    public SegmentResult latest() {
-        return latest;
-    }
+    public SegmentResult latest() { return latest; }
 
     /** Keeps a result; results of older revisions than the one kept are ignored. */
     public void accept(SegmentResult result) {
@@ -76,9 +60,7 @@ public final class ImageDocument {
     }
 
     /** True when the latest mask was computed from the scribbles as they are now. */
-    public boolean isUpToDate() {
-        return latest != null && latest.revision() == canvas.revision();
-    }
+    public boolean isUpToDate() { return latest != null && latest.revision() == canvas.revision(); }
 
     private boolean repaintIf(boolean changed) {
         if (changed) {

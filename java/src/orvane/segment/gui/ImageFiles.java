@@ -20,7 +20,7 @@ public final class ImageFiles {
         int height = image.getHeight();
         if (3L * width * height > Integer.MAX_VALUE - 8) {
             throw new IOException(file + ": image of " + width + " x " + height
-                                  + " pixels is too large for a Java array");
+                + " pixels is too large for a Java array");
         }
         byte[] rgb = new byte[3 * width * height];
         int[] row = new int[width];
@@ -59,8 +59,7 @@ public final class ImageFiles {
         BufferedImage image = read(file);
         if (image.getWidth() != width || image.getHeight() != height) {
             throw new IOException(file + ": the scribbles are " + image.getWidth() + " x "
-                                  + image.getHeight() + " pixels, the image " + width + " x "
-                                  + height);
+                + image.getHeight() + " pixels, the image " + width + " x " + height);
         }
         boolean grey = isGrey(image);
         boolean alpha = image.getColorModel().hasAlpha();
@@ -91,8 +90,7 @@ public final class ImageFiles {
     }
 
     /** Writes the mask (codes 1, 2, 0) as an 8-bit grey PNG: 255, 0, 128. */
-    public static void writeMask(File file, byte[] mask, int width, int height)
-        throws IOException {
+    public static void writeMask(File file, byte[] mask, int width, int height) throws IOException {
         writeGrey(file, MaskCodes.maskToGrey(mask), width, height);
     }
 

@@ -24,7 +24,9 @@ public final class MaskOverlay {
         return out;
     }
 
-    /** The photo with the mask's decisions shown (mask codes 1 foreground, 2 background, 0 none). */
+    /**
+     * The photo with the mask's decisions shown (mask codes 1 foreground, 2 background, 0 none).
+     */
     public static int[] compose(byte[] rgb, byte[] mask, int width, int height) {
         checkedSize(rgb, mask, width, height);
         int[] out = new int[width * height];
@@ -87,9 +89,7 @@ public final class MaskOverlay {
     }
 
     /** The average of two colours, channel by channel. */
-    private static int blend(int a, int b) {
-        return ((a & 0xfefefe) >> 1) + ((b & 0xfefefe) >> 1);
-    }
+    private static int blend(int a, int b) { return ((a & 0xfefefe) >> 1) + ((b & 0xfefefe) >> 1); }
 
     static int checkedSize(byte[] rgb, byte[] mask, int width, int height) {
         long n = (long) width * height;

@@ -18,16 +18,10 @@ public final class RgbImage {
         this.rgb = rgb;
     }
 
-    public int width() {
-        return width;
-    }
+    public int width() { return width; }
 
-    public int height() {
-        return height;
-    }
+    public int height() { return height; }
 
     /** The pixel bytes themselves, not a copy; nobody writes them after construction. */
-    public byte[] rgb() {
-        return rgb;
-    }
+    public byte[] rgb() { return rgb; }
 }

@@ -28,27 +28,17 @@ public final class ScribbleCanvas {
         this.codes = new byte[Math.multiplyExact(width, height)];
     }
 
-    public int width() {
-        return width;
-    }
+    public int width() { return width; }
 
-    public int height() {
-        return height;
-    }
+    public int height() { return height; }
 
     /** The scribble code of pixel (x, y). */
-    public byte code(int x, int y) {
-        return codes[y * width + x];
-    }
+    public byte code(int x, int y) { return codes[y * width + x]; }
 
     /** A copy of the whole map, as {@code BptSegmenter.segment} takes it. */
-    public byte[] snapshot() {
-        return codes.clone();
-    }
+    public byte[] snapshot() { return codes.clone(); }
 
-    public long revision() {
-        return revision;
-    }
+    public long revision() { return revision; }
 
     /** The area changed since the last call, or null when nothing changed; resets it. */
     public Rectangle takeDirty() {
@@ -61,12 +51,12 @@ public final class ScribbleCanvas {
     public void paint(Stroke stroke) {
         if (stroke.size() == 1) {
             paintSegment(stroke.kind(), stroke.diameter(), stroke.x(0), stroke.y(0), stroke.x(0),
-                         stroke.y(0));
+                stroke.y(0));
             return;
         }
         for (int i = 1; i < stroke.size(); i++) {
             paintSegment(stroke.kind(), stroke.diameter(), stroke.x(i - 1), stroke.y(i - 1),
-                         stroke.x(i), stroke.y(i));
+                stroke.x(i), stroke.y(i));
         }
     }
 
@@ -80,8 +70,8 @@ public final class ScribbleCanvas {
     }
 
     /** Paints the capsule of the given diameter around the segment from (x0, y0) to (x1, y1). */
-    public void paintSegment(StrokeKind kind, double diameter, double x0, double y0, double x1,
-                             double y1) {
+    public void paintSegment(
+        StrokeKind kind, double diameter, double x0, double y0, double x1, double y1) {
         double r = diameter / 2;
         double r2 = r * r;
         int left = Math.max(0, (int) Math.ceil(Math.min(x0, x1) - r));

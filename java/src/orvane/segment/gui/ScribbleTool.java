@@ -1,5 +1,6 @@
 package orvane.segment.gui;
 
+import java.awt.AWTError;
 import java.awt.GraphicsEnvironment;
 import javax.swing.SwingUtilities;
 import javax.swing.UIManager;
@@ -32,7 +33,14 @@ public final class ScribbleTool {
             System.err.println("bptseg gui: no display; set DISPLAY, or run it under xvfb-run");
             System.exit(3);
         }
-        SwingUtilities.invokeLater(() -> start(options));
+        try {
+            SwingUtilities.invokeLater(() -> start(options));
+        } catch (AWTError | UnsatisfiedLinkError e) {
+            // A headless Java runtime has no desktop toolkit to load.
+            System.err.println("bptseg gui: this Java runtime cannot open windows ("
+                + e.getMessage() + "); install a full one, e.g. the Debian package openjdk-17-jre");
+            System.exit(3);
+        }
     }
 
     private static void start(ToolOptions options) {

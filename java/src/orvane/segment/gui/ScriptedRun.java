@@ -31,8 +31,8 @@ final class ScriptedRun {
             return;
         }
         try {
-            byte[] codes =
-                ImageFiles.readScribbles(options.scribbles, doc.image().width(), doc.image().height());
+            byte[] codes = ImageFiles.readScribbles(
+                options.scribbles, doc.image().width(), doc.image().height());
             window.importScribbles(codes);
         } catch (IOException e) {
             window.fail(ToolWindow.message(e));

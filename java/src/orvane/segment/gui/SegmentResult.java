@@ -15,7 +15,7 @@ public final class SegmentResult {
     private final boolean background;
 
     public SegmentResult(long revision, byte[] mask, int[] overlay, long segmentNanos,
-                         boolean foreground, boolean background) {
+        boolean foreground, boolean background) {
         this.revision = revision;
         this.mask = mask;
         this.overlay = overlay;
@@ -24,30 +24,18 @@ public final class SegmentResult {
         this.background = background;
     }
 
-    public long revision() {
-        return revision;
-    }
+    public long revision() { return revision; }
 
     /** The mask, or null for blank scribbles. */
-    public byte[] mask() {
-        return mask;
-    }
+    public byte[] mask() { return mask; }
 
-    public int[] overlay() {
-        return overlay;
-    }
+    public int[] overlay() { return overlay; }
 
-    public long segmentNanos() {
-        return segmentNanos;
-    }
+    public long segmentNanos() { return segmentNanos; }
 
     /** Whether the scribbles held a foreground stroke. */
-    public boolean hasForeground() {
-        return foreground;
-    }
+    public boolean hasForeground() { return foreground; }
 
     /** Whether the scribbles held a background stroke. */
-    public boolean hasBackground() {
-        return background;
-    }
+    public boolean hasBackground() { return background; }
 }

@@ -54,7 +54,7 @@ public final class SegmentationSession implements AutoCloseable {
     private Segmenter segmenter;
 
     public SegmentationSession(RgbImage image, Supplier<? extends Segmenter> factory,
-                               Executor callbacks, Listener listener) {
+        Executor callbacks, Listener listener) {
         this.image = image;
         this.factory = factory;
         this.callbacks = callbacks;
@@ -68,9 +68,7 @@ public final class SegmentationSession implements AutoCloseable {
         });
     }
 
-    public RgbImage image() {
-        return image;
-    }
+    public RgbImage image() { return image; }
 
     /** Makes the segmenter and runs {@code init} on the worker. */
     public void start() {

@@ -9,6 +9,5 @@ public interface Segmenter extends AutoCloseable {
 
     void segment(byte[] scribbles, byte[] mask);
 
-    @Override
-    void close();
+    @Override void close();
 }

@@ -41,34 +41,22 @@ final class StatusBar extends JPanel {
         zoom.setText("");
     }
 
-    void setMessage(String text) {
-        message.setText(text == null || text.isEmpty() ? " " : text);
-    }
+    void setMessage(String text) { message.setText(text == null || text.isEmpty() ? " " : text); }
 
-    void setBusy(boolean busy) {
-        progress.setVisible(busy);
-    }
+    void setBusy(boolean busy) { progress.setVisible(busy); }
 
     void setImageSize(int width, int height) {
-        size.setText(String.format("%d × %d px (%.1f MP)", width, height,
-                                   width * (double) height / 1e6));
+        size.setText(
+            String.format("%d × %d px (%.1f MP)", width, height, width * (double) height / 1e6));
     }
 
-    void setInitNanos(long nanos) {
-        init.setText("init " + duration(nanos));
-    }
+    void setInitNanos(long nanos) { init.setText("init " + duration(nanos)); }
 
-    void setInitRunning() {
-        init.setText("init running…");
-    }
+    void setInitRunning() { init.setText("init running…"); }
 
-    void setSegmentNanos(long nanos) {
-        segment.setText("segment " + duration(nanos));
-    }
+    void setSegmentNanos(long nanos) { segment.setText("segment " + duration(nanos)); }
 
-    void setZoom(double value) {
-        zoom.setText(Math.round(value * 100) + " %");
-    }
+    void setZoom(double value) { zoom.setText(Math.round(value * 100) + " %"); }
 
     static String duration(long nanos) {
         double ms = nanos / 1e6;

@@ -28,28 +28,18 @@ public final class Stroke {
     }
 
     /** A straight stroke from (x0, y0) to (x1, y1). */
-    public static Stroke line(StrokeKind kind, double diameter, double x0, double y0, double x1,
-                              double y1) {
+    public static Stroke line(
+        StrokeKind kind, double diameter, double x0, double y0, double x1, double y1) {
         return new Stroke(kind, diameter, new double[] {x0, x1}, new double[] {y0, y1});
     }
 
-    public StrokeKind kind() {
-        return kind;
-    }
+    public StrokeKind kind() { return kind; }
 
-    public double diameter() {
-        return diameter;
-    }
+    public double diameter() { return diameter; }
 
-    public int size() {
-        return xs.length;
-    }
+    public int size() { return xs.length; }
 
-    public double x(int i) {
-        return xs[i];
-    }
+    public double x(int i) { return xs[i]; }
 
-    public double y(int i) {
-        return ys[i];
-    }
+    public double y(int i) { return ys[i]; }
 }

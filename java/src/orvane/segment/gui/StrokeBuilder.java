@@ -16,21 +16,13 @@ public final class StrokeBuilder {
         add(x, y);
     }
 
-    public StrokeKind kind() {
-        return kind;
-    }
+    public StrokeKind kind() { return kind; }
 
-    public double diameter() {
-        return diameter;
-    }
+    public double diameter() { return diameter; }
 
-    public double lastX() {
-        return xs[count - 1];
-    }
+    public double lastX() { return xs[count - 1]; }
 
-    public double lastY() {
-        return ys[count - 1];
-    }
+    public double lastY() { return ys[count - 1]; }
 
     public void add(double x, double y) {
         if (count == xs.length) {

@@ -16,21 +16,15 @@ public final class StrokeHistory {
     private static final class Edit {
         final List<Stroke> strokes;
 
-        Edit(List<Stroke> strokes) {
-            this.strokes = strokes;
-        }
+        Edit(List<Stroke> strokes) { this.strokes = strokes; }
 
-        boolean clears() {
-            return strokes == null;
-        }
+        boolean clears() { return strokes == null; }
     }
 
     private final List<Edit> done = new ArrayList<>();
     private final Deque<Edit> undone = new ArrayDeque<>();
 
-    public void add(Stroke stroke) {
-        addAll(List.of(stroke));
-    }
+    public void add(Stroke stroke) { addAll(List.of(stroke)); }
 
     /** Adds the strokes as one edit; an empty list changes nothing. */
     public void addAll(List<Stroke> strokes) {
@@ -48,13 +42,9 @@ public final class StrokeHistory {
         push(new Edit(null));
     }
 
-    public boolean canUndo() {
-        return !done.isEmpty();
-    }
+    public boolean canUndo() { return !done.isEmpty(); }
 
-    public boolean canRedo() {
-        return !undone.isEmpty();
-    }
+    public boolean canRedo() { return !undone.isEmpty(); }
 
     /** Takes back the latest edit; returns false when there is none. */
     public boolean undo() {

@@ -8,14 +8,10 @@ public enum StrokeKind {
 
     private final byte code;
 
-    StrokeKind(byte code) {
-        this.code = code;
-    }
+    StrokeKind(byte code) { this.code = code; }
 
     /** The scribble byte this kind writes: 1 foreground, 2 background, 0 none. */
-    public byte code() {
-        return code;
-    }
+    public byte code() { return code; }
 
     /** The kind a second mouse button paints: the other label; the eraser stays an eraser. */
     public StrokeKind opposite() {

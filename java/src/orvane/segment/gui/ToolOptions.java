@@ -4,8 +4,7 @@ import java.io.File;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
-    static final String USAGE = String.join("\n",
-        "usage: ScribbleTool [options] [IMAGE]",
+    static final String USAGE = String.join("\n", "usage: ScribbleTool [options] [IMAGE]",
         "Opens IMAGE (PNG, JPEG, BMP) for painting foreground and background scribbles.",
         "  --scribbles FILE       paint the strokes of a scribble file once the image is open",
         "                         (8-bit grey codes 1/2/0, or green/red colour drawing)",
@@ -15,6 +14,7 @@ final class ToolOptions {
         "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
         "  --screenshot FILE      ... save a picture of the window (PNG)",
         "  --quit                 quit after those saves (exit status 1 if anything failed)",
+        "  --verbose              print the time of every init and segment",
         "  --help                 show this text");
 
     File image;
@@ -24,12 +24,13 @@ final class ToolOptions {
     File saveScribbles;
     File screenshot;
     boolean quit;
+    boolean verbose;
     boolean help;
 
     /** True when the options ask for work once the first mask is there. */
     boolean hasScript() {
-        return saveMask != null || saveCutout != null || saveScribbles != null
-            || screenshot != null || quit;
+        return saveMask != null || saveCutout != null || saveScribbles != null || screenshot != null
+            || quit;
     }
 
     static ToolOptions parse(String[] args) {
@@ -43,6 +44,9 @@ final class ToolOptions {
                     break;
                 case "--quit":
                     o.quit = true;
+                    break;
+                case "--verbose":
+                    o.verbose = true;
                     break;
                 case "--scribbles":
                     o.scribbles = file(args, ++i, arg);
@@ -64,8 +68,8 @@ final class ToolOptions {
                         throw new IllegalArgumentException("unknown option " + arg);
                     }
                     if (o.image != null) {
-                        throw new IllegalArgumentException("more than one image: " + o.image
-                                                           + " and " + arg);
+                        throw new IllegalArgumentException(
+                            "more than one image: " + o.image + " and " + arg);
                     }
                     o.image = new File(arg);
             }

@@ -63,6 +63,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     });
     private final List<SegmentationSession> sessions = new ArrayList<>();
     private final ScriptedRun script;
+    private final boolean verbose;
     private final JFileChooser chooser = new JFileChooser();
     private final Map<StrokeKind, JToggleButton> toolButtons = new EnumMap<>(StrokeKind.class);
 
@@ -77,16 +78,17 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final Action loadScribblesAction =
         action("Load scribbles…", "ctrl L", e -> chooseScribbles());
     private final Action saveMaskAction = action("Save mask…", "ctrl S", e -> save(Output.MASK));
-    private final Action saveCutoutAction = action("Save cut-out…", "ctrl shift S",
-                                                   e -> save(Output.CUTOUT));
-    private final Action saveScribblesAction = action("Save scribbles…", "ctrl alt S",
-                                                      e -> save(Output.SCRIBBLES));
+    private final Action saveCutoutAction =
+        action("Save cut-out…", "ctrl shift S", e -> save(Output.CUTOUT));
+    private final Action saveScribblesAction =
+        action("Save scribbles…", "ctrl alt S", e -> save(Output.SCRIBBLES));
     private final Action closeImageAction = action("Close image", "ctrl W", e -> closeImage());
     private final Action quitAction = action("Quit", "ctrl Q", e -> quit(0));
     private final Action undoAction = action("Undo", "ctrl Z", e -> edit(ImageDocument::undo));
-    private final Action redoAction = action("Redo", "ctrl shift Z", e -> edit(ImageDocument::redo));
-    private final Action clearAction = action("Clear all", "ctrl DELETE",
-                                              e -> edit(ImageDocument::clear));
+    private final Action redoAction =
+        action("Redo", "ctrl shift Z", e -> edit(ImageDocument::redo));
+    private final Action clearAction =
+        action("Clear all", "ctrl DELETE", e -> edit(ImageDocument::clear));
     private final Action zoomInAction = action("Zoom in", "ctrl EQUALS", e -> zoomBy(1.25));
     private final Action zoomOutAction = action("Zoom out", "ctrl MINUS", e -> zoomBy(0.8));
     private final Action fitAction = action("Fit", "ctrl 0", e -> zoomTo(canvas.fitZoom()));
@@ -100,12 +102,11 @@ final class ToolWindow implements ImageCanvas.PaintListener {
 
         final String suffix;
 
-        Output(String suffix) {
-            this.suffix = suffix;
-        }
+        Output(String suffix) { this.suffix = suffix; }
     }
 
     ToolWindow(ToolOptions options) {
+        verbose = options.verbose;
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
                                                                   : null;
         frame.setDefaultCloseOperation(JFrame.DO_NOTHING_ON_CLOSE);
@@ -127,14 +128,6 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         bindExtraKeys();
         updateActions();
         status.setMessage("Open an image to start (Ctrl+O)");
-    }
-
-    JFrame frame() {
-        return frame;
-    }
-
-    ImageDocument document() {
-        return document;
     }
 
     void show() {
@@ -174,8 +167,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         initDone = false;
         lastSegmentNanos = Long.MAX_VALUE;
         ImageDocument doc = document;
-        session = new SegmentationSession(image, NativeSegmenter::new, SwingUtilities::invokeLater,
-                                          new SessionListener(doc));
+        session = new SegmentationSession(
+            image, NativeSegmenter::new, SwingUtilities::invokeLater, new SessionListener(doc));
         sessions.add(session);
         int size = Math.max(5, Math.min(image.width(), image.height()) / 100);
         brush.setValue(size);
@@ -184,8 +177,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         status.setImageSize(image.width(), image.height());
         status.setInitRunning();
         status.setBusy(true);
-        status.setMessage("Building the hierarchy of " + file.getName()
-                          + "… (you can paint meanwhile)");
+        status.setMessage(
+            "Building the hierarchy of " + file.getName() + "… (you can paint meanwhile)");
         scroll.validate();
         canvas.zoomTo(canvas.fitZoom(), null);
         session.start();
@@ -232,8 +225,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     /** Makes the work of a script visible to it: the window's content as a picture. */
     BufferedImage screenshot() {
         JRootPane root = frame.getRootPane();
-        BufferedImage shot = new BufferedImage(root.getWidth(), root.getHeight(),
-                                               BufferedImage.TYPE_INT_RGB);
+        BufferedImage shot =
+            new BufferedImage(root.getWidth(), root.getHeight(), BufferedImage.TYPE_INT_RGB);
         Graphics2D g = shot.createGraphics();
         root.paint(g);
         g.dispose();
@@ -251,8 +244,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
                 ImageFiles.writeCutout(file, image, document.latest().mask());
                 break;
             default:
-                ImageFiles.writeScribbles(file, document.canvas().snapshot(), image.width(),
-                                          image.height());
+                ImageFiles.writeScribbles(
+                    file, document.canvas().snapshot(), image.width(), image.height());
         }
     }
 
@@ -342,8 +335,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         if (document == null) {
             return;
         }
-        if (output != Output.SCRIBBLES && (document.latest() == null
-                                           || document.latest().mask() == null)) {
+        if (output != Output.SCRIBBLES
+            && (document.latest() == null || document.latest().mask() == null)) {
             fail("No mask yet: paint foreground (left button) and background (right button)");
             return;
         }
@@ -354,8 +347,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         File file = chooser.getSelectedFile();
         if (file.exists()
             && JOptionPane.showConfirmDialog(frame, file.getName() + " exists. Replace it?",
-                                             "bptseg", JOptionPane.OK_CANCEL_OPTION)
-                   != JOptionPane.OK_OPTION) {
+                   "bptseg", JOptionPane.OK_CANCEL_OPTION)
+                != JOptionPane.OK_OPTION) {
             return;
         }
         // The outputs are taken now, on the event thread, and encoded on the loader.
@@ -386,17 +379,13 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         String name = source.getName();
         int dot = name.lastIndexOf('.');
         String stem = dot > 0 ? name.substring(0, dot) : name;
-        return new File(source.getAbsoluteFile().getParentFile(),
-                        stem + "-" + output.suffix + ".png");
+        return new File(
+            source.getAbsoluteFile().getParentFile(), stem + "-" + output.suffix + ".png");
     }
 
-    private void zoomBy(double factor) {
-        zoomTo(canvas.zoom() * factor);
-    }
+    private void zoomBy(double factor) { zoomTo(canvas.zoom() * factor); }
 
-    private void zoomTo(double zoom) {
-        canvas.zoomTo(zoom, null);
-    }
+    private void zoomTo(double zoom) { canvas.zoomTo(zoom, null); }
 
     private void updateActions() {
         boolean open = document != null;
@@ -463,7 +452,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         bar.add(brush);
         bar.addSeparator();
         for (Action a : new Action[] {undoAction, redoAction, clearAction, null, zoomOutAction,
-                                      zoomInAction, fitAction, actualSizeAction}) {
+                 zoomInAction, fitAction, actualSizeAction}) {
             if (a == null) {
                 bar.addSeparator();
             } else {
@@ -479,7 +468,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         int i = kind.ordinal();
         Action a = action(names[i], null, e -> canvas.setTool(kind));
         a.putValue(Action.SHORT_DESCRIPTION,
-                   names[i] + " (" + keys[i] + "); the right button paints the opposite label");
+            names[i] + " (" + keys[i] + "); the right button paints the opposite label");
         canvas.getInputMap(JComponent.WHEN_IN_FOCUSED_WINDOW)
             .put(KeyStroke.getKeyStroke(keys[i]), "tool-" + kind);
         canvas.getActionMap().put("tool-" + kind, new AbstractAction() {
@@ -500,7 +489,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         keys.put(KeyStroke.getKeyStroke(KeyEvent.VK_PLUS, InputEvent.CTRL_DOWN_MASK), "zoomIn");
         keys.put(KeyStroke.getKeyStroke(KeyEvent.VK_ADD, InputEvent.CTRL_DOWN_MASK), "zoomIn");
         actions.put("zoomIn", zoomInAction);
-        keys.put(KeyStroke.getKeyStroke(KeyEvent.VK_SUBTRACT, InputEvent.CTRL_DOWN_MASK), "zoomOut");
+        keys.put(
+            KeyStroke.getKeyStroke(KeyEvent.VK_SUBTRACT, InputEvent.CTRL_DOWN_MASK), "zoomOut");
         actions.put("zoomOut", zoomOutAction);
         keys.put(KeyStroke.getKeyStroke("OPEN_BRACKET"), "smaller");
         keys.put(KeyStroke.getKeyStroke("CLOSE_BRACKET"), "larger");
@@ -539,9 +529,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final class SessionListener implements SegmentationSession.Listener {
         private final ImageDocument doc;
 
-        SessionListener(ImageDocument doc) {
-            this.doc = doc;
-        }
+        SessionListener(ImageDocument doc) { this.doc = doc; }
 
         @Override
         public void initialised(long initNanos) {
@@ -551,8 +539,12 @@ final class ToolWindow implements ImageCanvas.PaintListener {
             initDone = true;
             status.setBusy(false);
             status.setInitNanos(initNanos);
+            if (verbose) {
+                System.out.printf(
+                    "init %s: %s%n", doc.source().getName(), StatusBar.duration(initNanos));
+            }
             status.setMessage("Paint the object with the left button, the background with the"
-                              + " right one");
+                + " right one");
             if (doc.canvas().revision() > 0) {
                 requestSegment();
             }
@@ -568,6 +560,11 @@ final class ToolWindow implements ImageCanvas.PaintListener {
             if (result.mask() != null) {
                 lastSegmentNanos = result.segmentNanos();
                 status.setSegmentNanos(result.segmentNanos());
+                if (verbose) {
+                    System.out.printf("segment %s: %s%s%n", doc.source().getName(),
+                        StatusBar.duration(result.segmentNanos()),
+                        doc.isUpToDate() ? "" : " (while painting)");
+                }
             }
             if (doc.isUpToDate()) {
                 status.setMessage(hint(result));
@@ -588,7 +585,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
                 fail("The library could not build the hierarchy: " + message(error));
             } else {
                 fail("The library failed on these scribbles (" + message(error)
-                     + "); the hierarchy is being built again, undo the last stroke");
+                    + "); the hierarchy is being built again, undo the last stroke");
                 status.setBusy(true);
                 initDone = false;
             }

@@ -7,7 +7,8 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/BptSegmenterReuseTest.java
     test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
-    test/orvane/segment/algorithm/StandaloneLoadingTest.java)
+    test/orvane/segment/algorithm/StandaloneLoadingTest.java
+    test/orvane/segment/algorithm/MissingLibraryTest.java)
 
 # The jar alone: no explicit library path, a java.library.path without the
 # library, and a folder of its own for the extracted copy.
@@ -17,4 +18,14 @@ bptseg_add_java_test_run(java_algorithm_standalone algorithm
         -Dbptseg.library.tmpdir=${_bptseg_standalone_dir}
         -Djava.awt.headless=true
     SELECT --select-class orvane.segment.algorithm.StandaloneLoadingTest
+    FILTER --include-tag standalone)
+
+# The classes without the native library, and an explicit path that names no
+# file: loading must fail with a message listing every place tried.
+bptseg_add_java_test_run(java_algorithm_missing_library algorithm
+    CLASS_PATH ${BPTSEG_CLASSES_JAR}
+    JVM_ARGS -Dbptseg.library.path=${_bptseg_standalone_dir}/absent/libbptseg.so
+        -Djava.library.path=${_bptseg_standalone_dir}
+        -Djava.awt.headless=true
+    SELECT --select-class orvane.segment.algorithm.MissingLibraryTest
     FILTER --include-tag standalone)

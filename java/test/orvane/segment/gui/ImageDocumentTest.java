@@ -48,7 +48,8 @@ class ImageDocumentTest {
         assertFalse(doc.isUpToDate());
         doc.paintAndCommit(List.of(Stroke.line(StrokeKind.FOREGROUND, 1, 0, 0, 2, 0)));
         long revision = doc.canvas().revision();
-        SegmentResult result = new SegmentResult(revision, new byte[32], new int[32], 1, true, false);
+        SegmentResult result =
+            new SegmentResult(revision, new byte[32], new int[32], 1, true, false);
         doc.accept(result);
         assertTrue(doc.isUpToDate());
         doc.undo();

@@ -19,8 +19,8 @@ class ImageFilesTest {
     private static int[] greySamples(File file) throws IOException {
         BufferedImage image = ImageIO.read(file);
         assertEquals(1, image.getRaster().getNumBands());
-        return image.getRaster().getSamples(0, 0, image.getWidth(), image.getHeight(), 0,
-                                            (int[]) null);
+        return image.getRaster().getSamples(
+            0, 0, image.getWidth(), image.getHeight(), 0, (int[]) null);
     }
 
     @Test
@@ -53,8 +53,7 @@ class ImageFilesTest {
         File file = dir.resolve("drawing.png").toFile();
         BufferedImage drawing = new BufferedImage(5, 1, BufferedImage.TYPE_INT_ARGB);
         drawing.setRGB(0, 0, 5, 1,
-                       new int[] {0xff00ff00, 0xffff0000, 0x0000ff00, 0xff01ff00, 0xff0000ff}, 0,
-                       5);
+            new int[] {0xff00ff00, 0xffff0000, 0x0000ff00, 0xff01ff00, 0xff0000ff}, 0, 5);
         ImageIO.write(drawing, "png", file);
         assertArrayEquals(new byte[] {1, 2, 0, 0, 0}, ImageFiles.readScribbles(file, 5, 1));
     }
@@ -63,8 +62,7 @@ class ImageFilesTest {
     void scribblesOfAnotherSizeAreRefused() throws IOException {
         File file = dir.resolve("small.png").toFile();
         ImageFiles.writeScribbles(file, new byte[4], 2, 2);
-        IOException e =
-            assertThrows(IOException.class, () -> ImageFiles.readScribbles(file, 3, 2));
+        IOException e = assertThrows(IOException.class, () -> ImageFiles.readScribbles(file, 3, 2));
         assertTrue(e.getMessage().contains("2 x 2"), e.getMessage());
     }
 
@@ -82,8 +80,8 @@ class ImageFilesTest {
         ImageIO.write(colour, "png", colourFile);
         RgbImage photo = ImageFiles.readRgb(colourFile);
         assertEquals(2, photo.width());
-        assertArrayEquals(new byte[] {0x10, 0x20, 0x30, (byte) 0xa0, (byte) 0xb0, (byte) 0xc0},
-                          photo.rgb());
+        assertArrayEquals(
+            new byte[] {0x10, 0x20, 0x30, (byte) 0xa0, (byte) 0xb0, (byte) 0xc0}, photo.rgb());
     }
 
     @Test

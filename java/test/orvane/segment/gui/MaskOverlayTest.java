@@ -91,9 +91,9 @@ class MaskOverlayTest {
     @Test
     void shortArraysAreRefused() {
         assertThrows(IllegalArgumentException.class,
-                     () -> MaskOverlay.compose(new byte[11], new byte[4], 2, 2));
+            () -> MaskOverlay.compose(new byte[11], new byte[4], 2, 2));
         assertThrows(IllegalArgumentException.class,
-                     () -> MaskOverlay.compose(new byte[12], new byte[3], 2, 2));
+            () -> MaskOverlay.compose(new byte[12], new byte[3], 2, 2));
     }
 
     private static byte[] filled(int n, int code) {

@@ -7,9 +7,9 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.File;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
-import orvane.segment.algorithm.BptSegmenter;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import orvane.segment.algorithm.BptSegmenter;
 
 /** The tool's path to the library, on the sample, against a direct call of the public API. */
 @Timeout(120)
@@ -21,8 +21,8 @@ class NativeSessionTest {
     @Test
     void theSessionsMaskOfTheSampleIsTheLibrarysMask() throws Exception {
         RgbImage image = ImageFiles.readRgb(sample("coffee.png"));
-        byte[] codes = ImageFiles.readScribbles(sample("coffee-scribbles.png"), image.width(),
-                                                image.height());
+        byte[] codes =
+            ImageFiles.readScribbles(sample("coffee-scribbles.png"), image.width(), image.height());
         // The tool paints the file as strokes; the map they give is what it sends.
         ImageDocument doc = new ImageDocument(sample("coffee.png"), image);
         doc.paintAndCommit(ScribbleImport.toStrokes(codes, image.width(), image.height()));

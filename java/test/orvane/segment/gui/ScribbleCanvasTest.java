@@ -98,9 +98,10 @@ class ScribbleCanvasTest {
 
     @Test
     void repaintingFromTheStrokesGivesWhatPaintingThemLiveGave() {
-        Stroke s1 = new Stroke(StrokeKind.FOREGROUND, 4, new double[] {3, 10.5, 14, 2},
-                               new double[] {2, 7.25, 1, 9});
-        Stroke s2 = new Stroke(StrokeKind.BACKGROUND, 2.5, new double[] {0, 15}, new double[] {5, 5});
+        Stroke s1 = new Stroke(
+            StrokeKind.FOREGROUND, 4, new double[] {3, 10.5, 14, 2}, new double[] {2, 7.25, 1, 9});
+        Stroke s2 =
+            new Stroke(StrokeKind.BACKGROUND, 2.5, new double[] {0, 15}, new double[] {5, 5});
         ScribbleCanvas live = new ScribbleCanvas(16, 12);
         // Live painting goes segment by segment, as the mouse moves.
         for (Stroke s : List.of(s1, s2)) {

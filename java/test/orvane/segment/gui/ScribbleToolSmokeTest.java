@@ -13,9 +13,9 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
 import javax.imageio.ImageIO;
-import orvane.segment.algorithm.BptSegmenter;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import orvane.segment.algorithm.BptSegmenter;
 
 /**
  * Starts the real tool on a display (the CTest run gives it a virtual one), lets it paint the
@@ -31,7 +31,8 @@ class ScribbleToolSmokeTest {
     private static final File SCRIBBLES = NativeSessionTest.sample("coffee-scribbles.png");
 
     private static int run(List<String> command, Path log) throws Exception {
-        Process p = new ProcessBuilder(command).redirectErrorStream(true)
+        Process p = new ProcessBuilder(command)
+                        .redirectErrorStream(true)
                         .redirectOutput(log.toFile())
                         .start();
         if (!p.waitFor(180, TimeUnit.SECONDS)) {
@@ -51,8 +52,8 @@ class ScribbleToolSmokeTest {
     private static int[] grey(Path file) throws IOException {
         BufferedImage image = ImageIO.read(file.toFile());
         assertEquals(1, image.getRaster().getNumBands(), file + " is grey");
-        return image.getRaster().getSamples(0, 0, image.getWidth(), image.getHeight(), 0,
-                                            (int[]) null);
+        return image.getRaster().getSamples(
+            0, 0, image.getWidth(), image.getHeight(), 0, (int[]) null);
     }
 
     @Test
@@ -67,17 +68,17 @@ class ScribbleToolSmokeTest {
         }
         Path guiLog = OUT.resolve("gui.log");
         int gui = run(java("-cp", JAR, "orvane.segment.gui.ScribbleTool", "--scribbles",
-                           SCRIBBLES.toString(), "--save-mask", mask.toString(), "--save-cutout",
-                           cutout.toString(), "--save-scribbles", scribbles.toString(),
-                           "--screenshot", screenshot.toString(), "--quit", IMAGE.toString()),
-                      guiLog);
+                          SCRIBBLES.toString(), "--save-mask", mask.toString(), "--save-cutout",
+                          cutout.toString(), "--save-scribbles", scribbles.toString(),
+                          "--screenshot", screenshot.toString(), "--quit", IMAGE.toString()),
+            guiLog);
         assertEquals(0, gui, "the tool failed: " + Files.readString(guiLog));
 
         Path cliOut = OUT.resolve("cli");
         Path cliLog = OUT.resolve("cli.log");
-        int cli = run(java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out",
-                           cliOut.toString()),
-                      cliLog);
+        int cli = run(
+            java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out", cliOut.toString()),
+            cliLog);
         assertEquals(0, cli, "the command-line tool failed: " + Files.readString(cliLog));
         int[] guiMask = grey(mask);
         assertArrayEquals(grey(cliOut.resolve("coffee-scribbles-mask.png")), guiMask);
@@ -95,8 +96,8 @@ class ScribbleToolSmokeTest {
         }
         assertArrayEquals(expected, guiMask);
 
-        assertArrayEquals(codes, ImageFiles.readScribbles(scribbles.toFile(), photo.width(),
-                                                          photo.height()));
+        assertArrayEquals(
+            codes, ImageFiles.readScribbles(scribbles.toFile(), photo.width(), photo.height()));
         BufferedImage cut = ImageIO.read(cutout.toFile());
         for (int i = 0; i < direct.length; i += 97) {
             assertEquals(expected[i], cut.getRGB(i % photo.width(), i / photo.width()) >>> 24);

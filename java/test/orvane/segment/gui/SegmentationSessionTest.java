@@ -21,7 +21,7 @@ class SegmentationSessionTest {
     private static final RgbImage IMAGE = new RgbImage(2, 2, new byte[12]);
 
     /** A segmenter that can be held inside its calls and counts them; codes the mask as fg. */
-    static final class ScriptedSegmenter implements Segmenter {
+    static class ScriptedSegmenter implements Segmenter {
         final CountDownLatch initGate = new CountDownLatch(1);
         final CountDownLatch initEntered = new CountDownLatch(1);
         volatile CountDownLatch segmentGate = new CountDownLatch(0);
@@ -119,9 +119,7 @@ class SegmentationSessionTest {
     private final SegmentationSession session =
         new SegmentationSession(IMAGE, () -> segmenter, reports.queue::add, reports);
 
-    private static byte[] scribbles(int first) {
-        return new byte[] {(byte) first, 2, 0, 0};
-    }
+    private static byte[] scribbles(int first) { return new byte[] {(byte) first, 2, 0, 0}; }
 
     @Test
     void requestsWaitForInitAndOnlyTheLatestOfThoseMadeMeanwhileRuns() throws Exception {
@@ -209,8 +207,8 @@ class SegmentationSessionTest {
         reports.runNext();
         session.requestSegment(2, scribbles(1));
         reports.runNext();
-        assertEquals(List.of("init", "segment failed: too many zones", "init", "segment 2"),
-                     reports.seen);
+        assertEquals(
+            List.of("init", "segment failed: too many zones", "init", "segment 2"), reports.seen);
         assertEquals(2, segmenter.inits.get());
         session.close();
         assertTrue(session.awaitReleased(20, TimeUnit.SECONDS));

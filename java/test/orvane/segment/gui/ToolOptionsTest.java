@@ -13,8 +13,8 @@ import org.junit.jupiter.params.provider.CsvSource;
 class ToolOptionsTest {
     @Test
     void aScriptedRunNamesItsFiles() {
-        ToolOptions o = ToolOptions.parse(new String[] {"--scribbles", "s.png", "photo.jpg",
-                                                        "--save-mask", "m.png", "--quit"});
+        ToolOptions o = ToolOptions.parse(
+            new String[] {"--scribbles", "s.png", "photo.jpg", "--save-mask", "m.png", "--quit"});
         assertEquals(new File("photo.jpg"), o.image);
         assertEquals(new File("s.png"), o.scribbles);
         assertEquals(new File("m.png"), o.saveMask);
@@ -30,17 +30,20 @@ class ToolOptionsTest {
     }
 
     @ParameterizedTest(name = "{0}")
-    @CsvSource(delimiter = '|', value = {
-        "--bogus photo.png | unknown option --bogus",
-        "a.png b.png | more than one image",
-        "photo.png --save-mask | --save-mask needs a file name",
-        "--quit | need an IMAGE",
-        "--scribbles s.png | --scribbles needs an IMAGE",
-        "photo.png --save-mask m.png | need --scribbles",
-    })
-    void badCommandLinesAreRefusedWithAReason(String line, String reason) {
-        IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
-                                                  () -> ToolOptions.parse(line.split(" ")));
+    @CsvSource(delimiter = '|',
+        value =
+            {
+                "--bogus photo.png | unknown option --bogus",
+                "a.png b.png | more than one image",
+                "photo.png --save-mask | --save-mask needs a file name",
+                "--quit | need an IMAGE",
+                "--scribbles s.png | --scribbles needs an IMAGE",
+                "photo.png --save-mask m.png | need --scribbles",
+            })
+    void
+    badCommandLinesAreRefusedWithAReason(String line, String reason) {
+        IllegalArgumentException e =
+            assertThrows(IllegalArgumentException.class, () -> ToolOptions.parse(line.split(" ")));
         assertTrue(e.getMessage().contains(reason), e.getMessage());
     }
 }

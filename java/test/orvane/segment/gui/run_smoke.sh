@@ -9,4 +9,10 @@ for tool in xvfb-run Xvfb xauth; do
         exit 77
     fi
 done
+# A headless Java runtime cannot open windows at all.
+java_home="$(dirname "$(dirname "$(readlink -f "$(command -v "$1")")")")"
+if [[ ! -f "$java_home/lib/libawt_xawt.so" ]]; then
+    echo "skipped: $java_home is a headless Java runtime (no lib/libawt_xawt.so)"
+    exit 77
+fi
 exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$@"
