@@ -12,7 +12,7 @@
 #include "rsst/m_rsst.h"
 
 class HandEngine {
-  public:
+public:
     HandEngine(M_RSST& engine, short width, short height) : m_engine(engine) {
         const int pixels = width * height;
         m_capacity = 2 * pixels + 1;
@@ -76,7 +76,7 @@ class HandEngine {
         return link;
     }
 
-  private:
+private:
     M_RSST::RSSTLink& newLink(int region1, int region2) {
         const int k = ++m_created;
         M_RSST::RSSTLink& link = m_engine.m_ppLPA[0][k];

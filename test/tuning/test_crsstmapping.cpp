@@ -18,7 +18,7 @@ constexpr float kMin = 0.0f;
 constexpr float kMax = 19999.0f;
 
 class MappingTest : public TuningDirTest {
-  protected:
+protected:
     std::unique_ptr<CRSSTMapping> m_map = std::make_unique<CRSSTMapping>();
 };
 

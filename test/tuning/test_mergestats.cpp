@@ -12,7 +12,7 @@ namespace {
 //   region 0: pixels 0, 1, 4 (colours 10, 20, 30 in the L* plane, mean 20)
 //   region 2: pixel 2, region 3: pixels 3 and 7, region 5: pixels 5, 6.
 class MergeStatsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         m_engine.m_filtL.allocateArray(4, 2);
         m_engine.m_filtU.allocateArray(4, 2);

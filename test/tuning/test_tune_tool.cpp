@@ -17,7 +17,7 @@
 namespace {
 
 class TuneToolTest : public TuningDirTest {
-  protected:
+protected:
     // Runs the tool with the given arguments; returns its exit status.
     int runTool(const std::string& arguments) {
         const std::string command =
@@ -139,7 +139,7 @@ TEST_F(TuneToolTest, BadArguments) {
 // The photographs: both pictures are valid and as large as the Parts say,
 // the logs hold one line per region count, and the counts are printed.
 class TuneToolSampleTest : public TuneToolTest, public ::testing::WithParamInterface<const char*> {
-  protected:
+protected:
     void SetUp() override { TuneToolTest::SetUp(); }
     void TearDown() override { TuneToolTest::TearDown(); }
 };

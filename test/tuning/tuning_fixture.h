@@ -14,7 +14,7 @@
 #include <vector>
 
 class TuningDirTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "bptseg-tuning-XXXXXX");
         std::vector<char> buffer(pattern.begin(), pattern.end());
