@@ -11,7 +11,7 @@
 // record: nothing sets the members before an init call, and it is large
 // (about 400 kB), so it is best kept on the heap.
 class CRSSTMapping {
-  public:
+public:
     static constexpr int SAMPLES = 20000;
     // avgMinMax keeps the extremes of this many examples; later examples are
     // still counted and reported but not taken into the averages and medians.
@@ -58,7 +58,7 @@ class CRSSTMapping {
     float m_fMax;
     float m_fScale;
 
-  private:
+private:
     void setRange(float min, float max);
     // Tent of doubt with the given peak and slopes, floor c (see init3).
     void fillTent(float c, float peak, float leftSlope, float rightSlope, bool flag);

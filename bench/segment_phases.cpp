@@ -1,0 +1,107 @@
+#include "segment_phases.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "binding/Image.h"
+#include "segmentation/csemiautimgseg.h"
+
+const char* const kQuerySteps[kQueryStepCount] = {
+    "labels", "leaves", "up", "down", "zones", "distances", "assign", "fill", "mask", "bytes"};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point& t) {
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - t).count();
+    t = now;
+    return ms;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::unique_ptr<CSemiAutImgSeg> build(const PngImage& image) {
+    const int w = image.width;
+    const int h = image.height;
+    Image<unsigned char> red(w, h, true);
+    Image<unsigned char> green(w, h, true);
+    Image<unsigned char> blue(w, h, true);
+    const unsigned char* p = image.data.data();
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c, p += 3) {
+            red[r][c] = p[0];
+            green[r][c] = p[1];
+            blue[r][c] = p[2];
+        }
+    }
+    auto seg = std::make_unique<CSemiAutImgSeg>();
+    seg->pre_segment(h, w, red.rows.data(), green.rows.data(), blue.rows.data());
+    return seg;
+}
+
+// One query, step by step, with the facade's code translations at both ends.
+void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, Image<int>& labels,
+              Image<int>& decisions, std::vector<unsigned char>& mask, double* ms) {
+    const int w = scribbles.width;
+    const int h = scribbles.height;
+    Clock::time_point t = Clock::now();
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* in = scribbles.data.data() + static_cast<size_t>(r) * w;
+        for (int c = 0; c < w; ++c) {
+            labels[r][c] = in[c] == 1 ? 1 : in[c] == 2 ? 0 : -1;
+        }
+    }
+    ms[0] = msSince(t);
+    const bool both = seg.initializeTreeFromScribbles(labels.rows.data());
+    ms[1] = msSince(t);
+    if (both) {
+        seg.m_tree.propagateLabelsFromLeafes2Root();
+        ms[2] = msSince(t);
+        seg.m_tree.propagateLabelsFromRoot2Leafes();
+        ms[3] = msSince(t);
+        seg.neighbourhoods_ExtractReg(&seg.m_tree);
+        ms[4] = msSince(t);
+        seg.calcMinFGBGDistances();
+        ms[5] = msSince(t);
+        seg.assignRegions();
+        ms[6] = msSince(t);
+        seg.updateLabels4AssignedZones();
+        ms[7] = msSince(t);
+        const STreeNode* nodes = seg.m_tree.m_pNodes;
+        int** out = decisions.rows.data();
+        for (int i = 0; i < seg.m_tree.m_iNumberOfLeaves; ++i) {
+            out[nodes[i].m_iRow][nodes[i].m_iColumn] = nodes[i].m_iLabel;
+        }
+        ms[8] = msSince(t);
+    }
+    for (size_t i = 0; i < decisions.size; ++i) {
+        const int v = decisions.data[i];
+        mask[i] = v == 1 ? 1 : v == 0 ? 2 : 0;
+    }
+    ms[9] = msSince(t);
+}
+
+}  // namespace
+
+void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries,
+                       double* ms) {
+    std::unique_ptr<CSemiAutImgSeg> seg = build(image);
+    Image<int> labels(image.width, image.height, false);
+    Image<int> decisions(image.width, image.height, false);
+    std::vector<unsigned char> mask(labels.size);
+    std::vector<std::vector<double>> steps(kQueryStepCount);
+    for (int q = 0; q < queries; ++q) {
+        double one[kQueryStepCount] = {};
+        runQuery(*seg, scribbles, labels, decisions, mask, one);
+        for (int i = 0; i < kQueryStepCount; ++i) steps[i].push_back(one[i]);
+    }
+    for (int i = 0; i < kQueryStepCount; ++i) ms[i] = median(steps[i]);
+}

@@ -1,0 +1,16 @@
+#ifndef BPTSEG_BENCH_SEGMENT_PHASES_H
+#define BPTSEG_BENCH_SEGMENT_PHASES_H
+
+#include "png_image.h"
+
+// The steps of one scribble query, as the facade and the segmentation object
+// run them, timed one by one.
+constexpr int kQueryStepCount = 10;
+extern const char* const kQuerySteps[kQueryStepCount];
+
+// Builds the hierarchy of `image` once, then runs `queries` queries with
+// `scribbles` step by step and stores the median milliseconds of each step.
+void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries,
+                       double* ms);
+
+#endif
