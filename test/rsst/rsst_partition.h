@@ -12,6 +12,7 @@
 
 #include "rsst/m_rsst.h"
 #include "tree/cbinarytree.h"
+#include "messages.h"
 
 // A hand-made partition of a W x H image, for setting up the engine the way
 // stage 1 would leave it without running stage 1.
@@ -171,16 +172,6 @@ inline void extractModelsAndContours(M_RSST& e) {
     e.extractLUVModels();
     e.allocateContours(static_cast<int>(e.m_uiNumberOfRegions));
     e.extractContours();
-}
-
-// Runs f and returns the text of the std::runtime_error it raises ("" if none).
-inline std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& ex) {
-        return ex.what();
-    }
-    return "";
 }
 
 #endif

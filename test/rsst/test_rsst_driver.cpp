@@ -13,20 +13,12 @@
 
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
+#include "messages.h"
 
 namespace {
 
 const char* const kTooLarge = "M_RSST::rsst_emalloc(n) -> Wrong size: exceeds int range!";
 const char* const kWrongSize = "M_RSST::rsst_emalloc(n) -> Wrong size: <= 0!";
-
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 bool engineEmpty(const M_RSST& e) {
     return e.m_pRegions == nullptr && e.m_ppLPA == nullptr && e.m_pPixels == nullptr &&

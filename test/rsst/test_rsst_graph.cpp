@@ -11,6 +11,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst_checks.h"
 #include "rsst_images.h"
+#include "messages.h"
 
 namespace {
 
@@ -181,15 +182,6 @@ TEST(RsstGraph, TreelessVariantBuildsTheSameGraph) {
     }
     EXPECT_TRUE(without.m_regionMap.isAllocated());
     EXPECT_TRUE(without.m_contourMap.isAllocated());
-}
-
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(RsstGraph, MissingWorkingPlanesAreReported) {

@@ -8,6 +8,7 @@
 
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
+#include "messages.h"
 
 namespace {
 
@@ -120,15 +121,6 @@ TEST(RsstLuv, ReadsAnyColourModel) {
     EXPECT_EQ(*a.m_convL.getPtr2Element(2, 3), *b.m_convL.getPtr2Element(2, 3));
     EXPECT_EQ(*a.m_convU.getPtr2Element(2, 3), *b.m_convU.getPtr2Element(2, 3));
     EXPECT_EQ(*a.m_convV.getPtr2Element(2, 3), *b.m_convV.getPtr2Element(2, 3));
-}
-
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(RsstLuv, StorageWithoutColourModelIsRefusedAfterAllocation) {

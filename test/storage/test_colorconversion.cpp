@@ -5,18 +5,9 @@
 #include <string>
 
 #include "storage/s_cimagestorage.h"
+#include "messages.h"
 
 namespace {
-
-// Runs f and returns the text of the std::runtime_error it raises ("" if none).
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 const char* const kReadRgbModel =
     "S_CImageStorage::readPixelRgb(...) -> primary color model has NOT been specified!";

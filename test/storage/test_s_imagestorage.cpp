@@ -5,18 +5,9 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include "messages.h"
 
 namespace {
-
-// Runs f and returns the text of the std::runtime_error it raises ("" if none).
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 const char* const kNoType = "S_ColorImage -> primary color plane has NOT been specified!";
 const char* const kNoPlane = "S_ImageStorage -> this image type has NOT been alocated!";

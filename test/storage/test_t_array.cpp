@@ -5,18 +5,9 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include "messages.h"
 
 namespace {
-
-// Runs f and returns the text of the std::runtime_error it raises ("" if none).
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 const char* const kGetNotAllocated =
     "T_Array::getPtr2Element( short int x, short int y ), Array has NOT been allocated!";

@@ -7,18 +7,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "messages.h"
 
 namespace {
-
-// Runs f and returns the text of the std::runtime_error it raises ("" if none).
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 const int kNoZone = 99;
 
