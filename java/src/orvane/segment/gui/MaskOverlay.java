@@ -1,5 +1,7 @@
 package orvane.segment.gui;
 
+import java.util.stream.IntStream;
+
 /**
  * Renders a mask over its photo: foreground pixels keep their colour, background pixels are
  * dimmed to 30 %, undecided pixels are half tinted magenta, and the foreground's boundary is drawn
@@ -26,17 +28,35 @@ public final class MaskOverlay {
 
     /**
      * The photo with the mask's decisions shown (mask codes 1 foreground, 2 background, 0 none).
+     * Rows are rendered in parallel: on a large photo this runs after every query.
      */
     public static int[] compose(byte[] rgb, byte[] mask, int width, int height) {
         checkedSize(rgb, mask, width, height);
         int[] out = new int[width * height];
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++) {
-                int i = y * width + x;
-                out[i] = shade(pixel(rgb, i), mask[i], isBoundary(mask, width, height, x, y));
-            }
-        }
+        IntStream.range(0, height).parallel().forEach(
+            y -> composeRow(rgb, mask, width, height, y, out));
         return out;
+    }
+
+    private static void composeRow(
+        byte[] rgb, byte[] mask, int width, int height, int y, int[] out) {
+        boolean innerRow = y > 0 && y + 1 < height;
+        for (int x = 0; x < width; x++) {
+            int i = y * width + x;
+            byte m = mask[i];
+            boolean boundary;
+            if (innerRow && x > 0 && x + 1 < width && m == mask[i - 1] && m == mask[i + 1]
+                && m == mask[i - width] && m == mask[i + width]
+                && (m != 1
+                    || (mask[i - width - 1] == 1 && mask[i - width + 1] == 1
+                        && mask[i + width - 1] == 1 && mask[i + width + 1] == 1))) {
+                // Inside a uniform patch, the common case: no need for the general test.
+                boundary = false;
+            } else {
+                boundary = isBoundary(mask, width, height, x, y);
+            }
+            out[i] = shade(pixel(rgb, i), m, boundary);
+        }
     }
 
     static int shade(int colour, byte code, boolean boundary) {

@@ -4,10 +4,11 @@ import java.io.File;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
-    static final String USAGE = String.join("\n", "usage: ScribbleTool [options] [IMAGE]",
+    static final String USAGE = String.join("\n",
+        "usage: bptseg gui [options] [IMAGE]   (or: java -cp bptseg.jar orvane.segment.gui.ScribbleTool)",
         "Opens IMAGE (PNG, JPEG, BMP) for painting foreground and background scribbles.",
         "  --scribbles FILE       paint the strokes of a scribble file once the image is open",
-        "                         (8-bit grey codes 1/2/0, or green/red colour drawing)",
+        "                         (grey codes 1/2/0, or a pure green/red colour drawing)",
         "  --save-mask FILE       when the mask of those scribbles is ready, save it",
         "                         (grey PNG: foreground 255, background 0, undecided 128)",
         "  --save-cutout FILE     ... save the cut-out (PNG, the mask as alpha)",

@@ -1,7 +1,13 @@
 package orvane.segment.gui;
 
 import java.awt.BorderLayout;
+import java.awt.Dimension;
+import java.awt.Frame;
 import java.awt.Graphics2D;
+import java.awt.GraphicsConfiguration;
+import java.awt.Insets;
+import java.awt.Rectangle;
+import java.awt.Toolkit;
 import java.awt.event.ActionEvent;
 import java.awt.event.InputEvent;
 import java.awt.event.KeyEvent;
@@ -179,12 +185,41 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         status.setBusy(true);
         status.setMessage(
             "Building the hierarchy of " + file.getName() + "… (you can paint meanwhile)");
+        growToFit(image);
         scroll.validate();
         canvas.zoomTo(canvas.fitZoom(), null);
         session.start();
         updateActions();
         if (script != null) {
             script.opened(doc);
+        }
+    }
+
+    /**
+     * Grows the window, never shrinks it, towards the size that shows the whole image at a zoom
+     * of at most 1 within nine tenths of the screen. A maximised window stays as it is.
+     */
+    private void growToFit(RgbImage image) {
+        if ((frame.getExtendedState() & Frame.MAXIMIZED_BOTH) != 0) {
+            return;
+        }
+        GraphicsConfiguration screen = frame.getGraphicsConfiguration();
+        Rectangle bounds = screen.getBounds();
+        Insets insets = Toolkit.getDefaultToolkit().getScreenInsets(screen);
+        int maxWidth = (bounds.width - insets.left - insets.right) * 9 / 10;
+        int maxHeight = (bounds.height - insets.top - insets.bottom) * 9 / 10;
+        Dimension view = scroll.getViewport().getExtentSize();
+        int chromeWidth = frame.getWidth() - view.width;
+        int chromeHeight = frame.getHeight() - view.height;
+        double zoom = Math.min(1,
+            Math.min((maxWidth - chromeWidth) / (double) image.width(),
+                (maxHeight - chromeHeight) / (double) image.height()));
+        int width = Math.min(maxWidth, chromeWidth + (int) Math.ceil(image.width() * zoom));
+        int height = Math.min(maxHeight, chromeHeight + (int) Math.ceil(image.height() * zoom));
+        if (width > frame.getWidth() || height > frame.getHeight()) {
+            frame.setSize(Math.max(width, frame.getWidth()), Math.max(height, frame.getHeight()));
+            frame.setLocationRelativeTo(null);
+            frame.validate();
         }
     }
 
@@ -543,11 +578,9 @@ final class ToolWindow implements ImageCanvas.PaintListener {
                 System.out.printf(
                     "init %s: %s%n", doc.source().getName(), StatusBar.duration(initNanos));
             }
-            status.setMessage("Paint the object with the left button, the background with the"
-                + " right one");
-            if (doc.canvas().revision() > 0) {
-                requestSegment();
-            }
+            status.setMessage(doc.canvas().revision() == 0
+                    ? "Paint the object with the left button, the background with the right one"
+                    : "Updating the mask…");
         }
 
         @Override
