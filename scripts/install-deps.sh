@@ -4,9 +4,14 @@
 set -euo pipefail
 
 packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev xvfb xauth)
-if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libbenchmark-dev)
-fi
+case "${1:-}" in
+    --bench) packages+=(linux-perf) ;;
+    # A headless JDK cannot open windows; the desktop tool needs the full runtime.
+    --gui)
+        java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
+        [[ -f "$java_home/lib/libawt_xawt.so" ]] || packages+=(openjdk-17-jre)
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
