@@ -3,7 +3,12 @@
 // numbers and a markdown table. Timings are medians of several runs.
 //
 //   bptseg-bench [--out DIR] [--repeat N] [--sizes 0.25,1,4,12]
-//                [--grabcut DIR] [--grabcut-sweep N] [--queries N]
+//                [--grabcut DIR] [--grabcut-sweep N] [--queries N] [--cases DIR]
+//
+// --cases DIR also writes every measured image and its scribbles as raw
+// bytes (NAME.rgb, NAME.scribbles) with a list "cases.txt" (name, width,
+// height per line), so that the Java-side measurement runs on the very same
+// pixels.
 #include <malloc.h>
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include "png_image.h"
 #include "resample.h"
 #include "rsst/m_rsst.h"
+#include "segment_phases.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
 
@@ -38,6 +44,7 @@ struct Options {
     std::vector<double> sizes = {0.25, 1, 4, 12};
     std::string grabcut = "../shared/data/grabcut";
     int grabcutSweep = 2;  // grabcut images that also get the size sweep
+    std::string cases;     // where to write the measured images for the Java side
 };
 
 struct Sample {
@@ -58,6 +65,7 @@ struct Row {
     double segmentMs = 0;
     double peakBytesPerPixel = 0;
     double heldBytesPerPixel = 0;
+    double stepMs[kQueryStepCount] = {};
 };
 
 double msSince(Clock::time_point& t) {
@@ -129,9 +137,11 @@ Row measure(const Sample& s, const Options& opt) {
     for (int r = 0; r < opt.repeat; ++r) {
         double ms[kPhaseCount];
         runPhases(s.image, ms);
-        for (int i = 0; i < kPhaseCount; ++i) phases[i].push_back(ms[i]);
+        for (int i = 0; i < kPhaseCount; ++i)
+            phases[i].push_back(ms[i]);
     }
-    for (int i = 0; i < kPhaseCount; ++i) row.phaseMs[i] = median(phases[i]);
+    for (int i = 0; i < kPhaseCount; ++i)
+        row.phaseMs[i] = median(phases[i]);
 
     const size_t pixels = static_cast<size_t>(s.image.width) * s.image.height;
     std::vector<unsigned char> mask(pixels);
@@ -159,6 +169,7 @@ Row measure(const Sample& s, const Options& opt) {
     }
     row.initMs = median(inits);
     row.segmentMs = median(queries);
+    measureQuerySteps(s.image, s.scribbles, opt.queries, row.stepMs);
     return row;
 }
 
@@ -168,7 +179,8 @@ std::vector<double> parseSizes(const char* list) {
         char* end = nullptr;
         sizes.push_back(std::strtod(p, &end));
         p = *end == ',' ? end + 1 : end;
-        if (end == p && *p) break;
+        if (end == p && *p)
+            break;
     }
     return sizes;
 }
@@ -178,12 +190,20 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
-        if (a == "--out") o.out = v, ++i;
-        else if (a == "--repeat") o.repeat = std::max(1, std::atoi(v)), ++i;
-        else if (a == "--queries") o.queries = std::max(1, std::atoi(v)), ++i;
-        else if (a == "--sizes") o.sizes = parseSizes(v), ++i;
-        else if (a == "--grabcut") o.grabcut = v, ++i;
-        else if (a == "--grabcut-sweep") o.grabcutSweep = std::atoi(v), ++i;
+        if (a == "--out")
+            o.out = v, ++i;
+        else if (a == "--repeat")
+            o.repeat = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--queries")
+            o.queries = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--sizes")
+            o.sizes = parseSizes(v), ++i;
+        else if (a == "--grabcut")
+            o.grabcut = v, ++i;
+        else if (a == "--grabcut-sweep")
+            o.grabcutSweep = std::atoi(v), ++i;
+        else if (a == "--cases")
+            o.cases = v, ++i;
         else {
             std::fprintf(stderr, "bptseg-bench: unknown option %s\n", a.c_str());
             std::exit(2);
@@ -206,39 +226,94 @@ Sample resized(const Sample& s, double megapixels) {
 
 void writeCsv(const std::string& path, const std::vector<Row>& rows) {
     std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return;
+    if (!f)
+        return;
     std::fprintf(f, "image,width,height,megapixels");
-    for (const char* p : kPhases) std::fprintf(f, ",%s_ms", p);
-    std::fprintf(f, ",init_ms,segment_ms,peak_bytes_per_pixel,held_bytes_per_pixel\n");
+    for (const char* p : kPhases)
+        std::fprintf(f, ",%s_ms", p);
+    std::fprintf(f, ",init_ms,segment_ms,peak_bytes_per_pixel,held_bytes_per_pixel");
+    for (const char* step : kQuerySteps)
+        std::fprintf(f, ",query_%s_ms", step);
+    std::fprintf(f, "\n");
     for (const Row& r : rows) {
         std::fprintf(f, "%s,%d,%d,%.4f", r.image.c_str(), r.width, r.height,
                      r.width * static_cast<double>(r.height) / 1e6);
-        for (double ms : r.phaseMs) std::fprintf(f, ",%.3f", ms);
-        std::fprintf(f, ",%.3f,%.3f,%.1f,%.1f\n", r.initMs, r.segmentMs, r.peakBytesPerPixel,
+        for (double ms : r.phaseMs)
+            std::fprintf(f, ",%.3f", ms);
+        std::fprintf(f, ",%.3f,%.3f,%.1f,%.1f", r.initMs, r.segmentMs, r.peakBytesPerPixel,
                      r.heldBytesPerPixel);
+        for (double ms : r.stepMs)
+            std::fprintf(f, ",%.3f", ms);
+        std::fprintf(f, "\n");
     }
     std::fclose(f);
 }
 
 void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
     std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return;
+    if (!f)
+        return;
     std::fprintf(f, "| image | size | MP |");
-    for (const char* p : kPhases) std::fprintf(f, " %s |", p);
+    for (const char* p : kPhases)
+        std::fprintf(f, " %s |", p);
     std::fprintf(f, " init | segment | peak B/px | held B/px |\n|---|---|---|");
-    for (int i = 0; i < kPhaseCount + 4; ++i) std::fprintf(f, "---|");
+    for (int i = 0; i < kPhaseCount + 4; ++i)
+        std::fprintf(f, "---|");
     std::fprintf(f, "\n");
     for (const Row& r : rows) {
         const double mp = r.width * static_cast<double>(r.height) / 1e6;
         std::fprintf(f, "| %s | %dx%d | %.2f |", r.image.c_str(), r.width, r.height, mp);
-        for (double ms : r.phaseMs) std::fprintf(f, " %.0f |", ms / mp);
+        for (double ms : r.phaseMs)
+            std::fprintf(f, " %.0f |", ms / mp);
         std::fprintf(f, " %.0f | %.2f | %.0f | %.0f |\n", r.initMs / mp, r.segmentMs / mp,
                      r.peakBytesPerPixel, r.heldBytesPerPixel);
     }
     std::fprintf(f,
                  "\nPhases, init and segment in milliseconds per megapixel (medians); memory in "
                  "bytes per pixel: peak resident during init, and resident between queries.\n");
+    std::fprintf(f, "\n### One scribble query, step by step\n\n| image | MP |");
+    for (const char* step : kQuerySteps)
+        std::fprintf(f, " %s |", step);
+    std::fprintf(f, " total |\n|---|---|");
+    for (int i = 0; i <= kQueryStepCount; ++i)
+        std::fprintf(f, "---|");
+    std::fprintf(f, "\n");
+    for (const Row& r : rows) {
+        const double mp = r.width * static_cast<double>(r.height) / 1e6;
+        double total = 0;
+        std::fprintf(f, "| %s | %.2f |", r.image.c_str(), mp);
+        for (double ms : r.stepMs) {
+            std::fprintf(f, " %.2f |", ms / mp);
+            total += ms;
+        }
+        std::fprintf(f, " %.2f |\n", total / mp);
+    }
+    std::fprintf(f,
+                 "\nMilliseconds per megapixel (medians). labels and bytes: the facade's "
+                 "translation of scribble bytes and of the mask; leaves: scribbles into the "
+                 "leaves; up: leaf-to-root pass; rest: the query road of a complete tree (zones, "
+                 "their colours and neighbours, assignment, fill and mask copy).\n");
     std::fclose(f);
+}
+
+// The images exactly as measured, for the Java-side measurement.
+void writeCases(const std::string& dir, const std::vector<Sample>& samples) {
+    fs::create_directories(dir);
+    std::FILE* list = std::fopen((dir + "/cases.txt").c_str(), "w");
+    if (!list)
+        return;
+    for (const Sample& s : samples) {
+        std::fprintf(list, "%s %d %d\n", s.name.c_str(), s.image.width, s.image.height);
+        for (const auto& [ext, img] : {std::pair<const char*, const PngImage*>{".rgb", &s.image},
+                                       {".scribbles", &s.scribbles}}) {
+            std::FILE* f = std::fopen((dir + "/" + s.name + ext).c_str(), "wb");
+            if (!f)
+                continue;
+            std::fwrite(img->data.data(), 1, img->data.size(), f);
+            std::fclose(f);
+        }
+    }
+    std::fclose(list);
 }
 
 }  // namespace
@@ -253,7 +328,8 @@ int main(int argc, char** argv) {
         load("astronaut", samples + "astronaut.png", samples + "astronaut-scribbles.png"));
     if (fs::is_directory(opt.grabcut + "/images")) {
         std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(opt.grabcut + "/images")) files.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(opt.grabcut + "/images"))
+            files.push_back(e.path());
         std::sort(files.begin(), files.end());
         int n = 0;
         for (const fs::path& p : files) {
@@ -264,7 +340,10 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Row> rows;
+    std::vector<Sample> measured;
     auto run = [&](const Sample& s) {
+        if (!opt.cases.empty())
+            measured.push_back(s);
         rows.push_back(measure(s, opt));
         const Row& r = rows.back();
         std::fprintf(stderr, "%-24s %5dx%-5d init %8.1f ms  segment %7.2f ms\n", r.image.c_str(),
@@ -272,13 +351,17 @@ int main(int argc, char** argv) {
     };
     for (const Sample& s : sweep) {
         run(s);
-        for (double mp : opt.sizes) run(resized(s, mp));
+        for (double mp : opt.sizes)
+            run(resized(s, mp));
     }
-    for (const Sample& s : native) run(s);
+    for (const Sample& s : native)
+        run(s);
 
     fs::create_directories(opt.out);
     writeCsv(opt.out + "/bench.csv", rows);
     writeMarkdown(opt.out + "/bench.md", rows);
     std::fprintf(stderr, "wrote %s/bench.csv and %s/bench.md\n", opt.out.c_str(), opt.out.c_str());
+    if (!opt.cases.empty())
+        writeCases(opt.cases, measured);
     return 0;
 }

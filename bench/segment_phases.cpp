@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "binding/Image.h"
 #include "segmentation/csemiautimgseg.h"
 
-const char* const kQuerySteps[kQueryStepCount] = {
-    "labels", "leaves", "up", "down", "zones", "distances", "assign", "fill", "mask", "bytes"};
+const char* const kQuerySteps[kQueryStepCount] = {"labels", "leaves", "up", "rest", "bytes"};
 
 namespace {
 
@@ -65,43 +65,36 @@ void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, Image<int>& labels
     if (both) {
         seg.m_tree.propagateLabelsFromLeafes2Root();
         ms[2] = msSince(t);
-        seg.m_tree.propagateLabelsFromRoot2Leafes();
-        ms[3] = msSince(t);
-        seg.neighbourhoods_ExtractReg(&seg.m_tree);
-        ms[4] = msSince(t);
-        seg.calcMinFGBGDistances();
-        ms[5] = msSince(t);
-        seg.assignRegions();
-        ms[6] = msSince(t);
-        seg.updateLabels4AssignedZones();
-        ms[7] = msSince(t);
-        const STreeNode* nodes = seg.m_tree.m_pNodes;
-        int** out = decisions.rows.data();
-        for (int i = 0; i < seg.m_tree.m_iNumberOfLeaves; ++i) {
-            out[nodes[i].m_iRow][nodes[i].m_iColumn] = nodes[i].m_iLabel;
+        if (!seg.constructMaskOfCompleteTree(decisions.rows.data())) {
+            std::fprintf(stderr, "bptseg-bench: the tree is not complete; query steps not timed\n");
         }
-        ms[8] = msSince(t);
+        ms[3] = msSince(t);
     }
     for (size_t i = 0; i < decisions.size; ++i) {
         const int v = decisions.data[i];
         mask[i] = v == 1 ? 1 : v == 0 ? 2 : 0;
     }
-    ms[9] = msSince(t);
+    ms[4] = msSince(t);
 }
 
 }  // namespace
 
-void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries,
-                       double* ms) {
+void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms) {
     std::unique_ptr<CSemiAutImgSeg> seg = build(image);
-    Image<int> labels(image.width, image.height, false);
-    Image<int> decisions(image.width, image.height, false);
+    measureQuerySteps(*seg, scribbles, queries, ms);
+}
+
+void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms) {
+    Image<int> labels(scribbles.width, scribbles.height, false);
+    Image<int> decisions(scribbles.width, scribbles.height, false);
     std::vector<unsigned char> mask(labels.size);
     std::vector<std::vector<double>> steps(kQueryStepCount);
     for (int q = 0; q < queries; ++q) {
         double one[kQueryStepCount] = {};
-        runQuery(*seg, scribbles, labels, decisions, mask, one);
-        for (int i = 0; i < kQueryStepCount; ++i) steps[i].push_back(one[i]);
+        runQuery(seg, scribbles, labels, decisions, mask, one);
+        for (int i = 0; i < kQueryStepCount; ++i)
+            steps[i].push_back(one[i]);
     }
-    for (int i = 0; i < kQueryStepCount; ++i) ms[i] = median(steps[i]);
+    for (int i = 0; i < kQueryStepCount; ++i)
+        ms[i] = median(steps[i]);
 }

@@ -3,14 +3,17 @@
 
 #include "png_image.h"
 
+class CSemiAutImgSeg;
+
 // The steps of one scribble query, as the facade and the segmentation object
 // run them, timed one by one.
-constexpr int kQueryStepCount = 10;
+constexpr int kQueryStepCount = 5;
 extern const char* const kQuerySteps[kQueryStepCount];
 
 // Builds the hierarchy of `image` once, then runs `queries` queries with
 // `scribbles` step by step and stores the median milliseconds of each step.
-void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries,
-                       double* ms);
+void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms);
+// The same on a segmentation object whose hierarchy is already built.
+void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms);
 
 #endif

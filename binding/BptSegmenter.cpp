@@ -7,27 +7,15 @@
 namespace {
 
 // Java scribble byte to internal label: 1 foreground, 2 background, else none.
+// Written as selections rather than a switch so that the loops over whole
+// rows compile to vector code.
 int labelOfScribble(unsigned char code) {
-    switch (code) {
-        case 1:
-            return 1;
-        case 2:
-            return 0;
-        default:
-            return -1;
-    }
+    return code == 1 ? 1 : (code == 2 ? 0 : -1);
 }
 
 // Internal mask label to Java mask byte: 1 foreground, 2 background, 0 undecided.
 unsigned char codeOfLabel(int label) {
-    switch (label) {
-        case 1:
-            return 1;
-        case 0:
-            return 2;
-        default:
-            return 0;
-    }
+    return static_cast<unsigned char>(label == 1 ? 1 : (label == 0 ? 2 : 0));
 }
 
 }  // namespace

@@ -35,7 +35,12 @@ void CSemiAutImgSeg::getMask(int** scribbleLabels, int** mask) {
         }
         return;
     }
-    constructMaskWithFilling(scribbleLabels);
+    // constructMaskWithFilling, on the fused road where the tree allows it.
+    m_tree.propagateLabelsFromLeafes2Root();
+    if (constructMaskOfCompleteTree(mask)) {
+        return;
+    }
+    decidePropagatedLabels();
     // Pixels of an odd last row or column have no leaf and keep what the grid held.
     const STreeNode* nodes = m_tree.m_pNodes;
     for (int i = 0; i < m_tree.m_iNumberOfLeaves; ++i) {

@@ -9,7 +9,9 @@ extern "C" {
 __attribute__((visibility("default"))) int glob_NumberOfNodeUpdated = 0;
 }
 
-CBinaryTree::~CBinaryTree() { deallocateTree(); }
+CBinaryTree::~CBinaryTree() {
+    deallocateTree();
+}
 
 void CBinaryTree::allocateTree(int n) {
     if (n < 0) {
@@ -66,12 +68,33 @@ void CBinaryTree::updateParentsLabel(int leaf) {
     }
 }
 
+namespace {
+
+// Most walks end at the first or second parent, a node far away in the array;
+// asking for the parents of the walks a few steps ahead lets those fetches
+// overlap instead of waiting one after another. A hint only: the walks and
+// their order are unchanged.
+constexpr int kPrefetchDistance = 16;
+
+void prefetchParent(const STreeNode* nodes, const int* leaves, int count, int i) {
+    if (i < count) {
+        const int parent = nodes[leaves[i]].m_iParent;
+        if (parent >= 0) {
+            __builtin_prefetch(&nodes[parent].m_iLabel, 1);
+        }
+    }
+}
+
+}  // namespace
+
 void CBinaryTree::propagateLabelsFromLeafes2Root() {
     glob_NumberOfNodeUpdated = 0;
     for (int i = 0; i < m_iNumberOfFgLeaves; ++i) {
+        prefetchParent(m_pNodes, m_piFgLeaves, m_iNumberOfFgLeaves, i + kPrefetchDistance);
         updateParentsLabel(m_piFgLeaves[i]);
     }
     for (int i = 0; i < m_iNumberOfBgLeaves; ++i) {
+        prefetchParent(m_pNodes, m_piBgLeaves, m_iNumberOfBgLeaves, i + kPrefetchDistance);
         updateParentsLabel(m_piBgLeaves[i]);
     }
 }
@@ -117,4 +140,37 @@ void CBinaryTree::propagateLabelsFromRoot2Leafes() {
             ++m_iNumberOfZones;
         }
     }
+}
+
+int CBinaryTree::countZonesOfCompleteTree() const {
+    if (m_iNumberOfLeaves < 1 || m_iNumberOfNodes != 2 * m_iNumberOfLeaves - 1) {
+        return -1;
+    }
+    const int root = m_iNumberOfNodes - 1;
+    if (m_pNodes[root].m_iParent != -1 || m_pNodes[root].m_iLabel != -2) {
+        return -1;
+    }
+    // Every child of a mixed node is mixed or tops a zone. A walk that meets
+    // more nodes than the tree holds is not walking a tree.
+    int zones = 0;
+    int visited = 0;
+    std::vector<int> pending{root};
+    while (!pending.empty()) {
+        const STreeNode& node = m_pNodes[pending.back()];
+        pending.pop_back();
+        for (const int child : {node.m_iLeftChild, node.m_iRightChild}) {
+            if (child < 0) {
+                continue;
+            }
+            if (child >= m_iNumberOfNodes || ++visited > m_iNumberOfNodes) {
+                return -1;
+            }
+            if (m_pNodes[child].m_iLabel == -2) {
+                pending.push_back(child);
+            } else {
+                ++zones;
+            }
+        }
+    }
+    return zones;
 }

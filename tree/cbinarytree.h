@@ -10,7 +10,7 @@ struct STreeNode {
     int m_iRow;         // leaf: image row of its pixel; internal node: -1
     int m_iColumn;      // leaf: image column of its pixel; internal node: -1
     int m_iLabel;
-    int m_iZone;        // set by the root-to-leaf pass; meaningless on mixed nodes
+    int m_iZone;  // set by the root-to-leaf pass; meaningless on mixed nodes
 };
 
 // Number of node labels written by the latest leaf-to-root propagation, for
@@ -35,6 +35,11 @@ public:
     void propagateLabelsFromLeafes2Root();
     void propagateLabel2Children(STreeNode* node, int zone);
     void propagateLabelsFromRoot2Leafes();
+
+    // Zones a root-to-leaf pass would find, counted from the root down over
+    // the mixed nodes only. -1 unless the tree is complete (2n - 1 nodes, the
+    // last one the only root) and its root is mixed.
+    int countZonesOfCompleteTree() const;
 
     STreeNode* m_pNodes = nullptr;
     int* m_piFgLeaves = nullptr;
