@@ -112,6 +112,11 @@ void M_RSST::rsst_freeMemory() {
         std::free(m_pRegions);
         m_pRegions = nullptr;
     }
+    rsst_dropHeapCosts();
+    if (m_puiLinkMarks != nullptr) {
+        std::free(m_puiLinkMarks);
+        m_puiLinkMarks = nullptr;
+    }
     if (m_ppLPA != nullptr) {
         if (m_ppLPA[0] != nullptr) {
             std::free(m_ppLPA[0]);

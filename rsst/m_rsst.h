@@ -189,6 +189,18 @@ public:
     double m_dStatContrast[INITREGNUM + 1];
     unsigned int m_uiImageSize;
     unsigned int m_uiContourWindow;
+
+    // Engine-internal working memory, not part of the state that other code
+    // reads. One mark per region for rsst_updateLinks (m_rsst_heap.cpp): the
+    // regions linked to the survivor carry the number of the current update.
+    unsigned int* m_puiLinkMarks = nullptr;
+    unsigned int m_uiLinkMarkRound = 0;
+    unsigned int* rsst_linkMarks();
+    // While stage 1 merges, the cost of the link in every heap slot, in slot
+    // order (m_rsst_heap.cpp); null otherwise.
+    double* m_pdHeapCosts = nullptr;
+    void rsst_mirrorHeapCosts();
+    void rsst_dropHeapCosts();
 };
 
 #endif

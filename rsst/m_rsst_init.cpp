@@ -103,6 +103,7 @@ void M_RSST::rsst_initLinks() {
     m_pLinkNodes =
         static_cast<RSSTLinkNode*>(rsst_emalloc(rsst_byteCount(2 * L, sizeof(RSSTLinkNode))));
     m_uiNumberOfLinks = 0;
+    rsst_linkMarks();
 
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W - 1; ++x) {

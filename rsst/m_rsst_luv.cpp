@@ -15,12 +15,23 @@ struct Luv {
     double v;
 };
 
-// Pure power-law linearisation, then CIE L*u*v* with the fixed white point
+// The pure power-law linearisation of every byte value, computed once per
+// image: the same pow of the same argument as per pixel, so the same doubles.
+struct Linear {
+    double of[256];
+    Linear() {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = std::pow(c / 255.0, kGamma);
+        }
+    }
+};
+
+// Linearised channels, then CIE L*u*v* with the fixed white point
 // u'n = 0.197839, v'n = 0.468342. Sums are formed left to right as written.
-Luv rgbToLuv(unsigned char R, unsigned char G, unsigned char B) {
-    const double r = std::pow(R / 255.0, kGamma);
-    const double g = std::pow(G / 255.0, kGamma);
-    const double b = std::pow(B / 255.0, kGamma);
+Luv rgbToLuv(const Linear& linear, unsigned char R, unsigned char G, unsigned char B) {
+    const double r = linear.of[R];
+    const double g = linear.of[G];
+    const double b = linear.of[B];
     const double Y = (0.212671 * r + 0.71516 * g) + 0.072169 * b;
     if (Y == 0.0) {
         return {0.0, 0.0, 0.0};  // black: the chromaticity below would divide by zero
@@ -56,13 +67,14 @@ void M_RSST::convertInput2LUV(S_CImageStorage* image) {
     double** filtU = m_filtU.getPtr2Array();
     double** filtV = m_filtV.getPtr2Array();
 
+    const Linear linear;
     for (short x = 0; x < m_sWidth; ++x) {
         for (short y = 0; y < m_sHeight; ++y) {
             unsigned char R = 0;
             unsigned char G = 0;
             unsigned char B = 0;
             image->readPixelRgb(x, y, R, G, B);
-            const Luv c = rgbToLuv(R, G, B);
+            const Luv c = rgbToLuv(linear, R, G, B);
             convL[x][y] = c.l;
             convU[x][y] = c.u;
             convV[x][y] = c.v;

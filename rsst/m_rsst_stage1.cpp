@@ -30,6 +30,13 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     if (regions >= m_uiNumberOfRegions) {
         return;
     }
+    // The heap's slot costs are mirrored while this loop runs, which makes
+    // the many sifts cheaper and changes none of their moves.
+    struct MirrorScope {
+        M_RSST& engine;
+        ~MirrorScope() { engine.rsst_dropHeapCosts(); }
+    } scope{*this};
+    rsst_mirrorHeapCosts();
     RSSTRegion* const records = m_pRegions;
     do {
         // The cheapest link; its first region survives.

@@ -1,9 +1,12 @@
 #include "rsst/m_rsst.h"
+#include "rsst/m_rsst_colourvariation.h"
 #include "storage/errormsg.h"
 
 // Stage 2: merges the cheapest link with the evidence-fusion cost until one
 // region is left. Before every merge the four statistics of the current
-// partition go to entry n (the number of regions left) of their arrays.
+// partition go to entry n (the number of regions left) of their arrays. The
+// colour variation is kept up to date merge by merge instead of being summed
+// over the whole image each time (see RsstColourVariation).
 void M_RSST::merge_ColorAndContour() {
     m_pfLinkCost = &M_RSST::linkCost_TBM;
     m_pfJointProperties = &M_RSST::jointProperties_ColortAndContour;
@@ -11,11 +14,13 @@ void M_RSST::merge_ColorAndContour() {
     if (m_uiNumberOfRegions > INITREGNUM) {
         ErrorMsg("In M_RSST::merge_ColorAndContour(), nreg > INITREGNUM !");
     }
+    RsstColourVariation variation;
+    variation.start(*this);
 
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
         m_dStatMinCost[n] = m_ppLPA[1]->m_dCost;
-        m_dStatColVariat[n] = calcAvgColVariat(0.05);
+        m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);
 
         const RSSTLink* link = m_ppLPA[1];
@@ -29,6 +34,7 @@ void M_RSST::merge_ColorAndContour() {
         m_dStatSizeRatio[n] = static_cast<double>(smaller) / static_cast<double>(m_uiImageSize);
 
         (this->*m_pfJointProperties)(absorbed, survivor);
+        variation.merge(*this, *absorbed, *survivor);
         survivor->m_uiSize += absorbed->m_uiSize;
         survivor->m_pLastPixel->m_pNext = absorbed->m_pFirstPixel;
         survivor->m_pLastPixel = absorbed->m_pLastPixel;

@@ -10,7 +10,9 @@ constexpr double kContrastCap = 3000.0;
 
 // Mean squared colour distance of the pixels from their region's mean. The
 // first node of every pixel list is left out, so single-pixel regions add
-// nothing and a partition of single pixels gives 0 / 0.
+// nothing and a partition of single pixels gives 0 / 0. The merge loop of
+// stage 2 keeps the same statistic up to date merge by merge instead
+// (RsstColourVariation), which saves a pass over the image per merge.
 double M_RSST::calcAvgColVariat(double /*fraction*/) {
     RsstScratch sizes = rsstRegionScratch(*this);
     double** planeL = m_filtL.getPtr2Array();

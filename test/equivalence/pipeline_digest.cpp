@@ -72,8 +72,19 @@ std::uint64_t heapDigest(const M_RSST& e) {
     return h.value();
 }
 
-// The driver's phases on a fresh engine, with stage 1 taken one merge at a
-// time so that the cost of every merged link can be recorded.
+// Stage 1 with the cost of every merged link recorded: the link is still in
+// slot 1 of the heap while the joint properties of its regions are formed.
+class RecordingEngine : public M_RSST {
+public:
+    void recordAndJoin(RSSTRegion* absorbed, RSSTRegion* survivor) {
+        m_costs.addDouble(m_ppLPA[1]->m_dCost);
+        jointProperties_ColorMean(absorbed, survivor);
+    }
+    Fnv1a m_costs;
+};
+
+// The driver's phases on a fresh engine, so that the states between them can
+// be digested.
 std::uint64_t replicaTree(const EquivalenceCase& c, PipelineDigest& d) {
     S_CImageStorage storage;
     storage.allocateStorage(static_cast<short>(c.height), static_cast<short>(c.width), COLOR_RGB);
@@ -83,7 +94,7 @@ std::uint64_t replicaTree(const EquivalenceCase& c, PipelineDigest& d) {
             storage.writePixelRgb(static_cast<short>(row), static_cast<short>(col), p[0], p[1],
                                   p[2]);
         }
-    M_RSST e;
+    RecordingEngine e;
     CBinaryTree tree;
     e.convertInput2LUV(&storage);
     d.luv = planesDigest(e);
@@ -91,12 +102,9 @@ std::uint64_t replicaTree(const EquivalenceCase& c, PipelineDigest& d) {
     e.m_pTree = &tree;
     tree.allocateTree(e.m_sWidth * e.m_sHeight);
     e.rsst_initRSST(&tree);
-    Fnv1a costs;
-    while (e.m_uiNumberOfRegions > INITREGNUM) {
-        costs.addDouble(e.m_ppLPA[1]->m_dCost);
-        e.merge_AvgColorAndSize(false, e.m_uiNumberOfRegions - 1);
-    }
-    d.stage1 = costs.value();
+    e.m_pfJointProperties = static_cast<M_RSST::JointPropertiesFn>(&RecordingEngine::recordAndJoin);
+    e.merge_AvgColorAndSize(false, INITREGNUM);
+    d.stage1 = e.m_costs.value();
     d.heap = heapDigest(e);
     const int regions = static_cast<int>(e.m_uiNumberOfRegions);
     e.allocateLUVModels(regions);
