@@ -290,9 +290,9 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
     }
     std::fprintf(f,
                  "\nMilliseconds per megapixel (medians). labels and bytes: the facade's "
-                 "translation of scribble bytes and of the mask; leaves: scribbles into the "
-                 "leaves; up: leaf-to-root pass; rest: the query road of a complete tree (zones, "
-                 "their colours and neighbours, assignment, fill and mask copy).\n");
+                 "translation of scribble bytes and of the mask; query: getMask (scribbles into "
+                 "the tree, both propagations, zones, their colours and neighbours, assignment, "
+                 "fill and mask copy).\n");
     std::fclose(f);
 }
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "binding/Image.h"
 #include "segmentation/csemiautimgseg.h"
 
-const char* const kQuerySteps[kQueryStepCount] = {"labels", "leaves", "up", "rest", "bytes"};
+const char* const kQuerySteps[kQueryStepCount] = {"labels", "query", "bytes"};
 
 namespace {
 
@@ -60,21 +59,13 @@ void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, Image<int>& labels
         }
     }
     ms[0] = msSince(t);
-    const bool both = seg.initializeTreeFromScribbles(labels.rows.data());
+    seg.getMask(labels.rows.data(), decisions.rows.data());
     ms[1] = msSince(t);
-    if (both) {
-        seg.m_tree.propagateLabelsFromLeafes2Root();
-        ms[2] = msSince(t);
-        if (!seg.constructMaskOfCompleteTree(decisions.rows.data())) {
-            std::fprintf(stderr, "bptseg-bench: the tree is not complete; query steps not timed\n");
-        }
-        ms[3] = msSince(t);
-    }
     for (size_t i = 0; i < decisions.size; ++i) {
         const int v = decisions.data[i];
         mask[i] = v == 1 ? 1 : v == 0 ? 2 : 0;
     }
-    ms[4] = msSince(t);
+    ms[2] = msSince(t);
 }
 
 }  // namespace

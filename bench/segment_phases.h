@@ -7,7 +7,7 @@ class CSemiAutImgSeg;
 
 // The steps of one scribble query, as the facade and the segmentation object
 // run them, timed one by one.
-constexpr int kQueryStepCount = 5;
+constexpr int kQueryStepCount = 3;
 extern const char* const kQuerySteps[kQueryStepCount];
 
 // Builds the hierarchy of `image` once, then runs `queries` queries with

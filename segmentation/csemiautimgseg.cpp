@@ -51,6 +51,8 @@ void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, unsigned char** 
         }
     }
     m_engine.processFrame(m_image, m_tree);
+    // Once per tree, so that every query may take the road of such trees.
+    m_tree.checkBlockLayout(rowCount, columnCount);
     for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {
         neighbourhoods_Clean(static_cast<unsigned int>(i));
     }

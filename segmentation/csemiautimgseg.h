@@ -69,12 +69,13 @@ public:
     void updateLabels4AssignedZones();
     void constructMaskWithFilling(int** scribbleLabels);
     void constructMaskWithoutFilling(int** scribbleLabels);
-    // The query's road after the leaf-to-root pass when the tree is complete:
-    // what constructMaskWithFilling goes on to do, followed by the copy of
-    // the leaves into the mask, in fewer passes over the nodes
-    // (csemiautimgseg_fastquery.cpp). False, having changed nothing the
-    // slower road does not rewrite alike, when the tree does not allow it.
-    bool constructMaskOfCompleteTree(int** mask);
+    // getMask on a tree that checkBlockLayout accepted (every tree
+    // pre_segment builds), leaving the same mask and the same state of the
+    // tree and the zone table in fewer passes over the nodes
+    // (csemiautimgseg_fastquery.cpp). False when the query is not one it
+    // answers: another tree, scribbles of fewer than two kinds, or too many
+    // zones; the step-by-step road then rewrites everything it wrote.
+    bool answerOnBlockTree(int** scribbleLabels, int** mask);
 
     SNeighbourhood m_neighbourhoods[NEIGHBOURHOOD_CAPACITY];
     S_CImageStorage m_image;
@@ -82,7 +83,6 @@ public:
     CBinaryTree m_tree;
 
 private:
-    void decidePropagatedLabels();
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;

@@ -56,10 +56,6 @@ void CSemiAutImgSeg::updateLabels4AssignedZones() {
 
 void CSemiAutImgSeg::constructMaskWithFilling(int** /*scribbleLabels*/) {
     m_tree.propagateLabelsFromLeafes2Root();
-    decidePropagatedLabels();
-}
-
-void CSemiAutImgSeg::decidePropagatedLabels() {
     m_tree.propagateLabelsFromRoot2Leafes();
     neighbourhoods_ExtractReg(&m_tree);
     calcMinFGBGDistances();

@@ -4,7 +4,8 @@
 
 #include "segmentation/csemiautimgseg.h"
 #include "storage/s_imagestorage.h"
-#include "tree/zonefill.h"
+#include "tree/blocklayout.h"
+#include "tree/compactlabels.h"
 
 namespace {
 
@@ -19,11 +20,8 @@ struct ZoneSums {
 };
 
 // Sizes and colour sums of all zones in one pass along the image rows,
-// adding each run of pixels of one zone in registers. Returns the number of
-// pixels that carry a zone.
-long long sumZones(int** zoneMap, E_RgbPel** rgb, int rows, int columns,
-                   std::vector<ZoneSums>& sums) {
-    long long covered = 0;
+// adding each run of pixels of one zone in registers.
+void sumZones(int** zoneMap, E_RgbPel** rgb, int rows, int columns, std::vector<ZoneSums>& sums) {
     for (int x = 0; x < rows; ++x) {
         const int* zones = zoneMap[x];
         const E_RgbPel* pels = rgb[x];
@@ -47,51 +45,105 @@ long long sumZones(int** zoneMap, E_RgbPel** rgb, int rows, int columns,
             sums[k].red += red;
             sums[k].green += green;
             sums[k].blue += blue;
-            covered += count;
         }
     }
-    return covered;
+}
+
+void append(CBinaryTree& tree, int leaf, int label) {
+    if (label == 1) {
+        tree.m_piFgLeaves[tree.m_iNumberOfFgLeaves++] = leaf;
+    } else if (label == 0) {
+        tree.m_piBgLeaves[tree.m_iNumberOfBgLeaves++] = leaf;
+    }
+}
+
+// The scribbled leaves into their lists, in increasing leaf index: block by
+// block, each pair of columns read down the rows, so that the stripe of the
+// grid being read stays in cache. The leaf records are not touched.
+bool listScribbledLeaves(CBinaryTree& tree, int** scribbleLabels) {
+    tree.m_iNumberOfBgLeaves = 0;
+    tree.m_iNumberOfFgLeaves = 0;
+    const int rows = tree.blockRows();
+    const int columns = tree.blockColumns();
+    int leaf = 0;
+    for (int y = 0; y < columns; y += 2) {
+        for (int x = 0; x < rows; x += 2, leaf += 4) {
+            const int* upper = scribbleLabels[x] + y;
+            const int* lower = scribbleLabels[x + 1] + y;
+            if ((upper[0] & lower[0] & upper[1] & lower[1]) == -1) {
+                continue;  // no scribble in the block
+            }
+            append(tree, leaf, upper[0]);
+            append(tree, leaf + 1, lower[0]);
+            append(tree, leaf + 2, upper[1]);
+            append(tree, leaf + 3, lower[1]);
+        }
+    }
+    return tree.m_iNumberOfFgLeaves > 0 && tree.m_iNumberOfBgLeaves > 0;
 }
 
 }  // namespace
 
-// The steps of constructMaskWithFilling after the leaf-to-root pass, and the
-// copy into the mask, for a tree that is complete (every tree the engine
-// builds): the root-to-leaf pass runs as one sweep down the node array and
-// enters each settled leaf into the zone map; the zones' sizes and colour
-// sums then come from the zone map along the image rows instead of from the
-// leaves in tree order, which is exact when every leaf has a pixel of its own
-// (checked: as many pixels carry a zone as there are leaves). The last pass
-// over the leaves fills the undecided ones and writes the mask.
-bool CSemiAutImgSeg::constructMaskOfCompleteTree(int** mask) {
-    const int zones = m_tree.countZonesOfCompleteTree();
-    if (zones < 0 || zones > NEIGHBOURHOOD_CAPACITY - 1) {
-        return false;
-    }
+// The whole query on a tree checked by checkBlockLayout (every tree the engine
+// builds), leaving the state the step-by-step road leaves: the labels of the
+// internal nodes are settled in a byte array and written into the records
+// once, by the sweep that numbers the zones; the leaf records are written
+// once, at the end, with their zone and final label (the decided label of
+// their zone, which is what the fill gives every leaf: a leaf holding a label
+// of its own lies in a zone of that label). Zone sizes and colour sums come
+// from the zone map along the image rows.
+bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
+    CBinaryTree& tree = m_tree;
     const int rows = m_image.getWidth();
     const int columns = m_image.getHeight();
-    S_ImageStorage zoneStorage(static_cast<short>(rows), static_cast<short>(columns), TYPE_INT);
-    int** zoneMap = zoneStorage.getIntArray();
-    for (int x = 0; x < rows; ++x) {
-        std::fill(zoneMap[x], zoneMap[x] + columns, -1);
-    }
-    std::vector<int> zoneLabels;
-    const bool filled = fillZonesOfCompleteTree(
-        m_tree, zones, zoneLabels,
-        [zoneMap](const STreeNode& leaf) { zoneMap[leaf.m_iRow][leaf.m_iColumn] = leaf.m_iZone; });
-    if (!filled) {
+    if (tree.blockRows() != (rows & ~1) || tree.blockColumns() != (columns & ~1) ||
+        tree.blockRows() == 0 || !listScribbledLeaves(tree, scribbleLabels)) {
         return false;
     }
-    std::vector<ZoneSums> sums(zones);
-    if (sumZones(zoneMap, m_image.getRgbArray(), rows, columns, sums) != m_tree.m_iNumberOfLeaves) {
-        return false;  // leaves sharing a pixel: only the leaves themselves count right
+    CompactLabels labels(tree);
+    const int written = labels.propagateFromListedLeaves();
+    std::vector<int> leafTops;
+    const int zones = labels.countZones(leafTops);
+    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
+        return false;  // the step-by-step road fails on it
     }
+    glob_NumberOfNodeUpdated = written;
+
+    S_ImageStorage zoneStorage(static_cast<short>(rows), static_cast<short>(columns), TYPE_INT);
+    int** zoneMap = zoneStorage.getIntArray();
+    const int evenRows = tree.blockRows();
+    const int evenColumns = tree.blockColumns();
+    for (int x = 0; x < rows; ++x) {
+        for (int y = evenColumns; y < columns; ++y) {
+            zoneMap[x][y] = -1;
+        }
+    }
+    if (evenRows < rows) {
+        std::fill(zoneMap[rows - 1], zoneMap[rows - 1] + columns, -1);
+    }
+    const BlockLayout layout{evenRows / 2};
+    std::vector<int> zoneLabels(zones);
+    labels.fillZones(zoneLabels);
+    // Leaves under a mixed parent top zones of their own, numbered first.
+    STreeNode* nodes = tree.m_pNodes;
+    forEachLeafInBands(layout, evenColumns, [&](int leaf) {
+        const STreeNode& node = nodes[leaf];
+        int zone = labels.zoneOf(node.m_iParent);
+        if (zone == CompactLabels::kMixed) {
+            zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
+                                    leafTops.begin());
+            zoneLabels[zone] = scribbleLabels[node.m_iRow][node.m_iColumn];
+        }
+        zoneMap[node.m_iRow][node.m_iColumn] = zone;
+    });
+    tree.m_iNumberOfZones = zones;
+
+    std::vector<ZoneSums> sums(zones);
+    sumZones(zoneMap, m_image.getRgbArray(), rows, columns, sums);
     SNeighbourhood* records = m_neighbourhoods;
     for (int k = 0; k < zones; ++k) {
         neighbourhoods_Clean(static_cast<unsigned int>(k));
-        if (sums[k].pixels > 0) {
-            records[k].m_iLabel = zoneLabels[k];
-        }
+        records[k].m_iLabel = zoneLabels[k];
         records[k].m_iNumberOfPixels = sums[k].pixels;
         records[k].m_dL = static_cast<double>(sums[k].red);
         records[k].m_dU = static_cast<double>(sums[k].green);
@@ -101,17 +153,19 @@ bool CSemiAutImgSeg::constructMaskOfCompleteTree(int** mask) {
     if (rows > 3 && columns > 3) {
         collectNeighbours(zoneMap, rows, columns);
     }
-    zoneStorage.deallocateStorage();
-
     calcMinFGBGDistances();
     assignRegions();
-    STreeNode* nodes = m_tree.m_pNodes;
-    for (int i = 0; i < m_tree.m_iNumberOfLeaves; ++i) {
-        STreeNode& leaf = nodes[i];
-        if (leaf.m_iLabel == -1) {
-            leaf.m_iLabel = records[leaf.m_iZone].m_iLabel;
-        }
-        mask[leaf.m_iRow][leaf.m_iColumn] = leaf.m_iLabel;
+
+    for (int k = 0; k < zones; ++k) {
+        zoneLabels[k] = records[k].m_iLabel;
     }
+    forEachLeafInBands(layout, evenColumns, [&](int i) {
+        STreeNode& leaf = nodes[i];
+        const int zone = zoneMap[leaf.m_iRow][leaf.m_iColumn];
+        const int label = zoneLabels[zone];
+        leaf.m_iZone = zone;
+        leaf.m_iLabel = label;
+        mask[leaf.m_iRow][leaf.m_iColumn] = label;
+    });
     return true;
 }

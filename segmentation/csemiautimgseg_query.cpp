@@ -24,6 +24,9 @@ bool CSemiAutImgSeg::initializeTreeFromScribbles(int** scribbleLabels) {
 }
 
 void CSemiAutImgSeg::getMask(int** scribbleLabels, int** mask) {
+    if (answerOnBlockTree(scribbleLabels, mask)) {
+        return;
+    }
     if (!initializeTreeFromScribbles(scribbleLabels)) {
         // Without both kinds of scribbles no pixel can be decided.
         const int rows = m_image.getWidth();
@@ -35,12 +38,7 @@ void CSemiAutImgSeg::getMask(int** scribbleLabels, int** mask) {
         }
         return;
     }
-    // constructMaskWithFilling, on the fused road where the tree allows it.
-    m_tree.propagateLabelsFromLeafes2Root();
-    if (constructMaskOfCompleteTree(mask)) {
-        return;
-    }
-    decidePropagatedLabels();
+    constructMaskWithFilling(scribbleLabels);
     // Pixels of an odd last row or column have no leaf and keep what the grid held.
     const STreeNode* nodes = m_tree.m_pNodes;
     for (int i = 0; i < m_tree.m_iNumberOfLeaves; ++i) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "storage/errormsg.h"
+#include "tree/blocklayout.h"
 
 extern "C" {
 __attribute__((visibility("default"))) int glob_NumberOfNodeUpdated = 0;
@@ -22,6 +23,8 @@ void CBinaryTree::allocateTree(int n) {
     }
     m_iNumberOfNodes = 0;
     m_iNumberOfZones = 0;
+    m_iBlockRows = 0;
+    m_iBlockColumns = 0;
     m_iNumberOfLeaves = n;
     m_iCapacity = 2 * n;
     // Counted in size_t: 2n nodes of 28 bytes pass 2^31 bytes long before n does.
@@ -53,6 +56,8 @@ void CBinaryTree::deallocateTree() {
     m_iNumberOfLeaves = 0;
     m_iCapacity = 0;
     m_iNumberOfZones = 0;
+    m_iBlockRows = 0;
+    m_iBlockColumns = 0;
 }
 
 void CBinaryTree::updateParentsLabel(int leaf) {
@@ -142,35 +147,12 @@ void CBinaryTree::propagateLabelsFromRoot2Leafes() {
     }
 }
 
-int CBinaryTree::countZonesOfCompleteTree() const {
-    if (m_iNumberOfLeaves < 1 || m_iNumberOfNodes != 2 * m_iNumberOfLeaves - 1) {
-        return -1;
+bool CBinaryTree::checkBlockLayout(int rows, int columns) {
+    m_iBlockRows = 0;
+    m_iBlockColumns = 0;
+    if (isCompleteBlockTree(*this, rows, columns)) {
+        m_iBlockRows = rows & ~1;
+        m_iBlockColumns = columns & ~1;
     }
-    const int root = m_iNumberOfNodes - 1;
-    if (m_pNodes[root].m_iParent != -1 || m_pNodes[root].m_iLabel != -2) {
-        return -1;
-    }
-    // Every child of a mixed node is mixed or tops a zone. A walk that meets
-    // more nodes than the tree holds is not walking a tree.
-    int zones = 0;
-    int visited = 0;
-    std::vector<int> pending{root};
-    while (!pending.empty()) {
-        const STreeNode& node = m_pNodes[pending.back()];
-        pending.pop_back();
-        for (const int child : {node.m_iLeftChild, node.m_iRightChild}) {
-            if (child < 0) {
-                continue;
-            }
-            if (child >= m_iNumberOfNodes || ++visited > m_iNumberOfNodes) {
-                return -1;
-            }
-            if (m_pNodes[child].m_iLabel == -2) {
-                pending.push_back(child);
-            } else {
-                ++zones;
-            }
-        }
-    }
-    return zones;
+    return m_iBlockRows > 0;
 }

@@ -36,10 +36,15 @@ public:
     void propagateLabel2Children(STreeNode* node, int zone);
     void propagateLabelsFromRoot2Leafes();
 
-    // Zones a root-to-leaf pass would find, counted from the root down over
-    // the mixed nodes only. -1 unless the tree is complete (2n - 1 nodes, the
-    // last one the only root) and its root is mixed.
-    int countZonesOfCompleteTree() const;
+    // Checks once that the tree is what the engine builds for an image of
+    // rows x columns pixels: a single tree of 2n - 1 nodes whose children and
+    // parents agree, over leaves in 2 x 2 block order covering the image cut
+    // to even extents (see tree/blocklayout.h). Remembers the answer until
+    // the tree is allocated or freed again, so that queries may rely on it.
+    bool checkBlockLayout(int rows, int columns);
+    // Even extents of a tree checked by checkBlockLayout, else 0.
+    int blockRows() const { return m_iBlockRows; }
+    int blockColumns() const { return m_iBlockColumns; }
 
     STreeNode* m_pNodes = nullptr;
     int* m_piFgLeaves = nullptr;
@@ -50,6 +55,10 @@ public:
     int m_iNumberOfLeaves = 0;
     int m_iCapacity = 0;
     int m_iNumberOfZones = 0;
+
+private:
+    int m_iBlockRows = 0;
+    int m_iBlockColumns = 0;
 };
 
 #endif

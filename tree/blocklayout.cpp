@@ -1,0 +1,49 @@
+#include "tree/blocklayout.h"
+
+namespace {
+
+bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout) {
+    for (int i = 0; i < leaves; ++i) {
+        const STreeNode& leaf = nodes[i];
+        int x = 0;
+        int y = 0;
+        layout.pixelOf(i, x, y);
+        if (leaf.m_iRow != x || leaf.m_iColumn != y || leaf.m_iLeftChild != -1 ||
+            leaf.m_iRightChild != -1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count) {
+    if (nodes[count - 1].m_iParent != -1) {
+        return false;
+    }
+    for (int i = leaves; i < count; ++i) {
+        const int left = nodes[i].m_iLeftChild;
+        const int right = nodes[i].m_iRightChild;
+        if (left < 0 || right < 0 || left >= i || right >= i || left == right ||
+            nodes[left].m_iParent != i || nodes[right].m_iParent != i) {
+            return false;
+        }
+    }
+    // The 2n - 2 child slots name distinct nodes (a node has one parent),
+    // none of them the root: so every node but the root is named once.
+    return true;
+}
+
+}  // namespace
+
+bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns) {
+    const int evenRows = rows & ~1;
+    const int evenColumns = columns & ~1;
+    const int leaves = tree.m_iNumberOfLeaves;
+    if (tree.m_pNodes == nullptr || evenRows < 2 || evenColumns < 2 ||
+        static_cast<long long>(evenRows) * evenColumns != leaves ||
+        tree.m_iNumberOfNodes != 2 * leaves - 1) {
+        return false;
+    }
+    return leavesInBlockOrder(tree.m_pNodes, leaves, BlockLayout{evenRows / 2}) &&
+           internalNodesFormOneTree(tree.m_pNodes, leaves, tree.m_iNumberOfNodes);
+}

@@ -1,0 +1,54 @@
+#ifndef BPTSEG_TREE_BLOCKLAYOUT_H
+#define BPTSEG_TREE_BLOCKLAYOUT_H
+
+#include "tree/cbinarytree.h"
+
+// The engine creates the leaves block by block: 2 x 2 pixel blocks down the
+// image rows (x) within each pair of columns (y), and in each block the
+// pixels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1). Where a tree is known
+// to be laid out so, a leaf's pixel follows from its index and back, and the
+// leaf records need not be read to find it.
+struct BlockLayout {
+    int halfRows;  // 2 x 2 blocks in one pair of columns
+
+    int leafOf(int x, int y) const {
+        return 4 * ((y >> 1) * halfRows + (x >> 1)) + 2 * (y & 1) + (x & 1);
+    }
+    void pixelOf(int leaf, int& x, int& y) const {
+        const int block = leaf >> 2;
+        const int pairOfColumns = block / halfRows;
+        x = 2 * (block - pairOfColumns * halfRows) + (leaf & 1);
+        y = 2 * pairOfColumns + ((leaf >> 1) & 1);
+    }
+};
+
+// Calls visit(leaf) once for every leaf of a block-ordered tree over
+// `evenRows` rows and `evenColumns` columns, in bands of rows: within a band,
+// the leaves of each pair of columns, in index order. A pass over the leaves
+// in plain index order runs down whole columns of every grid it touches,
+// a page per row; a band keeps those pages and lines in the caches.
+template <class Visit>
+void forEachLeafInBands(BlockLayout layout, int evenColumns, Visit&& visit) {
+    constexpr int kBandBlocks = 32;  // 64 rows
+    for (int firstBlock = 0; firstBlock < layout.halfRows; firstBlock += kBandBlocks) {
+        const int blocks =
+            layout.halfRows - firstBlock < kBandBlocks ? layout.halfRows - firstBlock : kBandBlocks;
+        for (int pair = 0; pair < evenColumns / 2; ++pair) {
+            const int first = 4 * (pair * layout.halfRows + firstBlock);
+            const int last = first + 4 * blocks;
+            for (int leaf = first; leaf < last; ++leaf) {
+                visit(leaf);
+            }
+        }
+    }
+}
+
+// True when `tree` is one tree of 2n - 1 nodes over n leaves in block order
+// covering the rows x columns image cut to even extents: every leaf has the
+// pixel of its index and no children, every internal node two distinct
+// children of smaller index whose parent it is, the last node is the root
+// (parent -1), and so every other node has exactly one parent, of larger
+// index.
+bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns);
+
+#endif

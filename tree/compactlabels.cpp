@@ -1,0 +1,119 @@
+#include "tree/compactlabels.h"
+
+#include <algorithm>
+#include <cstring>
+
+CompactLabels::CompactLabels(const CBinaryTree& tree)
+    : m_tree(tree),
+      m_iLeaves(tree.m_iNumberOfLeaves),
+      m_pLabels(new signed char[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]) {
+    std::memset(m_pLabels.get(), -1, tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves);
+}
+
+void CompactLabels::walkUp(int leaf, int carry, int& written) {
+    const STreeNode* nodes = m_tree.m_pNodes;
+    signed char* labels = m_pLabels.get() - m_iLeaves;
+    int p = nodes[leaf].m_iParent;
+    while (p >= 0 && labels[p] != carry) {
+        if (labels[p] != -1) {
+            carry = -2;
+        }
+        labels[p] = static_cast<signed char>(carry);
+        ++written;
+        p = nodes[p].m_iParent;
+    }
+}
+
+namespace {
+
+// Most walks end at the first or second parent, far away in the node array;
+// fetching the leaves and parents of the walks a few steps ahead lets those
+// misses overlap. A hint only: the walks and their order are unchanged.
+constexpr int kLeafAhead = 32;
+constexpr int kParentAhead = 12;
+
+void prefetchAhead(const STreeNode* nodes, const int* list, int count, int i) {
+    if (i + kLeafAhead < count) {
+        __builtin_prefetch(&nodes[list[i + kLeafAhead]].m_iParent);
+    }
+    if (i + kParentAhead < count) {
+        __builtin_prefetch(&nodes[nodes[list[i + kParentAhead]].m_iParent].m_iParent);
+    }
+}
+
+}  // namespace
+
+int CompactLabels::propagateFromListedLeaves() {
+    const STreeNode* nodes = m_tree.m_pNodes;
+    int written = 0;
+    const int* fg = m_tree.m_piFgLeaves;
+    for (int i = 0; i < m_tree.m_iNumberOfFgLeaves; ++i) {
+        prefetchAhead(nodes, fg, m_tree.m_iNumberOfFgLeaves, i);
+        walkUp(fg[i], 1, written);
+    }
+    const int* bg = m_tree.m_piBgLeaves;
+    for (int i = 0; i < m_tree.m_iNumberOfBgLeaves; ++i) {
+        prefetchAhead(nodes, bg, m_tree.m_iNumberOfBgLeaves, i);
+        walkUp(bg[i], 0, written);
+    }
+    return written;
+}
+
+int CompactLabels::countZones(std::vector<int>& leafTops) const {
+    const STreeNode* nodes = m_tree.m_pNodes;
+    const signed char* labels = m_pLabels.get() - m_iLeaves;
+    leafTops.clear();
+    int internalTops = 0;
+    // Every child of a mixed node is mixed (and internal) or tops a zone.
+    std::vector<int> pending{m_tree.m_iNumberOfNodes - 1};
+    while (!pending.empty()) {
+        const STreeNode& node = nodes[pending.back()];
+        pending.pop_back();
+        for (const int child : {node.m_iLeftChild, node.m_iRightChild}) {
+            if (child < m_iLeaves) {
+                leafTops.push_back(child);
+            } else if (labels[child] == -2) {
+                pending.push_back(child);
+            } else {
+                ++internalTops;
+            }
+        }
+    }
+    std::sort(leafTops.begin(), leafTops.end());
+    return static_cast<int>(leafTops.size()) + internalTops;
+}
+
+void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
+    STreeNode* nodes = m_tree.m_pNodes;
+    const int leaves = m_iLeaves;
+    const int count = m_tree.m_iNumberOfNodes;
+    const signed char* labels = m_pLabels.get() - leaves;
+    m_pZones.reset(new unsigned short[count - leaves]);
+    unsigned short* zoneOf = m_pZones.get() - leaves;
+    int* zoneLabel = zoneLabels.data();
+    // Tops met in decreasing index take the numbers from the highest down,
+    // so tops are numbered in increasing index, after the leaf tops.
+    int next = static_cast<int>(zoneLabels.size());
+    zoneOf[count - 1] = kMixed;
+    nodes[count - 1].m_iLabel = -2;
+    for (int i = count - 2; i >= leaves; --i) {
+        STreeNode& node = nodes[i];
+        const int label = labels[i];
+        if (label == -2) {
+            zoneOf[i] = kMixed;
+            node.m_iLabel = -2;
+            continue;
+        }
+        const unsigned short above = zoneOf[node.m_iParent];
+        int zone = above;
+        if (above == kMixed) {
+            zone = --next;
+            zoneLabel[zone] = label;
+            node.m_iLabel = label;
+        } else {
+            node.m_iLabel = zoneLabel[zone];
+        }
+        node.m_iZone = zone;
+        zoneOf[i] = static_cast<unsigned short>(zone);
+    }
+}

@@ -1,0 +1,52 @@
+#ifndef BPTSEG_TREE_COMPACTLABELS_H
+#define BPTSEG_TREE_COMPACTLABELS_H
+
+#include <memory>
+#include <vector>
+
+#include "tree/cbinarytree.h"
+
+// The labels of a query kept beside a tree checked by checkBlockLayout: one
+// byte per internal node instead of a field of each 28-byte record, so that
+// the passes that settle them stay in cache, and the records are written once,
+// when every node's final label and zone are known.
+//
+// The leaf-to-root pass runs here exactly as on the records: the same walks
+// from the listed leaves, in list order, writing the same labels and counting
+// the same writes. Zones are then found from the root down over the mixed
+// nodes, and a single sweep down the node array gives every record its label
+// and zone, and hands each leaf's zone to the caller.
+class CompactLabels {
+public:
+    // Internal nodes all start unlabelled (-1).
+    explicit CompactLabels(const CBinaryTree& tree);
+
+    // propagateLabelsFromLeafes2Root on these labels; returns the number of
+    // labels written. The leaves listed carry 1 (foreground list) or 0.
+    int propagateFromListedLeaves();
+
+    // Zones the root-to-leaf pass would number: the leaves among them (each
+    // a child of a mixed node) go to `leafTops` in increasing index; returns
+    // the count of all zones. The root must be mixed.
+    int countZones(std::vector<int>& leafTops) const;
+
+    // The root-to-leaf pass over the internal nodes, with the zone and label
+    // of each written into its record. `zoneLabels` has an entry for each of
+    // the zones countZones found; it receives the labels of the tops that are
+    // internal nodes. Leaf records are not touched.
+    void fillZones(std::vector<int>& zoneLabels);
+
+    // After fillZones: the zone of internal node i, or kMixed.
+    static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
+    unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
+
+private:
+    void walkUp(int leaf, int carry, int& written);
+
+    const CBinaryTree& m_tree;
+    int m_iLeaves;
+    std::unique_ptr<signed char[]> m_pLabels;    // internal node i at i - leaves
+    std::unique_ptr<unsigned short[]> m_pZones;  // the same
+};
+
+#endif
