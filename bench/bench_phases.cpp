@@ -29,13 +29,14 @@
 #include "rsst/m_rsst.h"
 #include "segment_phases.h"
 #include "storage/s_cimagestorage.h"
+#include "timing.h"
 #include "tree/cbinarytree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 struct Options {
     std::string out = "bench/results";
@@ -68,18 +69,8 @@ struct Row {
     double stepMs[kQueryStepCount] = {};
 };
 
-double msSince(Clock::time_point& t) {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - t).count();
-    t = now;
-    return ms;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+using bench::median;
+using bench::msSince;
 
 // The engine's pipeline step by step, as its driver runs it for one image.
 void runPhases(const PngImage& img, double* ms) {

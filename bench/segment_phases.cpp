@@ -7,25 +7,16 @@
 
 #include "binding/Image.h"
 #include "segmentation/csemiautimgseg.h"
+#include "timing.h"
 
 const char* const kQuerySteps[kQueryStepCount] = {"labels", "query", "bytes"};
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
-double msSince(Clock::time_point& t) {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - t).count();
-    t = now;
-    return ms;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+using bench::median;
+using bench::msSince;
 
 std::unique_ptr<CSemiAutImgSeg> build(const PngImage& image) {
     const int w = image.width;
