@@ -27,9 +27,13 @@ std::size_t statusField(const char* name) {
 
 }  // namespace
 
-std::size_t residentBytes() { return statusField("VmRSS"); }
+std::size_t residentBytes() {
+    return statusField("VmRSS");
+}
 
-std::size_t peakResidentBytes() { return statusField("VmHWM"); }
+std::size_t peakResidentBytes() {
+    return statusField("VmHWM");
+}
 
 void resetPeakResident() {
     malloc_trim(0);

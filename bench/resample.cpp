@@ -51,9 +51,11 @@ PngImage resampleNearest(const PngImage& in, double factor) {
     out.channels = in.channels;
     out.data.resize(static_cast<size_t>(out.width) * out.height * out.channels);
     for (int y = 0; y < out.height; ++y) {
-        const int sy = std::min(in.height - 1, static_cast<int>(y * static_cast<double>(in.height) / out.height));
+        const int sy = std::min(in.height - 1,
+                                static_cast<int>(y * static_cast<double>(in.height) / out.height));
         for (int x = 0; x < out.width; ++x) {
-            const int sx = std::min(in.width - 1, static_cast<int>(x * static_cast<double>(in.width) / out.width));
+            const int sx = std::min(
+                in.width - 1, static_cast<int>(x * static_cast<double>(in.width) / out.width));
             for (int c = 0; c < in.channels; ++c) {
                 out.data[(static_cast<size_t>(y) * out.width + x) * out.channels + c] =
                     in.data[(static_cast<size_t>(sy) * in.width + sx) * in.channels + c];

@@ -18,7 +18,7 @@ void JniThrow(JNIEnv* env, const char* className, const char* message);
 // field (0 when it has none).
 template <class T>
 class JniPeer {
-  public:
+public:
     // The object the field refers to, or null when the field holds 0.
     static T* get(JNIEnv* env, jobject obj, jfieldID field) {
         return reinterpret_cast<T*>(env->GetLongField(obj, field));
@@ -55,7 +55,7 @@ class JniPeer {
 // bytes must reach Java. No other JNI function may be called while a guard
 // holds its array.
 class JniPinnedBytes {
-  public:
+public:
     JniPinnedBytes(JNIEnv* env, jbyteArray array, jint releaseMode);
     ~JniPinnedBytes() { release(); }
     JniPinnedBytes(JniPinnedBytes&& other) noexcept;
@@ -68,7 +68,7 @@ class JniPinnedBytes {
     unsigned char* data() const { return m_pBytes; }
     void release();
 
-  private:
+private:
     JNIEnv* m_pEnv;
     jbyteArray m_array;
     unsigned char* m_pBytes;

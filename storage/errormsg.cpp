@@ -3,4 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-void ErrorMsg(const char* msg) { throw std::runtime_error(std::string(msg)); }
+void ErrorMsg(const char* msg) {
+    throw std::runtime_error(std::string(msg));
+}

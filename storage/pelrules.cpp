@@ -38,10 +38,14 @@ E_YuvPel rgbToYuv(unsigned char r, unsigned char g, unsigned char b) {
 E_HsvPel rgbToHsv(unsigned char r, unsigned char g, unsigned char b) {
     unsigned char max = r;
     unsigned char min = r;
-    if (g > max) max = g;
-    if (b > max) max = b;
-    if (g < min) min = g;
-    if (b < min) min = b;
+    if (g > max)
+        max = g;
+    if (b > max)
+        max = b;
+    if (g < min)
+        min = g;
+    if (b < min)
+        min = b;
     const double d = static_cast<double>(max) - static_cast<double>(min);
     E_HsvPel pel;
     if (d == 0.0) {
@@ -105,12 +109,36 @@ bool hsvToRgb(const E_HsvPel& pel, unsigned char& r, unsigned char& g, unsigned 
     const double t = vn - c * (1 - f);
     double cr = 0, cg = 0, cb = 0;
     switch (i) {
-        case 0: cr = vn; cg = t; cb = p; break;
-        case 1: cr = q; cg = vn; cb = p; break;
-        case 2: cr = p; cg = vn; cb = t; break;
-        case 3: cr = p; cg = q; cb = vn; break;
-        case 4: cr = t; cg = p; cb = vn; break;
-        default: cr = vn; cg = p; cb = q; break;
+        case 0:
+            cr = vn;
+            cg = t;
+            cb = p;
+            break;
+        case 1:
+            cr = q;
+            cg = vn;
+            cb = p;
+            break;
+        case 2:
+            cr = p;
+            cg = vn;
+            cb = t;
+            break;
+        case 3:
+            cr = p;
+            cg = q;
+            cb = vn;
+            break;
+        case 4:
+            cr = t;
+            cg = p;
+            cb = vn;
+            break;
+        default:
+            cr = vn;
+            cg = p;
+            cb = q;
+            break;
     }
     r = roundingRule(255 * cr);
     g = roundingRule(255 * cg);

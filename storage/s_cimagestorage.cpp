@@ -8,7 +8,9 @@ S_CImageStorage::S_CImageStorage(short width, short height, ColorModel model) {
     allocateStorage(width, height, model);
 }
 
-S_CImageStorage::~S_CImageStorage() { deallocateStorage(); }
+S_CImageStorage::~S_CImageStorage() {
+    deallocateStorage();
+}
 
 void S_CImageStorage::allocateStorage(short width, short height, ColorModel model) {
     deallocateStorage();
@@ -41,21 +43,24 @@ void S_CImageStorage::deallocateStorage() {
 
 E_RgbPel** S_CImageStorage::getRgbArray() {
     if (m_eColorModel != COLOR_RGB || !m_rgbArray.isAllocated()) {
-        ErrorMsg("S_CImageStorage::getRgbArray() -> this color array is NOT from the primary type!");
+        ErrorMsg(
+            "S_CImageStorage::getRgbArray() -> this color array is NOT from the primary type!");
     }
     return m_rgbArray.getPtr2Array();
 }
 
 E_YuvPel** S_CImageStorage::getYuvArray() {
     if (m_eColorModel != COLOR_YUV || !m_yuvArray.isAllocated()) {
-        ErrorMsg("S_CImageStorage::getYuvArray() -> this color array is NOT from the primary type!");
+        ErrorMsg(
+            "S_CImageStorage::getYuvArray() -> this color array is NOT from the primary type!");
     }
     return m_yuvArray.getPtr2Array();
 }
 
 E_HsvPel** S_CImageStorage::getHsvArray() {
     if (m_eColorModel != COLOR_HSV || !m_hsvArray.isAllocated()) {
-        ErrorMsg("S_CImageStorage::getHsvArray() -> this color array is NOT from the primary type!");
+        ErrorMsg(
+            "S_CImageStorage::getHsvArray() -> this color array is NOT from the primary type!");
     }
     return m_hsvArray.getPtr2Array();
 }

@@ -31,8 +31,10 @@ public:
     void writePixelRgb(short x, short y, unsigned char r, unsigned char g, unsigned char b);
 
     // Conversions between models (s_cimagestorage_convert.cpp).
-    void readPixelYuv(short x, short y, unsigned char& y_, unsigned char& u, unsigned char& v) const;
-    void readPixelHsv(short x, short y, unsigned short& h, unsigned char& s, unsigned char& v) const;
+    void readPixelYuv(short x, short y, unsigned char& y_, unsigned char& u,
+                      unsigned char& v) const;
+    void readPixelHsv(short x, short y, unsigned short& h, unsigned char& s,
+                      unsigned char& v) const;
     void copyFrom(const S_CImageStorage* source, ColorModel model);
 
 private:

@@ -7,7 +7,9 @@ namespace {
 const char* const kNoPlane = "S_ImageStorage -> this image type has NOT been alocated!";
 const char* const kNoType = "S_ColorImage -> primary color plane has NOT been specified!";
 
-bool isType(int type) { return type >= TYPE_UCHAR && type <= TYPE_DOUBLE; }
+bool isType(int type) {
+    return type >= TYPE_UCHAR && type <= TYPE_DOUBLE;
+}
 
 // Element conversions: integers keep their low bits, reals truncate toward zero
 // to a 32-bit integer first; nothing clamps.
@@ -52,7 +54,9 @@ S_ImageStorage::S_ImageStorage(short width, short height, PrimaryType type) {
     allocateStorage(width, height, type);
 }
 
-S_ImageStorage::~S_ImageStorage() { deallocateStorage(); }
+S_ImageStorage::~S_ImageStorage() {
+    deallocateStorage();
+}
 
 void S_ImageStorage::allocateStorage(short width, short height, PrimaryType type) {
     deallocateStorage();
@@ -92,27 +96,32 @@ void S_ImageStorage::deallocateStorage() {
 }
 
 unsigned char** S_ImageStorage::getUCharArray() {
-    if (m_ePrimaryType != TYPE_UCHAR || !m_ucharArray.isAllocated()) ErrorMsg(kNoPlane);
+    if (m_ePrimaryType != TYPE_UCHAR || !m_ucharArray.isAllocated())
+        ErrorMsg(kNoPlane);
     return m_ucharArray.getPtr2Array();
 }
 
 short** S_ImageStorage::getShortArray() {
-    if (m_ePrimaryType != TYPE_SHORT || !m_shortArray.isAllocated()) ErrorMsg(kNoPlane);
+    if (m_ePrimaryType != TYPE_SHORT || !m_shortArray.isAllocated())
+        ErrorMsg(kNoPlane);
     return m_shortArray.getPtr2Array();
 }
 
 float** S_ImageStorage::getFloatArray() {
-    if (m_ePrimaryType != TYPE_FLOAT || !m_floatArray.isAllocated()) ErrorMsg(kNoPlane);
+    if (m_ePrimaryType != TYPE_FLOAT || !m_floatArray.isAllocated())
+        ErrorMsg(kNoPlane);
     return m_floatArray.getPtr2Array();
 }
 
 int** S_ImageStorage::getIntArray() {
-    if (m_ePrimaryType != TYPE_INT || !m_intArray.isAllocated()) ErrorMsg(kNoPlane);
+    if (m_ePrimaryType != TYPE_INT || !m_intArray.isAllocated())
+        ErrorMsg(kNoPlane);
     return m_intArray.getPtr2Array();
 }
 
 double** S_ImageStorage::getDoubleArray() {
-    if (m_ePrimaryType != TYPE_DOUBLE || !m_doubleArray.isAllocated()) ErrorMsg(kNoPlane);
+    if (m_ePrimaryType != TYPE_DOUBLE || !m_doubleArray.isAllocated())
+        ErrorMsg(kNoPlane);
     return m_doubleArray.getPtr2Array();
 }
 
@@ -149,21 +158,42 @@ void S_ImageStorage::copyFrom(const S_ImageStorage* source, PrimaryType type) {
     // getXArray below tells whether the kept plane is really allocated.
     bool planeAllocated = false;
     switch (static_cast<int>(type)) {
-        case TYPE_UCHAR: planeAllocated = m_ucharArray.isAllocated(); break;
-        case TYPE_SHORT: planeAllocated = m_shortArray.isAllocated(); break;
-        case TYPE_FLOAT: planeAllocated = m_floatArray.isAllocated(); break;
-        case TYPE_INT: planeAllocated = m_intArray.isAllocated(); break;
-        case TYPE_DOUBLE: planeAllocated = m_doubleArray.isAllocated(); break;
-        default: break;
+        case TYPE_UCHAR:
+            planeAllocated = m_ucharArray.isAllocated();
+            break;
+        case TYPE_SHORT:
+            planeAllocated = m_shortArray.isAllocated();
+            break;
+        case TYPE_FLOAT:
+            planeAllocated = m_floatArray.isAllocated();
+            break;
+        case TYPE_INT:
+            planeAllocated = m_intArray.isAllocated();
+            break;
+        case TYPE_DOUBLE:
+            planeAllocated = m_doubleArray.isAllocated();
+            break;
+        default:
+            break;
     }
     if (!(keep && planeAllocated)) {
         allocateStorage(source->m_sWidth, source->m_sHeight, type);
     }
     switch (static_cast<int>(type)) {
-        case TYPE_UCHAR: copyInto(source, getUCharArray()); break;
-        case TYPE_SHORT: copyInto(source, getShortArray()); break;
-        case TYPE_FLOAT: copyInto(source, getFloatArray()); break;
-        case TYPE_INT: copyInto(source, getIntArray()); break;
-        default: copyInto(source, getDoubleArray()); break;
+        case TYPE_UCHAR:
+            copyInto(source, getUCharArray());
+            break;
+        case TYPE_SHORT:
+            copyInto(source, getShortArray());
+            break;
+        case TYPE_FLOAT:
+            copyInto(source, getFloatArray());
+            break;
+        case TYPE_INT:
+            copyInto(source, getIntArray());
+            break;
+        default:
+            copyInto(source, getDoubleArray());
+            break;
     }
 }

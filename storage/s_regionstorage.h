@@ -29,7 +29,7 @@ struct E_RegionInfo {
 // (extent m_sWidth), as in the other storages. The storage owns its region
 // records: pointers to a removed region must not be used again.
 class S_RegionStorage {
-  public:
+public:
     S_RegionStorage() = default;
     S_RegionStorage(short width, short height);
     ~S_RegionStorage();
@@ -54,7 +54,7 @@ class S_RegionStorage {
     // The pel's record, for walking a region's chain; checked like the pel operations.
     const E_PelInfo& getPelInfo(short x, short y) const;
 
-  private:
+private:
     E_PelInfo& pel(short x, short y) { return m_ppPels[x][y]; }
     const E_PelInfo& pel(short x, short y) const { return m_ppPels[x][y]; }
     void checkPel(short x, short y) const;

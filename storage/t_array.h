@@ -47,14 +47,17 @@ void T_Array<T>::allocateArray(short width, short heigth) {
             "(wrong array dimensions)");
     }
     if (m_ppData != nullptr) {
-        ErrorMsg("T_array::allocateArray( short int width, short int heigth ), Array already allocated!");
+        ErrorMsg(
+            "T_array::allocateArray( short int width, short int heigth ), Array already "
+            "allocated!");
     }
     m_sWidth = width;
     m_sHeight = heigth;
     T** table = new (std::nothrow) T*[width];
     if (table == nullptr) {
         ErrorMsg(
-            "T_array::allocateArray( short int width, short int heigth ), Memory allocation error!");
+            "T_array::allocateArray( short int width, short int heigth ), Memory allocation "
+            "error!");
     }
     for (short x = 0; x < width; ++x) {
         table[x] = nullptr;
@@ -90,7 +93,8 @@ void T_Array<T>::deallocateArray() {
 template <class T>
 T* T_Array<T>::getPtr2Element(short x, short y) {
     if (m_ppData == nullptr) {
-        ErrorMsg("T_Array::getPtr2Element( short int x, short int y ), Array has NOT been allocated!");
+        ErrorMsg(
+            "T_Array::getPtr2Element( short int x, short int y ), Array has NOT been allocated!");
     }
     if (!inside(x, y)) {
         ErrorMsg("T_Array::getPtr2Element( short int x, short int y ), Wrong pixel coordinates!");

@@ -87,7 +87,7 @@ struct Counted {
 int Counted::live = 0;
 
 class JniUtilsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         g_jvm = &jvm;
         table = {};

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "messages.h"
 #include "rsst/m_rsst.h"
 #include "tree/cbinarytree.h"
-#include "messages.h"
 
 // A hand-made partition of a W x H image, for setting up the engine the way
 // stage 1 would leave it without running stage 1.

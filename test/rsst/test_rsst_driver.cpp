@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
-#include "messages.h"
 
 namespace {
 

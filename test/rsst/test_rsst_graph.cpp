@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "rsst/m_rsst.h"
 #include "rsst_checks.h"
 #include "rsst_images.h"
-#include "messages.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ using rsst_test::linkRecord;
 // A heap of bare link records in the engine's own blocks (released by the
 // engine), for the heap operations on their own.
 class ManualHeap {
-  public:
+public:
     ManualHeap(M_RSST& e, unsigned capacity) : m_e(e) {
         e.m_ppLPA = static_cast<Link**>(e.rsst_emalloc((capacity + 1) * sizeof(Link*)));
         e.m_ppLPA[0] = static_cast<Link*>(e.rsst_emalloc((capacity + 1) * sizeof(Link)));
@@ -60,7 +60,7 @@ class ManualHeap {
         return m_e.rsst_reheapLPA(i);
     }
 
-  private:
+private:
     M_RSST& m_e;
 };
 
@@ -250,7 +250,7 @@ TEST(RsstLinks, StructureHoldsAfterEveryMerge) {
 // region in the others. On noise images no two costs tie, so the heap must
 // hand out exactly the same links.
 class NaiveMerger {
-  public:
+public:
     explicit NaiveMerger(const M_RSST& e)
         : m_regions(e.m_pRegions, e.m_pRegions + e.m_uiNumberOfRegions) {
         for (unsigned k = 1; k <= rsst_test::linkCount(e); ++k) {
@@ -301,7 +301,7 @@ class NaiveMerger {
         }
     }
 
-  private:
+private:
     struct L {
         int r1, r2;
         bool live;

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "messages.h"
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
-#include "messages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "storage/s_cimagestorage.h"
 #include "messages.h"
+#include "storage/s_cimagestorage.h"
 
 namespace {
 

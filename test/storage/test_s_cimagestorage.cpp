@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "storage/pelrules.h"
 #include "messages.h"
+#include "storage/pelrules.h"
 
 namespace {
 

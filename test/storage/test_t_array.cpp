@@ -115,7 +115,8 @@ TEST(TArray, WriteThenReadTouchesOnlyThatElement) {
     a.allocateArray(3, 3);
     int** t = a.getPtr2Array();
     for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) t[x][y] = 0;
+        for (int y = 0; y < 3; ++y)
+            t[x][y] = 0;
     a.writeElement(1, 2, 9);
     EXPECT_EQ(*a.getCPtr2Element(1, 2), 9);
     EXPECT_EQ(t[1][2], 9);  // x selects the block, y the element inside it

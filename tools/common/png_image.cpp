@@ -30,9 +30,13 @@ PngImage readPng(const std::string& path, png_uint_32 format, int channels) {
 
 }  // namespace
 
-PngImage readPngRgb(const std::string& path) { return readPng(path, PNG_FORMAT_RGB, 3); }
+PngImage readPngRgb(const std::string& path) {
+    return readPng(path, PNG_FORMAT_RGB, 3);
+}
 
-PngImage readPngGrey(const std::string& path) { return readPng(path, PNG_FORMAT_GRAY, 1); }
+PngImage readPngGrey(const std::string& path) {
+    return readPng(path, PNG_FORMAT_GRAY, 1);
+}
 
 void writePng(const std::string& path, const PngImage& in) {
     png_image image;
