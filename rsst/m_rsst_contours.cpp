@@ -44,34 +44,23 @@ void M_RSST::extractContours() {
     const int height = m_sHeight;
 
     int filled = 0;
-    for (unsigned int k = 1; k <= m_uiNumberOfLinks; ++k) {
-        const int ends[2] = {m_ppLPA[k]->m_iRegion1, m_ppLPA[k]->m_iRegion2};
-        for (int r : ends) {
-            RSSTRegion& region = m_pRegions[r];
-            if (region.m_uiSize == 0) {
-                continue;
-            }
-            if (filled >= m_iNumberOfContours) {
-                ErrorMsg("M_RSST::extractContours(...) -> Number of conours Excided!");
-            }
-            sizes[r] = static_cast<int>(region.m_uiSize);
-            region.m_iContour = filled;
-            region.m_uiSize = 0;
-            RSSTContour& contour = m_pContours[filled];
-            contour.m_uiNumberOfPixels = 0;
-            contour.m_fLength = 0.0f;
-            contour.m_fInnerLength = 0.0f;
-            contour.m_iMaxX = width - 1;
-            contour.m_iMaxY = height - 1;
-            contour.m_iRegion = r;
-            for (const RSSTPixel* node = region.m_pFirstPixel; node != nullptr;
-                 node = node->m_pNext) {
-                map[node->m_iPixel % width][node->m_iPixel / width] = r;
-            }
-            ++filled;
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+        if (filled >= m_iNumberOfContours) {
+            ErrorMsg("M_RSST::extractContours(...) -> Number of conours Excided!");
         }
-    }
-    rsstRestoreRegionSizes(*this, sizes.get());
+        region.m_iContour = filled;
+        RSSTContour& contour = m_pContours[filled];
+        contour.m_uiNumberOfPixels = 0;
+        contour.m_fLength = 0.0f;
+        contour.m_fInnerLength = 0.0f;
+        contour.m_iMaxX = width - 1;
+        contour.m_iMaxY = height - 1;
+        contour.m_iRegion = r;
+        for (const RSSTPixel* node = region.m_pFirstPixel; node != nullptr; node = node->m_pNext) {
+            map[node->m_iPixel % width][node->m_iPixel / width] = r;
+        }
+        ++filled;
+    });
     sizes.reset();
 
     for (int x = 0; x < width; ++x) {

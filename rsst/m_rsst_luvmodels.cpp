@@ -24,27 +24,16 @@ int M_RSST::allocateLUVModels(int n) {
 void M_RSST::extractLUVModels() {
     RsstScratch sizes = rsstRegionScratch(*this);
     int next = 0;
-    for (unsigned int k = 1; k <= m_uiNumberOfLinks; ++k) {
-        const int ends[2] = {m_ppLPA[k]->m_iRegion1, m_ppLPA[k]->m_iRegion2};
-        for (int r : ends) {
-            RSSTRegion& region = m_pRegions[r];
-            if (region.m_uiSize == 0) {
-                continue;
-            }
-            if (next >= m_iNumberOfLUVModels) {
-                ErrorMsg("M_RSST::extractLUVModels(...) -> Number of LUV Models Excided!");
-            }
-            sizes[r] = static_cast<int>(region.m_uiSize);
-            CLUVColorModel& model = m_pLUVModels[next];
-            model.appendColor(static_cast<int>(region.m_uiSize), region.m_dL, region.m_dU,
-                              region.m_dV);
-            model.updateDominantColors();
-            region.m_iLUVModel = next;
-            region.m_uiSize = 0;
-            ++next;
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
+        if (next >= m_iNumberOfLUVModels) {
+            ErrorMsg("M_RSST::extractLUVModels(...) -> Number of LUV Models Excided!");
         }
-    }
-    rsstRestoreRegionSizes(*this, sizes.get());
+        CLUVColorModel& model = m_pLUVModels[next];
+        model.appendColor(static_cast<int>(region.m_uiSize), region.m_dL, region.m_dU, region.m_dV);
+        model.updateDominantColors();
+        region.m_iLUVModel = next;
+        ++next;
+    });
 }
 
 int M_RSST::deallocateLUVModels() {

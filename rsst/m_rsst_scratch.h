@@ -32,4 +32,28 @@ inline void rsstRestoreRegionSizes(M_RSST& engine, const int* sizes) {
     }
 }
 
+// Calls handle(regionNumber, region) once for every region that takes part in
+// a link of the heap, in the order of the heap slots (first region of a link
+// before the second). The region is marked handled (size 0, the size kept in
+// `sizes`) once handle returns; the sizes are given back after the walk.
+// Regions without a link are never met. If handle throws, the region it was
+// given stays unmarked and the marks of the others stay: the engine is not
+// used again after an exception.
+template <class Handle>
+void visitLinkedRegionsOnce(M_RSST& engine, int* sizes, Handle&& handle) {
+    for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
+        const int ends[2] = {engine.m_ppLPA[k]->m_iRegion1, engine.m_ppLPA[k]->m_iRegion2};
+        for (int r : ends) {
+            M_RSST::RSSTRegion& region = engine.m_pRegions[r];
+            if (region.m_uiSize == 0) {
+                continue;
+            }
+            handle(r, region);
+            sizes[r] = static_cast<int>(region.m_uiSize);
+            region.m_uiSize = 0;
+        }
+    }
+    rsstRestoreRegionSizes(engine, sizes);
+}
+
 #endif

@@ -22,28 +22,18 @@ double M_RSST::calcAvgColVariat(double /*fraction*/) {
 
     double sum = 0.0;
     int count = 0;
-    for (unsigned int k = 1; k <= m_uiNumberOfLinks; ++k) {
-        const int ends[2] = {m_ppLPA[k]->m_iRegion1, m_ppLPA[k]->m_iRegion2};
-        for (int r : ends) {
-            RSSTRegion& region = m_pRegions[r];
-            if (region.m_uiSize == 0) {
-                continue;
-            }
-            sizes[r] = static_cast<int>(region.m_uiSize);
-            region.m_uiSize = 0;
-            for (const RSSTPixel* node = region.m_pFirstPixel->m_pNext; node != nullptr;
-                 node = node->m_pNext) {
-                const int x = node->m_iPixel % width;
-                const int y = node->m_iPixel / width;
-                const double dl = region.m_dL - planeL[x][y];
-                const double du = region.m_dU - planeU[x][y];
-                const double dv = region.m_dV - planeV[x][y];
-                sum += dl * dl + du * du + dv * dv;
-                count += 1;
-            }
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
+        for (const RSSTPixel* node = region.m_pFirstPixel->m_pNext; node != nullptr;
+             node = node->m_pNext) {
+            const int x = node->m_iPixel % width;
+            const int y = node->m_iPixel / width;
+            const double dl = region.m_dL - planeL[x][y];
+            const double du = region.m_dU - planeU[x][y];
+            const double dv = region.m_dV - planeV[x][y];
+            sum += dl * dl + du * du + dv * dv;
+            count += 1;
         }
-    }
-    rsstRestoreRegionSizes(*this, sizes.get());
+    });
     return sum / count;
 }
 

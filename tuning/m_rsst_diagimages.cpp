@@ -3,7 +3,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
-#include "tuning/region_visit.h"
+#include "rsst/m_rsst_scratch.h"
 #include "tuning/tuning_file.h"
 
 namespace {

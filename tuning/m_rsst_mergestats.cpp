@@ -5,7 +5,7 @@
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
 #include "tuning/median.h"
-#include "tuning/region_visit.h"
+#include "rsst/m_rsst_scratch.h"
 #include "tuning/tuning_file.h"
 
 // Measures over the current link heap and regions, for tuning the merging

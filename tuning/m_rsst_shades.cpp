@@ -7,7 +7,7 @@
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
 #include "tuning/luv2rgb.h"
-#include "tuning/region_visit.h"
+#include "rsst/m_rsst_scratch.h"
 #include "tuning/tuning_file.h"
 
 namespace {
