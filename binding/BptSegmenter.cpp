@@ -24,8 +24,8 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 
 BptSegmenter::~BptSegmenter() = default;
 
-void BptSegmenter::init(int width, int height, const unsigned char* rgb) {
-    m_impl->init(width, height, rgb);
+void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control) {
+    m_impl->init(width, height, rgb, control);
 }
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
@@ -69,8 +69,10 @@ void BptSegmenter::Impl::realloc(int width, int height) {
     alloc(width, height);
 }
 
-void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
+void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
+                              BuildControl* control) {
     realloc(width, height);
+    seg->m_engine.m_pBuildControl = control;
     Image<unsigned char> red(width, height, true);
     Image<unsigned char> green(width, height, true);
     Image<unsigned char> blue(width, height, true);

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+class BuildControl;
+
 // The native object behind one Java BptSegmenter. It hides the segmentation
 // object and translates between the byte maps Java exchanges and the internal
 // grids and label codes.
@@ -17,7 +19,8 @@ public:
     BptSegmenter& operator=(const BptSegmenter&) = delete;
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
-    void init(int width, int height, const unsigned char* rgb);
+    // control, if given, follows the build and can stop it (BuildStopped).
+    void init(int width, int height, const unsigned char* rgb, BuildControl* control = nullptr);
     // scribbles and mask: width * height bytes of the latest init. Before any
     // init it does nothing; after an init that failed the object is only fit
     // to be destroyed.

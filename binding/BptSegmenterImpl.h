@@ -20,7 +20,7 @@ public:
     void alloc(int width, int height);
     void dealloc();
     void realloc(int width, int height);
-    void init(int width, int height, const unsigned char* rgb);
+    void init(int width, int height, const unsigned char* rgb, BuildControl* control = nullptr);
     void update(const unsigned char* scribbles, unsigned char* mask);
 
     std::unique_ptr<CSemiAutImgSeg> seg;

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "binding/BptSegmenter.h"
+#include "binding/JniBuildControl.h"
+#include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
 
@@ -102,12 +104,18 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
                                                                        jbyteArray image, jint width,
                                                                        jint height) {
     jfieldID field = peerField(env, obj);
-    if (field == nullptr || !checkInitArguments(env, image, width, height)) {
+    if (field == nullptr) {
+        return;
+    }
+    JniPeerWatch watch(env, obj, field);
+    if (!checkInitArguments(env, image, width, height)) {
         return;
     }
     // Reusing a Java object for a new image must not leak the old hierarchy.
     JniPeer<BptSegmenter>::del(env, obj, kPeerField);
     JniRunGuarded<BptSegmenter>(env, obj, kPeerField, [&] {
+        // Progress and cancellation of the build; reports its start.
+        JniBuildControl control(env, obj, jlong{width} * height);
         // The build takes long; the image is pinned only for one copy, so the
         // JVM's collector is not held up meanwhile.
         const std::size_t bytes = std::size_t{3} * width * height;
@@ -121,7 +129,8 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
         }
         auto* segmenter = new BptSegmenter();
         JniPeer<BptSegmenter>::set(env, obj, field, segmenter);
-        segmenter->init(width, height, rgb.get());
+        segmenter->init(width, height, rgb.get(), &control);
+        control.finished();
     });
 }
 
@@ -129,7 +138,11 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
                                                                           jbyteArray scribbles,
                                                                           jbyteArray mask) {
     jfieldID field = peerField(env, obj);
-    if (field == nullptr || !checkSegmentArrays(env, scribbles, mask)) {
+    if (field == nullptr) {
+        return;
+    }
+    JniPeerWatch watch(env, obj, field);
+    if (!checkSegmentArrays(env, scribbles, mask)) {
         return;
     }
     BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
@@ -160,7 +173,19 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
                                                                              jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return JNI_FALSE;  // as del answers, with the lookup's exception pending
+    }
+    JniPeerWatch watch(env, obj, field);
     return JniPeer<BptSegmenter>::del(env, obj, kPeerField) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The cleaner's way of freeing the native object of a Java object that became
+// unreachable without finish(); no call of that object can be running then.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_free(JNIEnv*, jclass,
+                                                                       jlong address) {
+    delete reinterpret_cast<BptSegmenter*>(address);
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include "rsst/buildcontrol.h"
+
 // Helpers of the JNI layer: raising Java exceptions, the native object held in
 // a Java long field, and pinned access to Java byte arrays.
 
@@ -85,16 +87,38 @@ void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* classN
     }
 }
 
+// Failure path of a build that was stopped (BuildStopped): destroys obj's
+// native object and sets the named field to 0. When Java stopped it by
+// throwing from the progress callback, that exception reaches the caller
+// unchanged; otherwise CancellationException is raised.
+template <class T>
+void JniFailStopped(JNIEnv* env, jobject obj, const char* fieldName) noexcept {
+    jthrowable cause = env->ExceptionOccurred();
+    if (cause != nullptr) {
+        env->ExceptionClear();
+    }
+    const bool hasField = JniPeer<T>::del(env, obj, fieldName);
+    if (cause != nullptr) {
+        env->Throw(cause);
+        env->DeleteLocalRef(cause);
+    } else if (hasField) {
+        JniThrow(env, "java/util/concurrent/CancellationException", "BptSegmenter.init: cancelled");
+    }
+}
+
 // Runs body, the work of one native entry, behind the entry's exception
 // barrier: no C++ exception reaches the JVM. Every array the body pinned has
 // been released by its guard before a handler runs. A failure takes the path
 // of JniFail with OutOfMemoryError for an allocation failure, RuntimeException
 // with the library's exact text for std::runtime_error (and the text of any
-// other standard exception), RuntimeException for anything else.
+// other standard exception), RuntimeException for anything else; a stopped
+// build takes the path of JniFailStopped.
 template <class T, class Body>
 void JniRunGuarded(JNIEnv* env, jobject obj, const char* fieldName, Body&& body) noexcept {
     try {
         body();
+    } catch (const BuildStopped&) {
+        JniFailStopped<T>(env, obj, fieldName);
     } catch (const std::bad_alloc&) {
         JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError",
                    "bptseg: native memory exhausted");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rsst/buildphases.h"
 #include "storage/errormsg.h"
 
 namespace {
@@ -64,8 +65,11 @@ void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree) {
         ErrorMsg(kTooLarge);
     }
 
+    BuildControl* const control = m_pBuildControl;
+    reportBuildProgress(control, BuildPhase::Convert, 0, 1);
     convertInput2LUV(&image);
     setSizeDependentParameters();
+    reportBuildProgress(control, BuildPhase::Graph, 0, 1);
 
     m_pTree = &tree;
     m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
@@ -73,12 +77,16 @@ void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree) {
     tree.allocateTree(m_sWidth * m_sHeight);
 
     rsst_initRSST(m_pTree);
+    reportBuildProgress(control, BuildPhase::Stage1, 0, 1);
     merge_AvgColorAndSize(false, INITREGNUM);
 
+    reportBuildProgress(control, BuildPhase::Models, 0, 1);
     allocateLUVModels(static_cast<int>(m_uiNumberOfRegions));
     extractLUVModels();
+    reportBuildProgress(control, BuildPhase::Models, 1, 2);
     allocateContours(static_cast<int>(m_uiNumberOfRegions));
     extractContours();
+    reportBuildProgress(control, BuildPhase::Stage2, 0, 1);
     merge_ColorAndContour();
     deallocateLUVModels();
     deallocateContours();

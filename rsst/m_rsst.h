@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "rsst/buildcontrol.h"
 #include "rsst/cluvcolormodel.h"
 #include "storage/s_cimagestorage.h"
 #include "storage/t_array.h"
@@ -201,6 +202,10 @@ public:
     double* m_pdHeapCosts = nullptr;
     void rsst_mirrorHeapCosts();
     void rsst_dropHeapCosts();
+
+    // Follows the build of processFrame and can stop it; null for none. Set by
+    // the caller before processFrame, never owned.
+    BuildControl* m_pBuildControl = nullptr;
 };
 
 #endif

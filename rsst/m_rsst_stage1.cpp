@@ -1,5 +1,7 @@
 #include "rsst/m_rsst.h"
 
+#include "rsst/buildphases.h"
+
 // Ward's criterion: the increase of the sum of squared colour errors that the
 // merge would cause. Equal colours cost 0 whatever the sizes; at equal colour
 // distance small regions are cheaper to merge than large ones.
@@ -38,7 +40,17 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     } scope{*this};
     rsst_mirrorHeapCosts();
     RSSTRegion* const records = m_pRegions;
+    // Progress counts the merges out of those this call makes.
+    BuildControl* const control = m_pBuildControl;
+    const double merges = static_cast<double>(m_uiNumberOfRegions - regions);
+    unsigned int sinceReport = 0;
+    unsigned int merged = 0;
     do {
+        if (control != nullptr && ++sinceReport == kStage1MergesPerReport) {
+            sinceReport = 0;
+            reportBuildProgress(control, BuildPhase::Stage1, merged, merges);
+        }
+        ++merged;
         // The cheapest link; its first region survives.
         const RSSTLink* const link = m_ppLPA[1];
         const int survivor = link->m_iRegion1;

@@ -1,3 +1,4 @@
+#include "rsst/buildphases.h"
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_colourvariation.h"
 #include "storage/errormsg.h"
@@ -17,8 +18,10 @@ void M_RSST::merge_ColorAndContour() {
     RsstColourVariation variation;
     variation.start(*this);
 
+    const double merges = static_cast<double>(m_uiNumberOfRegions) - 1;
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
+        reportBuildProgress(m_pBuildControl, BuildPhase::Stage2, merges - (n - 1), merges);
         m_dStatMinCost[n] = m_ppLPA[1]->m_dCost;
         m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);

@@ -2,3 +2,8 @@
 list(APPEND BPTSEG_JAVA_LIB_SOURCES
     src/orvane/segment/algorithm/BptSegmenter.java
     src/orvane/segment/algorithm/NativeLoader.java)
+# Progress of init and the preview hierarchy of large photos.
+list(APPEND BPTSEG_JAVA_LIB_SOURCES
+    src/orvane/segment/algorithm/ProgressListener.java
+    src/orvane/segment/algorithm/ProgressiveSegmenter.java
+    src/orvane/segment/algorithm/PreviewScale.java)

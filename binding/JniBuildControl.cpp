@@ -1,0 +1,60 @@
+#include "binding/JniBuildControl.h"
+
+JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jlong pixels)
+    : m_pEnv(env), m_obj(obj), m_owner(std::this_thread::get_id()) {
+    jclass cls = env->GetObjectClass(obj);
+    m_started = env->GetMethodID(cls, "buildStarted", "(J)V");
+    if (m_started != nullptr) {
+        m_method = env->GetMethodID(cls, "buildProgress", "(D)V");
+    }
+    env->DeleteLocalRef(cls);
+    if (m_method == nullptr) {
+        env->ExceptionClear();  // NoSuchMethodError: a class without progress
+        return;
+    }
+    m_pEnv->CallVoidMethod(m_obj, m_started, pixels);
+    m_lastSentAt = std::chrono::steady_clock::now();
+    stopIfThrown();
+}
+
+void JniBuildControl::progress(double fraction) {
+    if (std::this_thread::get_id() != m_owner) {
+        throwIfStopped();
+        return;
+    }
+    if (m_method == nullptr) {
+        return;
+    }
+    // Monotonic whatever the caller passes, and never beyond 1 before the end.
+    if (fraction > m_dHighest) {
+        m_dHighest = fraction < 1 ? fraction : 1;
+    }
+    if (m_dHighest >= m_dLastSent + kStep) {
+        call(m_dHighest);
+        return;
+    }
+    if (std::chrono::steady_clock::now() - m_lastSentAt >= kInterval) {
+        call(m_dHighest);
+    }
+}
+
+void JniBuildControl::finished() {
+    if (m_method != nullptr) {
+        m_dHighest = 1;
+        call(1);
+    }
+}
+
+void JniBuildControl::call(double fraction) {
+    m_dLastSent = fraction;
+    m_pEnv->CallVoidMethod(m_obj, m_method, static_cast<jdouble>(fraction));
+    m_lastSentAt = std::chrono::steady_clock::now();
+    stopIfThrown();
+}
+
+void JniBuildControl::stopIfThrown() {
+    if (m_pEnv->ExceptionCheck()) {
+        requestStop();  // the pool's threads stop at their next piece
+        throw BuildStopped{};
+    }
+}

@@ -1,0 +1,18 @@
+#include "rsst/buildphases.h"
+
+namespace {
+
+// Where each phase begins in the fraction of the whole build; the last entry
+// is the end.
+constexpr double kPhaseStart[] = {0.0, 0.03, 0.10, 0.88, 0.93, 1.0};
+
+}  // namespace
+
+void reportBuildProgress(BuildControl* control, BuildPhase phase, double done, double total) {
+    if (control == nullptr) {
+        return;
+    }
+    const int p = static_cast<int>(phase);
+    const double share = total > 0 ? (done < total ? done / total : 1.0) : 1.0;
+    control->progress(kPhaseStart[p] + (kPhaseStart[p + 1] - kPhaseStart[p]) * share);
+}
