@@ -9,7 +9,9 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java
     test/orvane/segment/algorithm/MissingLibraryTest.java
-    test/orvane/segment/algorithm/BptSegmenterProgressTest.java)
+    test/orvane/segment/algorithm/BptSegmenterProgressTest.java
+    test/orvane/segment/algorithm/NativeMemoryProbe.java
+    test/orvane/segment/algorithm/BptSegmenterNativeMemoryTest.java)
 
 # The jar alone: no explicit library path, a java.library.path without the
 # library, and a folder of its own for the extracted copy.
