@@ -22,7 +22,10 @@ final class Options {
         "  --overlay      also write NAME-overlay.png: the photo with the background",
         "                 dimmed and the foreground's boundary drawn in yellow",
         "  --repeat N     answer each query N times and print the fastest, median",
-        "                 and slowest time (default 1)", "  -h, --help     print this help", "",
+        "                 and slowest time (default 1)",
+        "  -q, --quiet    no progress of the hierarchy's build on standard error",
+        "                 (a bar on a terminal, a line per quarter otherwise)",
+        "  -h, --help     print this help", "",
         "For each scribble file NAME.png it writes NAME-mask.png into DIR: foreground",
         "255, background 0, undecided 128. Exit status: 0 done, 1 failure, 2 bad", "command line.");
 
@@ -32,6 +35,7 @@ final class Options {
     final boolean overlay;
     final int repeat;
     final boolean help;
+    boolean quiet;
 
     private Options(
         Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat, boolean help) {
@@ -50,6 +54,7 @@ final class Options {
         boolean overlay = false;
         int repeat = 1;
         boolean onlyFiles = false;
+        boolean quiet = false;
         for (int i = 0; i < args.length; i++) {
             String arg = args[i];
             if (onlyFiles || arg.equals("-") || !arg.startsWith("-")) {
@@ -70,6 +75,10 @@ final class Options {
                 case "--overlay":
                     overlay = true;
                     break;
+                case "-q":
+                case "--quiet":
+                    quiet = true;
+                    break;
                 case "--repeat":
                     repeat = positive(value(args, ++i, arg), arg);
                     break;
@@ -80,8 +89,10 @@ final class Options {
         if (files.size() < 2) {
             throw usage(files.isEmpty() ? "no image given" : "no scribble file given");
         }
-        return new Options(files.get(0), new ArrayList<>(files.subList(1, files.size())), outDir,
-            overlay, repeat, false);
+        Options options = new Options(files.get(0),
+            new ArrayList<>(files.subList(1, files.size())), outDir, overlay, repeat, false);
+        options.quiet = quiet;
+        return options;
     }
 
     private static String value(String[] args, int i, String option) throws ToolException {

@@ -5,6 +5,7 @@ import java.io.PrintStream;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Locale;
+import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
 
 /**
@@ -18,14 +19,21 @@ final class QueryLoop {
     private final boolean overlay;
     private final int repeat;
     private final PrintStream out;
+    private final PrintStream err;
+    private final boolean quiet;
+    private final Interruption interruption;
 
-    QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out) {
+    QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
+        PrintStream err, Interruption interruption) {
         this.photo = photo;
         this.photoFile = photoFile;
         this.names = names;
         this.overlay = options.overlay;
         this.repeat = options.repeat;
         this.out = out;
+        this.err = err;
+        this.quiet = options.quiet;
+        this.interruption = interruption;
     }
 
     void run(List<Scribbles> queries) throws ToolException {
@@ -44,14 +52,25 @@ final class QueryLoop {
 
     private void init(BptSegmenter segmenter) throws ToolException {
         Timings timing = new Timings(1);
+        InitProgress progress =
+            quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
+        interruption.building(segmenter);
         try {
-            timing.time(() -> segmenter.init(photo.rgb, photo.width, photo.height));
+            timing.time(() -> segmenter.init(photo.rgb, photo.width, photo.height, progress));
+        } catch (CancellationException e) {
+            if (progress != null) {
+                progress.abandon();
+            }
+            throw Interruption.interrupted();
         } catch (IllegalArgumentException e) {
             throw new ToolException(photoFile + ": " + e.getMessage());
         } catch (RuntimeException e) {
             throw new ToolException(
                 photoFile + ": the library failed to build the hierarchy: " + e.getMessage());
+        } finally {
+            interruption.building(null);
         }
+        interruption.check();
         out.println("init " + photoFile + " (" + photo.width + " x " + photo.height
             + " pixels): " + timing.summary());
     }
@@ -61,6 +80,7 @@ final class QueryLoop {
         Timings timing = new Timings(repeat);
         try {
             for (int i = 0; i < repeat; i++) {
+                interruption.check();
                 timing.time(() -> segmenter.segment(scribbles.codes, mask));
             }
         } catch (RuntimeException e) {
@@ -76,7 +96,7 @@ final class QueryLoop {
     }
 
     private void write(BufferedImage image, Path file) throws ToolException {
-        ImageFiles.writePng(image, file);
+        interruption.writeWhole(file, part -> ImageFiles.writePng(image, part));
         out.println("  wrote " + file);
     }
 

@@ -13,10 +13,26 @@ import java.util.List;
 public final class SegmentImage {
     private SegmentImage() {}
 
-    public static void main(String[] args) { System.exit(run(System.out, System.err, args)); }
+    public static void main(String[] args) {
+        System.exit(run(System.out, System.err, Interruption.onShutdown(), args));
+    }
 
     /** Runs the tool and returns its exit status; every failure is one line on err. */
     static int run(PrintStream out, PrintStream err, String... args) {
+        return run(out, err, Interruption.none(), args);
+    }
+
+    /** The same, stopping cleanly when the interruption is triggered. */
+    static int run(PrintStream out, PrintStream err, Interruption interruption, String... args) {
+        try {
+            return runTool(out, err, interruption, args);
+        } finally {
+            interruption.stopped();
+        }
+    }
+
+    private static int runTool(
+        PrintStream out, PrintStream err, Interruption interruption, String... args) {
         if (args.length == 0) {
             err.println(Options.USAGE);
             return ToolException.USAGE;
@@ -27,7 +43,7 @@ public final class SegmentImage {
                 out.println(Options.USAGE);
                 return 0;
             }
-            segment(options, out);
+            segment(options, out, err, interruption);
             return 0;
         } catch (ToolException e) {
             err.println("error: " + e.getMessage());
@@ -35,7 +51,8 @@ public final class SegmentImage {
         }
     }
 
-    private static void segment(Options options, PrintStream out) throws ToolException {
+    private static void segment(Options options, PrintStream out, PrintStream err,
+        Interruption interruption) throws ToolException {
         // Every input is read and checked before the long init, so a bad scribble file fails
         // at once.
         RgbImage photo = RgbImage.read(options.image);
@@ -44,6 +61,6 @@ public final class SegmentImage {
             queries.add(Scribbles.read(file, photo.width, photo.height));
         }
         OutputNames names = OutputNames.prepare(options.outDir, options.scribbles);
-        new QueryLoop(photo, options.image, names, options, out).run(queries);
+        new QueryLoop(photo, options.image, names, options, out, err, interruption).run(queries);
     }
 }

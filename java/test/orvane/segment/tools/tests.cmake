@@ -6,4 +6,5 @@ list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
     test/orvane/segment/tools/SegmentImageJarTest.java
     test/orvane/segment/tools/SegmentImageSampleTest.java
     test/orvane/segment/tools/TestImages.java
-    test/orvane/segment/tools/ToolRun.java)
+    test/orvane/segment/tools/ToolRun.java
+    test/orvane/segment/tools/SegmentImageProgressTest.java)
