@@ -1,5 +1,6 @@
 #include "storage/threadpool.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -140,6 +141,8 @@ private:
     }
 
     void helperMain() {
+        // Named so that thread dumps of the hosting process show whose it is.
+        pthread_setname_np(pthread_self(), kPoolThreadName);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });

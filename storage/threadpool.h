@@ -31,6 +31,9 @@
 // helpers are idle. A caller only ever waits for chunks that are running, so
 // neither concurrent nor nested use can deadlock.
 
+// The name every helper thread carries.
+constexpr const char* kPoolThreadName = "bptseg-pool";
+
 // Upper bound of the thread count, the caller included.
 constexpr int kPoolMaxThreads = 8;
 

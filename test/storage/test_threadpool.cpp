@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,17 +24,21 @@ protected:
 
 const int kThreadCounts[] = {1, 2, 3, 8};
 
-// Threads of this process, from /proc.
-int processThreads() {
+// Helper threads of the pool in this process, from /proc.
+int poolThreads() {
     DIR* dir = opendir("/proc/self/task");
     if (dir == nullptr) {
         return -1;
     }
     int count = 0;
     while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') {
-            ++count;
+        if (entry->d_name[0] == '.') {
+            continue;
         }
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == kPoolThreadName ? 1 : 0;
     }
     closedir(dir);
     return count;
@@ -181,7 +186,6 @@ TEST_F(ThreadPool, ANestedLoopsExceptionPassesThroughTheOuterLoop) {
 // all finish, and the process never holds more than the pool's helpers.
 TEST_F(ThreadPool, ConcurrentAndNestedCallersShareTheHelpers) {
     setPoolThreadCount(8);
-    const int before = processThreads();
     const int callers = 6;
     std::vector<long long> totals(callers, 0);
     std::atomic<int> most{0};
@@ -198,7 +202,7 @@ TEST_F(ThreadPool, ConcurrentAndNestedCallersShareTheHelpers) {
                     for (long long v : inner) {
                         partial[outer] += v;
                     }
-                    const int now = processThreads();
+                    const int now = poolThreads();
                     int seen = most.load();
                     while (now > seen && !most.compare_exchange_weak(seen, now)) {
                     }
@@ -215,9 +219,9 @@ TEST_F(ThreadPool, ConcurrentAndNestedCallersShareTheHelpers) {
     for (int t = 0; t < callers; ++t) {
         EXPECT_EQ(totals[t], 30LL * (127 * 128 / 2)) << "caller " << t;
     }
-    // The test's own callers plus at most kPoolMaxThreads - 1 helpers.
-    EXPECT_LE(most.load(), before + callers + kPoolMaxThreads - 1);
-    EXPECT_LE(processThreads(), before + kPoolMaxThreads - 1);
+    EXPECT_GE(poolThreads(), 1) << "the loops had helpers";
+    EXPECT_LE(most.load(), kPoolMaxThreads - 1);
+    EXPECT_LE(poolThreads(), kPoolMaxThreads - 1);
 }
 
 }  // namespace
