@@ -147,25 +147,28 @@ inline std::string queryStateDifference(const QueryState& a, const QueryState& b
     return out.str();
 }
 
-// The step-by-step road into a fresh mask grid (every element starts at 7,
-// a value no road writes), and its state.
-inline QueryState queryStepByStep(CSemiAutImgSeg& seg, std::vector<int>& scribbles, int rows,
-                                  int columns) {
+// One road of the query (a member of CSemiAutImgSeg taking the scribble and
+// mask grids) into a fresh mask grid whose elements start at 7, a value no
+// road writes, and the state it leaves.
+inline QueryState queryBy(void (CSemiAutImgSeg::*road)(int**, int**), CSemiAutImgSeg& seg,
+                          std::vector<int>& scribbles, int rows, int columns) {
     auto labels = rowsOf(scribbles, rows, columns);
     std::vector<int> mask(static_cast<std::size_t>(rows) * columns, 7);
     auto maskRows = rowsOf(mask, rows, columns);
-    seg.answerStepByStep(labels.data(), maskRows.data());
+    (seg.*road)(labels.data(), maskRows.data());
     return captureQueryState(seg, mask);
 }
 
-// getMask (the road of block-laid trees where it applies) the same way.
+// The step-by-step road, the reference.
+inline QueryState queryStepByStep(CSemiAutImgSeg& seg, std::vector<int>& scribbles, int rows,
+                                  int columns) {
+    return queryBy(&CSemiAutImgSeg::answerStepByStep, seg, scribbles, rows, columns);
+}
+
+// getMask: the road of block-laid trees where it applies.
 inline QueryState queryViaGetMask(CSemiAutImgSeg& seg, std::vector<int>& scribbles, int rows,
                                   int columns) {
-    auto labels = rowsOf(scribbles, rows, columns);
-    std::vector<int> mask(static_cast<std::size_t>(rows) * columns, 7);
-    auto maskRows = rowsOf(mask, rows, columns);
-    seg.getMask(labels.data(), maskRows.data());
-    return captureQueryState(seg, mask);
+    return queryBy(&CSemiAutImgSeg::getMask, seg, scribbles, rows, columns);
 }
 
 #endif
