@@ -13,6 +13,7 @@
 #include "binding/BptSegmenter.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -161,6 +162,18 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
                                                                              jobject obj) {
     return JniPeer<BptSegmenter>::del(env, obj, kPeerField) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The process-wide thread count of the hierarchy build (the pool is shared by
+// every object); the Java side checks the argument.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSetThreads(JNIEnv*, jclass,
+                                                                                   jint threads) {
+    setPoolThreadCount(threads);
+}
+
+JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThreads(JNIEnv*,
+                                                                                   jclass) {
+    return poolThreadCount();
 }
 
 }  // extern "C"
