@@ -1,6 +1,7 @@
 # JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
 bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/ByteMapsTest.java
     test/orvane/segment/algorithm/BptSegmenterLifecycleTest.java
     test/orvane/segment/algorithm/BptSegmenterValidationTest.java
     test/orvane/segment/algorithm/BptSegmenterFailureTest.java
