@@ -14,6 +14,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst_checks.h"
 #include "rsst_images.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -141,64 +142,71 @@ TEST(RsstGraph, LinkCostsAndNodePairs) {
     }
 }
 
-// The graph is written straight into its blocks; it must equal the graph that
-// creating the links one by one (rsst_setLink, horizontal links row by row,
-// then vertical ones) gives: the same heap slot by slot, the same link
-// records and the same list of every region, node by node.
+// The graph is written straight into its blocks, in bands of rows on the
+// pool; with one thread or several it must equal the graph that creating the
+// links one by one (rsst_setLink, horizontal links row by row, then vertical
+// ones) gives: the same heap slot by slot, the same link records and the same
+// list of every region, node by node. The images are tall enough for several
+// bands; the blocky one is full of equal costs.
 TEST(RsstGraph, DirectBuildEqualsLinkByLinkCreation) {
-    for (const std::uint32_t seed : {5u, 6u}) {
-        S_CImageStorage image;
-        if (seed == 5u) {
-            rsst_test::fillNoise(image, 10, 8, seed);
-        } else {
-            rsst_test::fillStorage(image, 12, 6, [](short x, short y) {
-                return rsst_test::Rgb{static_cast<unsigned char>(x / 3 * 60),
-                                      static_cast<unsigned char>(y / 2 * 80), 40};
-            });
-        }
-        CBinaryTree tree;
-        M_RSST direct;
-        rsst_test::prepareStage1(direct, image, tree);
+    struct ThreadsRestored {
+        ~ThreadsRestored() { setPoolThreadCount(0); }
+    } restore;
+    for (const int threads : {1, 8})
+        for (const std::uint32_t seed : {5u, 6u}) {
+            setPoolThreadCount(threads);
+            S_CImageStorage image;
+            if (seed == 5u) {
+                rsst_test::fillNoise(image, 10, 70, seed);
+            } else {
+                rsst_test::fillStorage(image, 12, 50, [](short x, short y) {
+                    return rsst_test::Rgb{static_cast<unsigned char>(x / 3 * 60),
+                                          static_cast<unsigned char>(y / 2 * 80), 40};
+                });
+            }
+            CBinaryTree tree;
+            M_RSST direct;
+            rsst_test::prepareStage1(direct, image, tree);
 
-        M_RSST stepwise;
-        CBinaryTree tree2;
-        stepwise.convertInput2LUV(&image);
-        stepwise.m_pTree = &tree2;
-        tree2.allocateTree(stepwise.m_sWidth * stepwise.m_sHeight);
-        stepwise.rsst_initRegionsArray(&tree2);
-        const int W = stepwise.m_sWidth;
-        const int H = stepwise.m_sHeight;
-        const unsigned L = rsst_test::linkCount(stepwise);
-        stepwise.m_pHeap = static_cast<M_RSST::RSSTHeapEntry*>(
-            stepwise.rsst_emalloc(static_cast<int>((L + 1) * sizeof(M_RSST::RSSTHeapEntry))));
-        stepwise.m_pLinks = static_cast<M_RSST::RSSTLink*>(
-            stepwise.rsst_emalloc(static_cast<int>((L + 1) * sizeof(M_RSST::RSSTLink))));
-        stepwise.m_pHeap[0] = M_RSST::RSSTHeapEntry{-1.0, 0};
-        stepwise.m_uiNumberOfLinks = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W - 1; ++x)
-                stepwise.rsst_setLink(y * W + x, y * W + x + 1);
-        for (int y = 0; y < H - 1; ++y)
-            for (int x = 0; x < W; ++x)
-                stepwise.rsst_setLink(y * W + x, (y + 1) * W + x);
+            M_RSST stepwise;
+            CBinaryTree tree2;
+            stepwise.convertInput2LUV(&image);
+            stepwise.m_pTree = &tree2;
+            tree2.allocateTree(stepwise.m_sWidth * stepwise.m_sHeight);
+            stepwise.rsst_initRegionsArray(&tree2);
+            const int W = stepwise.m_sWidth;
+            const int H = stepwise.m_sHeight;
+            const unsigned L = rsst_test::linkCount(stepwise);
+            stepwise.m_pHeap = static_cast<M_RSST::RSSTHeapEntry*>(
+                stepwise.rsst_emalloc(static_cast<int>((L + 1) * sizeof(M_RSST::RSSTHeapEntry))));
+            stepwise.m_pLinks = static_cast<M_RSST::RSSTLink*>(
+                stepwise.rsst_emalloc(static_cast<int>((L + 1) * sizeof(M_RSST::RSSTLink))));
+            stepwise.m_pHeap[0] = M_RSST::RSSTHeapEntry{-1.0, 0};
+            stepwise.m_uiNumberOfLinks = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W - 1; ++x)
+                    stepwise.rsst_setLink(y * W + x, y * W + x + 1);
+            for (int y = 0; y < H - 1; ++y)
+                for (int x = 0; x < W; ++x)
+                    stepwise.rsst_setLink(y * W + x, (y + 1) * W + x);
 
-        ASSERT_EQ(direct.m_uiNumberOfLinks, L);
-        ASSERT_EQ(stepwise.m_uiNumberOfLinks, L);
-        for (unsigned k = 1; k <= L; ++k) {
-            EXPECT_EQ(direct.m_pHeap[k].m_uiLink, stepwise.m_pHeap[k].m_uiLink) << k;
-            EXPECT_EQ(direct.m_pHeap[k].m_dCost, stepwise.m_pHeap[k].m_dCost) << k;
-            const M_RSST::RSSTLink& a = direct.m_pLinks[k];
-            const M_RSST::RSSTLink& b = stepwise.m_pLinks[k];
-            EXPECT_EQ(a.m_uiHeapIndex, b.m_uiHeapIndex) << k;
-            EXPECT_EQ(a.m_iRegion1, b.m_iRegion1) << k;
-            EXPECT_EQ(a.m_iRegion2, b.m_iRegion2) << k;
-            EXPECT_EQ(a.m_uiNext[0], b.m_uiNext[0]) << k;
-            EXPECT_EQ(a.m_uiNext[1], b.m_uiNext[1]) << k;
+            ASSERT_EQ(direct.m_uiNumberOfLinks, L);
+            ASSERT_EQ(stepwise.m_uiNumberOfLinks, L);
+            for (unsigned k = 1; k <= L; ++k) {
+                EXPECT_EQ(direct.m_pHeap[k].m_uiLink, stepwise.m_pHeap[k].m_uiLink) << k;
+                EXPECT_EQ(direct.m_pHeap[k].m_dCost, stepwise.m_pHeap[k].m_dCost) << k;
+                const M_RSST::RSSTLink& a = direct.m_pLinks[k];
+                const M_RSST::RSSTLink& b = stepwise.m_pLinks[k];
+                EXPECT_EQ(a.m_uiHeapIndex, b.m_uiHeapIndex) << k;
+                EXPECT_EQ(a.m_iRegion1, b.m_iRegion1) << k;
+                EXPECT_EQ(a.m_iRegion2, b.m_iRegion2) << k;
+                EXPECT_EQ(a.m_uiNext[0], b.m_uiNext[0]) << k;
+                EXPECT_EQ(a.m_uiNext[1], b.m_uiNext[1]) << k;
+            }
+            for (int r = 0; r < W * H; ++r) {
+                EXPECT_EQ(direct.m_pRegions[r].m_uiLinks, stepwise.m_pRegions[r].m_uiLinks) << r;
+            }
         }
-        for (int r = 0; r < W * H; ++r) {
-            EXPECT_EQ(direct.m_pRegions[r].m_uiLinks, stepwise.m_pRegions[r].m_uiLinks) << r;
-        }
-    }
 }
 
 // Equal costs never move: every link stays in the slot it was created in, and
