@@ -4,6 +4,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 #include "tuning/median.h"
 #include "tuning/tuning_file.h"
 
@@ -30,7 +31,7 @@ double squaredDistance(const M_RSST::RSSTRegion& a, const M_RSST::RSSTRegion& b)
 void M_RSST::extractLinkNumbers() {
     RsstScratch sizes = rsstRegionScratch(*this);
     if (sizes == nullptr) {
-        ErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
+        MemoryErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
     }
     RSSTRegionCold* const cold = rsst_coldRegions();
     visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
@@ -51,7 +52,7 @@ double M_RSST::calcMedianContrast(double) {
     TuningFloats contrasts(static_cast<float*>(
         std::malloc(sizeof(float) * (static_cast<size_t>(m_uiNumberOfLinks) + 1))));
     if (contrasts == nullptr) {
-        ErrorMsg("M_RSST::calcMedianContrast(...) -> Memory allocation error!");
+        MemoryErrorMsg("M_RSST::calcMedianContrast(...) -> Memory allocation error!");
     }
     for (unsigned int i = 1; i <= m_uiNumberOfLinks; ++i) {
         const RSSTLink& link = rsst_heapLink(i);
@@ -71,7 +72,7 @@ double M_RSST::calcPSNR(double) {
     double** planeU = m_filtU.getPtr2Array();
     double** planeV = m_filtV.getPtr2Array();
     if (sizes == nullptr) {
-        ErrorMsg("M_RSST::calcPSNR(...) -> Memory allocation error!");
+        MemoryErrorMsg("M_RSST::calcPSNR(...) -> Memory allocation error!");
     }
     const int width = m_sWidth;
     double sum = 0.0;
