@@ -1,18 +1,16 @@
 #include "binding/JniBuildControl.h"
 
-JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jlong pixels)
-    : m_pEnv(env), m_obj(obj), m_owner(std::this_thread::get_id()) {
-    jclass cls = env->GetObjectClass(obj);
-    m_started = env->GetMethodID(cls, "buildStarted", "(J)V");
+JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass, jlong pixels)
+    : m_pEnv(env), m_obj(obj), m_class(declaringClass), m_owner(std::this_thread::get_id()) {
+    m_started = env->GetMethodID(declaringClass, "buildStarted", "(J)V");
     if (m_started != nullptr) {
-        m_method = env->GetMethodID(cls, "buildProgress", "(D)V");
+        m_method = env->GetMethodID(declaringClass, "buildProgress", "(D)V");
     }
-    env->DeleteLocalRef(cls);
     if (m_method == nullptr) {
         env->ExceptionClear();  // NoSuchMethodError: a class without progress
         return;
     }
-    m_pEnv->CallVoidMethod(m_obj, m_started, pixels);
+    m_pEnv->CallNonvirtualVoidMethod(m_obj, m_class, m_started, pixels);
     m_lastSentAt = std::chrono::steady_clock::now();
     stopIfThrown();
 }
@@ -47,7 +45,7 @@ void JniBuildControl::finished() {
 
 void JniBuildControl::call(double fraction) {
     m_dLastSent = fraction;
-    m_pEnv->CallVoidMethod(m_obj, m_method, static_cast<jdouble>(fraction));
+    m_pEnv->CallNonvirtualVoidMethod(m_obj, m_class, m_method, static_cast<jdouble>(fraction));
     m_lastSentAt = std::chrono::steady_clock::now();
     stopIfThrown();
 }

@@ -25,8 +25,10 @@ class JniBuildControl final : public BuildControl {
 public:
     // Reports the start of the build of an image of that many pixels
     // (fraction 0); throws BuildStopped when Java refuses it (an interrupted
-    // thread, for instance). A class without the methods gets no calls.
-    JniBuildControl(JNIEnv* env, jobject obj, jlong pixels);
+    // thread, for instance). A class without the methods gets no calls. The
+    // methods are those of declaringClass (the class declaring the peer
+    // field), called without virtual dispatch.
+    JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass, jlong pixels);
     JniBuildControl(const JniBuildControl&) = delete;
     JniBuildControl& operator=(const JniBuildControl&) = delete;
 
@@ -43,6 +45,7 @@ private:
 
     JNIEnv* m_pEnv;
     jobject m_obj;
+    jclass m_class;
     jmethodID m_method = nullptr;
     jmethodID m_started = nullptr;
     std::thread::id m_owner;

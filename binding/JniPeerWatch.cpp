@@ -7,11 +7,11 @@ JniPeerWatch::~JniPeerWatch() {
         env->ExceptionClear();
     }
     if (env->GetLongField(m_obj, m_field) != m_before) {
-        jclass cls = env->GetObjectClass(m_obj);
-        jmethodID method = env->GetMethodID(cls, "peerChanged", "()V");
-        env->DeleteLocalRef(cls);
+        // The declaring class's own method, called without virtual dispatch: a
+        // subclass cannot take its place.
+        jmethodID method = env->GetMethodID(m_class, "peerChanged", "()V");
         if (method != nullptr) {
-            env->CallVoidMethod(m_obj, method);
+            env->CallNonvirtualVoidMethod(m_obj, m_class, method);
         }
         // A class without the method has no cleaner to tell; nothing the
         // method could throw may replace the call's own outcome.

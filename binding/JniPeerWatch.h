@@ -12,8 +12,13 @@
 // again afterwards, so it reaches the caller unchanged.
 class JniPeerWatch {
 public:
-    JniPeerWatch(JNIEnv* env, jobject obj, jfieldID field)
-        : m_pEnv(env), m_obj(obj), m_field(field), m_before(env->GetLongField(obj, field)) {}
+    // declaringClass: the class that declares the peer field and the method.
+    JniPeerWatch(JNIEnv* env, jobject obj, jclass declaringClass, jfieldID field)
+        : m_pEnv(env),
+          m_obj(obj),
+          m_class(declaringClass),
+          m_field(field),
+          m_before(env->GetLongField(obj, field)) {}
     ~JniPeerWatch();
     JniPeerWatch(const JniPeerWatch&) = delete;
     JniPeerWatch& operator=(const JniPeerWatch&) = delete;
@@ -21,6 +26,7 @@ public:
 private:
     JNIEnv* m_pEnv;
     jobject m_obj;
+    jclass m_class;
     jfieldID m_field;
     jlong m_before;
 };

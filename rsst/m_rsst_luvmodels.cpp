@@ -3,6 +3,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 int M_RSST::allocateLUVModels(int n) {
     if (m_pLUVModels != nullptr) {
@@ -10,7 +11,7 @@ int M_RSST::allocateLUVModels(int n) {
     }
     CLUVColorModel* models = n < 0 ? nullptr : new (std::nothrow) CLUVColorModel[n];
     if (models == nullptr) {
-        ErrorMsg("M_RSST::allocateLUVMOdels(...), Memory allocation error!");
+        MemoryErrorMsg("M_RSST::allocateLUVMOdels(...), Memory allocation error!");
     }
     m_pLUVModels = models;
     m_iNumberOfLUVModels = n;
@@ -23,15 +24,16 @@ int M_RSST::allocateLUVModels(int n) {
 // the sizes come back from the scratch table afterwards.
 void M_RSST::extractLUVModels() {
     RsstScratch sizes = rsstRegionScratch(*this);
+    RSSTRegionCold* const cold = rsst_coldRegions();
     int next = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         if (next >= m_iNumberOfLUVModels) {
             ErrorMsg("M_RSST::extractLUVModels(...) -> Number of LUV Models Excided!");
         }
         CLUVColorModel& model = m_pLUVModels[next];
         model.appendColor(static_cast<int>(region.m_uiSize), region.m_dL, region.m_dU, region.m_dV);
         model.updateDominantColors();
-        region.m_iLUVModel = next;
+        cold[r].m_iLUVModel = next;
         ++next;
     });
 }

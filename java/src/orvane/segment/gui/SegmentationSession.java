@@ -11,6 +11,7 @@ import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Supplier;
 import orvane.segment.algorithm.ProgressiveSegmenter;
 import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
+import orvane.segment.io.RgbImage;
 
 /**
  * One image and its segmenter, driven from threads of its own so that the caller (the event

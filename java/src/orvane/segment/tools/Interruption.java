@@ -6,6 +6,7 @@ import java.nio.file.Path;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.io.ImageFileException;
 
 /**
  * Ctrl+C (or any other end of the process that runs shutdown hooks) while the tool works: the
@@ -75,15 +76,17 @@ final class Interruption {
      * Writes a file through a temporary name beside it, renamed into place once complete, so
      * that an interruption never leaves a partial file under the final name.
      */
-    void writeWhole(Path file, FileWriter writer) throws ToolException {
+    void writeWhole(Path file, FileWriter writer) throws ToolException, ImageFileException {
         check();
         Path part = file.resolveSibling(file.getFileName() + ".part");
         try {
             writer.write(part);
-            Files.move(part, file, java.nio.file.StandardCopyOption.REPLACE_EXISTING,
-                java.nio.file.StandardCopyOption.ATOMIC_MOVE);
-        } catch (IOException e) {
-            throw new ToolException(file + ": cannot be written: " + e.getMessage());
+            try {
+                Files.move(part, file, java.nio.file.StandardCopyOption.REPLACE_EXISTING,
+                    java.nio.file.StandardCopyOption.ATOMIC_MOVE);
+            } catch (IOException e) {
+                throw new ToolException(file + ": cannot be written: " + e.getMessage());
+            }
         } finally {
             try {
                 Files.deleteIfExists(part);
@@ -98,6 +101,6 @@ final class Interruption {
 
     /** Writes one file. */
     interface FileWriter {
-        void write(Path file) throws ToolException, IOException;
+        void write(Path file) throws ImageFileException;
     }
 }

@@ -1,12 +1,16 @@
 package orvane.segment.tools;
 
-import java.awt.image.BufferedImage;
 import java.io.PrintStream;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.io.ImageFileException;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
 
 /**
  * The timed work: one init for the photo, then for each scribble file its queries and its
@@ -39,7 +43,7 @@ final class QueryLoop {
     void run(List<Scribbles> queries) throws ToolException {
         try (BptSegmenter segmenter = new BptSegmenter()) {
             init(segmenter);
-            byte[] mask = new byte[photo.width * photo.height];
+            byte[] mask = new byte[photo.width() * photo.height()];
             for (Scribbles scribbles : queries) {
                 query(segmenter, scribbles, mask);
             }
@@ -56,7 +60,8 @@ final class QueryLoop {
             quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
         interruption.building(segmenter);
         try {
-            timing.time(() -> segmenter.init(photo.rgb, photo.width, photo.height, progress));
+            timing.time(
+                () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
         } catch (CancellationException e) {
             if (progress != null) {
                 progress.abandon();
@@ -71,7 +76,7 @@ final class QueryLoop {
             interruption.building(null);
         }
         interruption.check();
-        out.println("init " + photoFile + " (" + photo.width + " x " + photo.height
+        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height()
             + " pixels): " + timing.summary());
     }
 
@@ -81,30 +86,35 @@ final class QueryLoop {
         try {
             for (int i = 0; i < repeat; i++) {
                 interruption.check();
-                timing.time(() -> segmenter.segment(scribbles.codes, mask));
+                timing.time(() -> segmenter.segment(scribbles.codes(), mask));
             }
         } catch (RuntimeException e) {
             throw new ToolException(
-                scribbles.file + ": the library failed to answer the query: " + e.getMessage());
+                scribbles.file() + ": the library failed to answer the query: " + e.getMessage());
         }
-        out.println("segment " + scribbles.file + " (" + scribbles.encoding.label
+        out.println("segment " + scribbles.file() + " (" + Scribbles.label(scribbles.encoding())
             + "): " + timing.summary() + "; " + shares(mask));
-        write(MaskImages.mask(mask, photo.width, photo.height), names.mask(scribbles.file));
-        if (overlay) {
-            write(MaskImages.overlay(photo, mask), names.overlay(scribbles.file));
+        Path maskFile = names.mask(scribbles.file());
+        try {
+            interruption.writeWhole(
+                maskFile, part -> ImageFiles.writeMask(part, mask, photo.width(), photo.height()));
+            out.println("  wrote " + maskFile);
+            if (overlay) {
+                Path overlayFile = names.overlay(scribbles.file());
+                interruption.writeWhole(
+                    overlayFile, part -> ImageFiles.writeOverlay(part, photo, mask));
+                out.println("  wrote " + overlayFile);
+            }
+        } catch (ImageFileException e) {
+            throw new ToolException(e.getMessage());
         }
-    }
-
-    private void write(BufferedImage image, Path file) throws ToolException {
-        interruption.writeWhole(file, part -> ImageFiles.writePng(image, part));
-        out.println("  wrote " + file);
     }
 
     /** Shares of foreground, background and undecided pixels, in percent. */
     static String shares(byte[] mask) {
         long[] counts = new long[3];
         for (byte code : mask) {
-            counts[code == MaskImages.FOREGROUND ? 0 : code == MaskImages.BACKGROUND ? 1 : 2]++;
+            counts[code == ByteMaps.FOREGROUND ? 0 : code == ByteMaps.BACKGROUND ? 1 : 2]++;
         }
         double n = Math.max(1, mask.length);
         return String.format(Locale.ROOT,

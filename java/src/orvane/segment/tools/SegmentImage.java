@@ -4,6 +4,11 @@ import java.io.PrintStream;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import orvane.segment.io.ImageFileException;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
+import orvane.segment.io.ToolInfo;
 
 /**
  * Command-line tool: segments a photo from scribble files through the real library and writes
@@ -13,38 +18,57 @@ import java.util.List;
 public final class SegmentImage {
     private SegmentImage() {}
 
+    /**
+     * Runs the tool and ends the process with its exit status.
+     *
+     * @param args the command line
+     */
     public static void main(String[] args) {
-        System.exit(run(System.out, System.err, Interruption.onShutdown(), args));
-    }
-
-    /** Runs the tool and returns its exit status; every failure is one line on err. */
-    static int run(PrintStream out, PrintStream err, String... args) {
-        return run(out, err, Interruption.none(), args);
-    }
-
-    /** The same, stopping cleanly when the interruption is triggered. */
-    static int run(PrintStream out, PrintStream err, Interruption interruption, String... args) {
+        Interruption interruption = Interruption.onShutdown();
+        int status;
         try {
-            return runTool(out, err, interruption, args);
+            status = runAs(ToolInfo.program(SegmentImage.class.getName()), System.out, System.err,
+                interruption, args);
         } finally {
             interruption.stopped();
         }
+        System.exit(status);
     }
 
-    private static int runTool(
-        PrintStream out, PrintStream err, Interruption interruption, String... args) {
+    /** Runs the tool under the name it was started with; see {@link #runAs}. */
+    static int run(PrintStream out, PrintStream err, String... args) {
+        return runAs(ToolInfo.program(SegmentImage.class.getName()), out, err, args);
+    }
+
+    /**
+     * Runs the tool and returns its exit status; every failure is one line on err.
+     *
+     * @param program the command the user typed, for the usage lines
+     */
+    static int runAs(String program, PrintStream out, PrintStream err, String... args) {
+        return runAs(program, out, err, Interruption.none(), args);
+    }
+
+    /** The same, stopping cleanly (exit status 130) when the interruption is triggered. */
+    static int runAs(String program, PrintStream out, PrintStream err, Interruption interruption,
+        String... args) {
         if (args.length == 0) {
-            err.println(Options.USAGE);
+            err.println(Options.usage(program));
             return ToolException.USAGE;
         }
         try {
-            Options options = Options.parse(args);
-            if (options.help) {
-                out.println(Options.USAGE);
-                return 0;
+            Options options = Options.parse(program, args);
+            switch (options.request) {
+                case HELP:
+                    out.println(Options.usage(program));
+                    return 0;
+                case VERSION:
+                    out.println("bptseg " + ToolInfo.version());
+                    return 0;
+                default:
+                    segment(options, out, err, interruption);
+                    return 0;
             }
-            segment(options, out, err, interruption);
-            return 0;
         } catch (ToolException e) {
             err.println("error: " + e.getMessage());
             return e.status();
@@ -55,12 +79,18 @@ public final class SegmentImage {
         Interruption interruption) throws ToolException {
         // Every input is read and checked before the long init, so a bad scribble file fails
         // at once.
-        RgbImage photo = RgbImage.read(options.image);
         List<Scribbles> queries = new ArrayList<>();
-        for (Path file : options.scribbles) {
-            queries.add(Scribbles.read(file, photo.width, photo.height));
+        RgbImage photo;
+        try {
+            photo = ImageFiles.readRgb(options.image);
+            for (Path file : options.scribbles) {
+                queries.add(Scribbles.read(file, photo.width(), photo.height()).requireBothKinds());
+            }
+        } catch (ImageFileException e) {
+            throw new ToolException(e.getMessage());
         }
         OutputNames names = OutputNames.prepare(options.outDir, options.scribbles);
+        interruption.check();
         new QueryLoop(photo, options.image, names, options, out, err, interruption).run(queries);
     }
 }

@@ -17,6 +17,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import orvane.segment.algorithm.ProgressiveSegmenter;
 import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
+import orvane.segment.io.RgbImage;
 
 /** The threading of a session, driven by a scripted segmenter and a hand-run callback queue. */
 @Timeout(30)

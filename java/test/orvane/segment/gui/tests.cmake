@@ -2,8 +2,6 @@
 bptseg_add_java_tests(gui
     test/orvane/segment/gui/ImageDocumentTest.java
     test/orvane/segment/gui/ImageCanvasStrokeTest.java
-    test/orvane/segment/gui/ImageFilesTest.java
-    test/orvane/segment/gui/MaskCodesTest.java
     test/orvane/segment/gui/MaskOverlayTest.java
     test/orvane/segment/gui/NativeSessionTest.java
     test/orvane/segment/gui/ScribbleCanvasTest.java
