@@ -12,6 +12,22 @@ enum class BuildPhase { Convert, Graph, Stage1, Models, Stage2 };
 // if any; throws BuildStopped when the build is to end.
 void reportBuildProgress(BuildControl* control, BuildPhase phase, double done, double total);
 
+// The stretch of the build's progress, from `from` to `to` of the whole, that
+// one pass fills as it runs; a pass in pieces on the pool reports each piece.
+struct BuildStretch {
+    BuildControl* control = nullptr;
+    double from = 0;
+    double to = 0;
+
+    // Part [partFrom, partTo] (fractions of the phase) of `phase`.
+    static BuildStretch of(BuildControl* control, BuildPhase phase, double partFrom, double partTo);
+
+    // `done` of the pass's `total` pieces are finished. On the thread that
+    // runs the build it reports; on the pool's threads it only ends the piece
+    // once a stop was asked for. Throws BuildStopped.
+    void piecesDone(double done, double total) const;
+};
+
 // Stage 1 reports once per this many merges (about a millisecond of work).
 constexpr unsigned int kStage1MergesPerReport = 1024;
 

@@ -3,19 +3,23 @@
 
 #include <cstddef>
 
+#include "rsst/buildphases.h"
 #include "storage/threadpool.h"
 
 // Runs f(y0, y1) over bands of image rows that together cover 0 .. rows - 1,
 // on the library's pool. The passes given to it write only the records of
 // their own rows, so the bands may run in any order and at once; the bands
-// depend on the row count only.
+// depend on the row count only. After each band the build's progress moves
+// along `stretch` (or the band ends the build once a stop was asked for).
 template <class F>
-void rsstForRows(int rows, F&& f) {
+void rsstForRows(int rows, F&& f, const BuildStretch& stretch = {}) {
     constexpr std::size_t kBand = 16;
-    parallelForRange(static_cast<std::size_t>(rows), kBand,
-                     [&](int, std::size_t begin, std::size_t end) {
-                         f(static_cast<int>(begin), static_cast<int>(end));
-                     });
+    const std::size_t bands = poolChunkCount(static_cast<std::size_t>(rows), kBand);
+    parallelFor(bands, [&](int, std::size_t band) {
+        f(static_cast<int>(poolChunkBegin(static_cast<std::size_t>(rows), kBand, band)),
+          static_cast<int>(poolChunkBegin(static_cast<std::size_t>(rows), kBand, band + 1)));
+        stretch.piecesDone(static_cast<double>(band + 1), static_cast<double>(bands));
+    });
 }
 
 #endif

@@ -52,13 +52,25 @@ public final class ProgressiveSegmenter implements AutoCloseable {
     public interface Listener {
         /**
          * Progress of the build of one hierarchy (the preview's first, on a large photo), as
-         * {@link ProgressListener} reports it; return false to stop.
+         * {@link ProgressListener} reports it.
+         *
+         * @param tree the hierarchy being built
+         * @param fractionDone 0 to 1, never less than in the previous call for that hierarchy
+         * @return true to go on, false to stop the build
          */
         default boolean progress(Tree tree, double fractionDone) { return true; }
 
-        /** The hierarchy is built: {@link #segment} answers from it from now on. */
+        /**
+         * The hierarchy is built: {@link ProgressiveSegmenter#segment} answers from it from now
+         * on.
+         *
+         * @param tree the hierarchy now ready
+         */
         default void ready(Tree tree) {}
     }
+
+    /** Creates a segmenter without hierarchies; {@link #segment} answers null until {@link #init}. */
+    public ProgressiveSegmenter() {}
 
     private final BptSegmenter full = new BptSegmenter();
     private final BptSegmenter preview = new BptSegmenter();
@@ -80,6 +92,9 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      * more than {@value #PREVIEW_THRESHOLD} pixels, then the full one. Returns once the full
      * hierarchy is ready.
      *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
      * @param listener told of the progress and of each hierarchy that becomes ready; may be null
      * @throws CancellationException when the listener stopped a build, the thread was
      *     interrupted, or {@link #cancel} or {@link #close} was called; no hierarchy is left
@@ -138,6 +153,10 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      * was; null, with the mask untouched, when none is. May be called while {@code init} runs
      * on another thread. A failure of the full hierarchy's query takes it away, as {@link
      * BptSegmenter#segment} does: call {@code init} again.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @return the hierarchy that answered, or null when none is ready
      */
     public Tree segment(byte[] scribbles, byte[] mask) {
         synchronized (lock) {
@@ -170,7 +189,11 @@ public final class ProgressiveSegmenter implements AutoCloseable {
         }
     }
 
-    /** The best hierarchy that is ready now, or null. */
+    /**
+     * The best hierarchy that is ready now.
+     *
+     * @return {@link Tree#FULL}, {@link Tree#PREVIEW} or null
+     */
     public Tree readyTree() {
         synchronized (lock) {
             return ready;
