@@ -42,32 +42,31 @@ void fillRegions(M_RSST& engine, CBinaryTree* tree) {
     const int base = tree != nullptr ? tree->m_iNumberOfNodes : 0;
     STreeNode* nodes = tree != nullptr ? tree->m_pNodes : nullptr;
 
-    rsstForRows(
-        H,
-        [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                for (int x = 0; x < W; ++x) {
-                    const int p = y * W + x;
-                    M_RSST::RSSTRegion& r = regions[p];
-                    r.m_dL = filtL[x][y];
-                    r.m_dU = filtU[x][y];
-                    r.m_dV = filtV[x][y];
-                    r.m_uiSize = 1;
-                    r.m_uiLinks = 0;
-                    if (nodes != nullptr) {
-                        const int n = base + leafOf(x, y, W);
-                        STreeNode& leaf = nodes[n];
-                        leaf.m_iLeftChild = -1;
-                        leaf.m_iRightChild = -1;
-                        leaf.m_iParent = -1;
-                        leaf.m_iRow = x;
-                        leaf.m_iColumn = y;
-                        ends[p].m_iTreeNode = n;
-                    }
+    const BuildStretch regionsStretch =
+        BuildStretch::of(engine.m_pBuildControl, BuildPhase::Graph, 0.0, 0.15);
+    rsstForRows(H, regionsStretch, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const int p = y * W + x;
+                M_RSST::RSSTRegion& r = regions[p];
+                r.m_dL = filtL[x][y];
+                r.m_dU = filtU[x][y];
+                r.m_dV = filtV[x][y];
+                r.m_uiSize = 1;
+                r.m_uiLinks = 0;
+                if (nodes != nullptr) {
+                    const int n = base + leafOf(x, y, W);
+                    STreeNode& leaf = nodes[n];
+                    leaf.m_iLeftChild = -1;
+                    leaf.m_iRightChild = -1;
+                    leaf.m_iParent = -1;
+                    leaf.m_iRow = x;
+                    leaf.m_iColumn = y;
+                    ends[p].m_iTreeNode = n;
                 }
             }
-        },
-        BuildStretch::of(engine.m_pBuildControl, BuildPhase::Graph, 0.0, 0.15));
+        }
+    });
     if (tree != nullptr) {
         tree->m_iNumberOfNodes = base + static_cast<int>(pixels);
         tree->m_iNumberOfLeaves = tree->m_iNumberOfNodes;
@@ -125,50 +124,49 @@ void M_RSST::rsst_initLinks() {
     RSSTLink* const links = m_pLinks;
     RSSTHeapEntry* const heap = m_pHeap;
     const LinkCostFn cost = m_pfLinkCost;
-    rsstForRows(
-        H,
-        [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                for (int x = 0; x < W; ++x) {
-                    const int p = y * W + x;
-                    unsigned order[4];
-                    int count = 0;
-                    if (y < H - 1) {
-                        order[count++] = rsst_linkNode(verticalLink(x, y, W, H), 0);
-                    }
-                    if (y > 0) {
-                        order[count++] = rsst_linkNode(verticalLink(x, y - 1, W, H), 1);
-                    }
-                    if (x < W - 1) {
-                        order[count++] = rsst_linkNode(horizontalLink(x, y, W), 0);
-                    }
-                    if (x > 0) {
-                        order[count++] = rsst_linkNode(horizontalLink(x - 1, y, W), 1);
-                    }
-                    regions[p].m_uiLinks = order[0];
-                    for (int i = 0; i < count; ++i) {
-                        const unsigned node = order[i];
-                        links[rsst_nodeLink(node)].m_uiNext[node & 1] =
-                            i + 1 < count ? order[i + 1] : 0;
-                    }
-                    if (x < W - 1) {
-                        const unsigned k = horizontalLink(x, y, W);
-                        links[k].m_iRegion1 = p;
-                        links[k].m_iRegion2 = p + 1;
-                        heap[k].m_dCost = (this->*cost)(&regions[p], &regions[p + 1]);
-                        heap[k].m_uiLink = k;
-                    }
-                    if (y < H - 1) {
-                        const unsigned k = verticalLink(x, y, W, H);
-                        links[k].m_iRegion1 = p;
-                        links[k].m_iRegion2 = p + W;
-                        heap[k].m_dCost = (this->*cost)(&regions[p], &regions[p + W]);
-                        heap[k].m_uiLink = k;
-                    }
+    const BuildStretch linksStretch =
+        BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.15, 0.6);
+    rsstForRows(H, linksStretch, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const int p = y * W + x;
+                unsigned order[4];
+                int count = 0;
+                if (y < H - 1) {
+                    order[count++] = rsst_linkNode(verticalLink(x, y, W, H), 0);
+                }
+                if (y > 0) {
+                    order[count++] = rsst_linkNode(verticalLink(x, y - 1, W, H), 1);
+                }
+                if (x < W - 1) {
+                    order[count++] = rsst_linkNode(horizontalLink(x, y, W), 0);
+                }
+                if (x > 0) {
+                    order[count++] = rsst_linkNode(horizontalLink(x - 1, y, W), 1);
+                }
+                regions[p].m_uiLinks = order[0];
+                for (int i = 0; i < count; ++i) {
+                    const unsigned node = order[i];
+                    links[rsst_nodeLink(node)].m_uiNext[node & 1] =
+                        i + 1 < count ? order[i + 1] : 0;
+                }
+                if (x < W - 1) {
+                    const unsigned k = horizontalLink(x, y, W);
+                    links[k].m_iRegion1 = p;
+                    links[k].m_iRegion2 = p + 1;
+                    heap[k].m_dCost = (this->*cost)(&regions[p], &regions[p + 1]);
+                    heap[k].m_uiLink = k;
+                }
+                if (y < H - 1) {
+                    const unsigned k = verticalLink(x, y, W, H);
+                    links[k].m_iRegion1 = p;
+                    links[k].m_iRegion2 = p + W;
+                    heap[k].m_dCost = (this->*cost)(&regions[p], &regions[p + W]);
+                    heap[k].m_uiLink = k;
                 }
             }
-        },
-        BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.15, 0.6));
+        }
+    });
 
     const BuildStretch heapStretch = BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.6, 0.9);
     constexpr unsigned kInsertionsPerReport = 1u << 16;
@@ -189,13 +187,12 @@ void M_RSST::rsst_initPL() {
     m_piNextPixel = static_cast<int*>(rsst_emalloc(rsst_byteCount(pixels, sizeof(int))));
     int* const next = m_piNextPixel;
     RSSTRegionEnds* const ends = m_pRegionEnds;
-    rsstForRows(
-        H,
-        [&](int y0, int y1) {
-            for (int p = y0 * W; p < y1 * W; ++p) {
-                next[p] = -1;
-                ends[p].m_iLastPixel = p;
-            }
-        },
-        BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.9, 1.0));
+    const BuildStretch pixelsStretch =
+        BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.9, 1.0);
+    rsstForRows(H, pixelsStretch, [&](int y0, int y1) {
+        for (int p = y0 * W; p < y1 * W; ++p) {
+            next[p] = -1;
+            ends[p].m_iLastPixel = p;
+        }
+    });
 }

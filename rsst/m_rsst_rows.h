@@ -12,14 +12,20 @@
 // depend on the row count only. After each band the build's progress moves
 // along `stretch` (or the band ends the build once a stop was asked for).
 template <class F>
-void rsstForRows(int rows, F&& f, const BuildStretch& stretch = {}) {
+void rsstForRows(int rows, const BuildStretch& stretch, F&& f) {
     constexpr std::size_t kBand = 16;
-    const std::size_t bands = poolChunkCount(static_cast<std::size_t>(rows), kBand);
+    const std::size_t n = static_cast<std::size_t>(rows);
+    const std::size_t bands = poolChunkCount(n, kBand);
     parallelFor(bands, [&](int, std::size_t band) {
-        f(static_cast<int>(poolChunkBegin(static_cast<std::size_t>(rows), kBand, band)),
-          static_cast<int>(poolChunkBegin(static_cast<std::size_t>(rows), kBand, band + 1)));
+        f(static_cast<int>(poolChunkBegin(n, kBand, band)),
+          static_cast<int>(poolChunkBegin(n, kBand, band + 1)));
         stretch.piecesDone(static_cast<double>(band + 1), static_cast<double>(bands));
     });
+}
+
+template <class F>
+void rsstForRows(int rows, F&& f) {
+    rsstForRows(rows, BuildStretch{}, f);
 }
 
 #endif
