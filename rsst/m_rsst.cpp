@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 
 namespace {
@@ -90,7 +91,9 @@ void* M_RSST::rsst_emalloc(int n) {
     if (n <= 0) {
         ErrorMsg("M_RSST::rsst_emalloc(n) -> Wrong size: <= 0!");
     }
-    void* block = std::malloc(static_cast<std::size_t>(n));
+    // The graph's big blocks go on huge pages where the kernel offers them;
+    // every block is still returned with free.
+    void* block = allocateBigBlock(static_cast<std::size_t>(n));
     if (block == nullptr) {
         ErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
     }
