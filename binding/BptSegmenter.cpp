@@ -71,22 +71,8 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
     realloc(width, height);
-    Image<unsigned char> red(width, height, true);
-    Image<unsigned char> green(width, height, true);
-    Image<unsigned char> blue(width, height, true);
-    for (int r = 0; r < height; ++r) {
-        unsigned char* redRow = red[r];
-        unsigned char* greenRow = green[r];
-        unsigned char* blueRow = blue[r];
-        for (int c = 0; c < width; ++c) {
-            redRow[c] = rgb[0];
-            greenRow[c] = rgb[1];
-            blueRow[c] = rgb[2];
-            rgb += 3;
-        }
-    }
     // Rows first, then the row length; the segmentation object keeps its own copy.
-    seg->pre_segment(height, width, red.rows.data(), green.rows.data(), blue.rows.data());
+    seg->pre_segment(height, width, rgb);
 }
 
 void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask) {

@@ -54,7 +54,7 @@ M_RSST::~M_RSST() {
     }
 }
 
-void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree) {
+void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer) {
     if (image.getWidth() <= 4 || image.getHeight() <= 4) {
         std::fprintf(stderr, "\nWARNING: %s", "\nInput image too small!");
         return;
@@ -64,27 +64,76 @@ void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree) {
     if (!byteCountsFit(image.getWidth(), image.getHeight())) {
         ErrorMsg(kTooLarge);
     }
+    struct ObserverScope {
+        M_RSST& engine;
+        ~ObserverScope() { engine.m_pObserver = nullptr; }
+    } scope{*this};
+    m_pObserver = observer;
+    m_uiMergesDone = 0;
 
-    convertInput2LUV(&image);
+    runPhase(RsstPhase::Luv, [&] { phaseLuv(image); });
+    runPhase(RsstPhase::Graph, [&] { phaseGraph(tree); });
+    runPhase(RsstPhase::Stage1, [&] { phaseStage1(); });
+    runPhase(RsstPhase::Models, [&] { phaseModels(); });
+    runPhase(RsstPhase::Contours, [&] { phaseContours(); });
+    runPhase(RsstPhase::Stage2, [&] { phaseStage2(); });
+    runPhase(RsstPhase::Release, [&] { phaseRelease(); });
+}
+
+template <class Step>
+void M_RSST::runPhase(RsstPhase phase, Step&& step) {
+    if (m_pObserver != nullptr) {
+        m_pObserver->phaseBegin(*this, phase);
+    }
+    step();
+    if (m_pObserver != nullptr) {
+        m_pObserver->phaseEnd(*this, phase);
+    }
+}
+
+void M_RSST::phaseLuv(S_CImageStorage& image) {
+    rsst_convertInput(&image, false);
     setSizeDependentParameters();
+}
 
+void M_RSST::phaseGraph(CBinaryTree& tree) {
     m_pTree = &tree;
     m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
     m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
     tree.allocateTree(m_sWidth * m_sHeight);
-
     rsst_initRSST(m_pTree);
-    merge_AvgColorAndSize(false, INITREGNUM);
+}
 
+void M_RSST::phaseStage1() {
+    merge_AvgColorAndSize(false, INITREGNUM);
+    rsst_reportMerges();
+}
+
+void M_RSST::phaseModels() {
     allocateLUVModels(static_cast<int>(m_uiNumberOfRegions));
     extractLUVModels();
+}
+
+void M_RSST::phaseContours() {
     allocateContours(static_cast<int>(m_uiNumberOfRegions));
     extractContours();
+}
+
+void M_RSST::phaseStage2() {
     merge_ColorAndContour();
+    rsst_reportMerges();
+}
+
+void M_RSST::phaseRelease() {
     deallocateLUVModels();
     deallocateContours();
-
     rsst_freeMemory();
+}
+
+void M_RSST::rsst_reportMerges() {
+    if (m_pObserver != nullptr) {
+        m_pObserver->mergesDone(*this, m_uiMergesDone, m_uiImageSize - 1);
+    }
 }
 
 void* M_RSST::rsst_emalloc(int n) {
@@ -173,4 +222,10 @@ bool M_RSST::byteCountsFit(int width, int height) {
         }
     }
     return true;
+}
+
+const char* rsstPhaseName(RsstPhase phase) {
+    static const char* const kNames[kRsstPhaseCount] = {"luv",      "graph",  "stage1", "models",
+                                                        "contours", "stage2", "release"};
+    return kNames[static_cast<int>(phase)];
 }

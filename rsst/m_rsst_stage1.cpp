@@ -66,5 +66,6 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
 
         rsst_updateLinks(absorbed, survivor);
         --m_uiNumberOfRegions;
+        rsst_countMerge();
     } while (regions < m_uiNumberOfRegions);
 }

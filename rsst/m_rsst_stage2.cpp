@@ -53,5 +53,6 @@ void M_RSST::merge_ColorAndContour() {
 
         rsst_updateLinks(absorbedIndex, survivorIndex);
         m_uiNumberOfRegions -= 1;
+        rsst_countMerge();
     }
 }

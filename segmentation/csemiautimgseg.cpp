@@ -1,5 +1,7 @@
 #include "segmentation/csemiautimgseg.h"
 
+#include "storage/rgbfill.h"
+
 CSemiAutImgSeg::CSemiAutImgSeg() {
     // Only the list pointers need a defined value before the first clean: the
     // destructor walks the lists of all records, whatever state the object
@@ -50,7 +52,17 @@ void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, unsigned char** 
                                   green[x][y], blue[x][y]);
         }
     }
-    m_engine.processFrame(m_image, m_tree);
+    buildHierarchy(rowCount, columnCount, nullptr);
+}
+
+void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
+                                 RsstObserver* observer) {
+    fillStorageFromRgb(m_image, rowCount, columnCount, rgb);
+    buildHierarchy(rowCount, columnCount, observer);
+}
+
+void CSemiAutImgSeg::buildHierarchy(int rowCount, int columnCount, RsstObserver* observer) {
+    m_engine.processFrame(m_image, m_tree, observer);
     // Once per tree, so that every query may take the road of such trees.
     m_tree.checkBlockLayout(rowCount, columnCount);
     for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {

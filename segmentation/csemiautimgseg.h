@@ -52,6 +52,11 @@ public:
     void neighbourhoods_Clean(unsigned int zone);
     void pre_segment(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
                      unsigned char** blue);
+    // The same from interleaved RGB bytes, row after row, stored without
+    // passing through three planes first; the observer, if any, watches the
+    // build (see RsstObserver).
+    void pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
+                     RsstObserver* observer = nullptr);
 
     // Scribble query (csemiautimgseg_query.cpp).
     bool initializeTreeFromScribbles(int** scribbleLabels);
@@ -83,6 +88,8 @@ public:
     CBinaryTree m_tree;
 
 private:
+    // The engine's build on the stored image and the reset of the zone table.
+    void buildHierarchy(int rowCount, int columnCount, RsstObserver* observer);
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;
