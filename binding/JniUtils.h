@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include "storage/memoryerror.h"
+
 // Helpers of the JNI layer: raising Java exceptions, the native object held in
 // a Java long field, and pinned access to Java byte arrays.
 
@@ -29,14 +31,12 @@ public:
         env->SetLongField(obj, field, reinterpret_cast<jlong>(peer));
     }
 
-    // Destroys the native object the named field refers to, if any, and
-    // clears the field. False when obj has no long field of that name (the
-    // lookup's exception is then pending); true otherwise, also when there was
-    // nothing to destroy.
-    static bool del(JNIEnv* env, jobject obj, const char* fieldName) {
-        jclass cls = env->GetObjectClass(obj);
-        jfieldID field = env->GetFieldID(cls, fieldName, "J");
-        env->DeleteLocalRef(cls);
+    // Destroys the native object the field refers to, if any, and clears the
+    // field. The field is the one of the class that declares it, looked up
+    // once: a subclass may declare a long field of the same name, which must
+    // not be mistaken for it. False when there is no such field (null);
+    // true otherwise, also when there was nothing to destroy.
+    static bool del(JNIEnv* env, jobject obj, jfieldID field) {
         if (field == nullptr) {
             return false;
         }
@@ -76,11 +76,11 @@ private:
 };
 
 // Failure path of a native entry: destroys obj's native object, sets the
-// named field to 0 and, when the field exists, raises the Java exception.
+// field to 0 and, when the field exists, raises the Java exception.
 template <class T>
-void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* className,
+void JniFail(JNIEnv* env, jobject obj, jfieldID field, const char* className,
              const char* message) noexcept {
-    if (JniPeer<T>::del(env, obj, fieldName)) {
+    if (JniPeer<T>::del(env, obj, field)) {
         JniThrow(env, className, message);
     }
 }
@@ -88,21 +88,24 @@ void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* classN
 // Runs body, the work of one native entry, behind the entry's exception
 // barrier: no C++ exception reaches the JVM. Every array the body pinned has
 // been released by its guard before a handler runs. A failure takes the path
-// of JniFail with OutOfMemoryError for an allocation failure, RuntimeException
-// with the library's exact text for std::runtime_error (and the text of any
-// other standard exception), RuntimeException for anything else.
+// of JniFail with OutOfMemoryError for an allocation failure (the library's
+// own text for a checked allocation of the storages, the engine or the tree, a
+// fixed text for std::bad_alloc), RuntimeException with the library's exact
+// text for any other std::runtime_error (and the text of any other standard
+// exception), RuntimeException for anything else.
 template <class T, class Body>
-void JniRunGuarded(JNIEnv* env, jobject obj, const char* fieldName, Body&& body) noexcept {
+void JniRunGuarded(JNIEnv* env, jobject obj, jfieldID field, Body&& body) noexcept {
     try {
         body();
     } catch (const std::bad_alloc&) {
-        JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError",
+        JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError",
                    "bptseg: native memory exhausted");
+    } catch (const CMemoryError& e) {
+        JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError", e.what());
     } catch (const std::exception& e) {
-        JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException", e.what());
+        JniFail<T>(env, obj, field, "java/lang/RuntimeException", e.what());
     } catch (...) {
-        JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException",
-                   "bptseg: unknown native failure");
+        JniFail<T>(env, obj, field, "java/lang/RuntimeException", "bptseg: unknown native failure");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "storage/bigblock.h"
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void* M_RSST::rsst_emalloc(int n) {
     // every block is still returned with free.
     void* block = allocateBigBlock(static_cast<std::size_t>(n));
     if (block == nullptr) {
-        ErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
+        MemoryErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
     }
     return block;
 }

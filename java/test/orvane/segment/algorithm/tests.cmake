@@ -1,12 +1,17 @@
 # JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
 bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/ChildJvm.java
+    test/orvane/segment/algorithm/BptSegmenterOutOfMemoryTest.java
+    test/orvane/segment/algorithm/BptSegmenterSubclassTest.java
+    test/orvane/segment/algorithm/ByteMapsTest.java
     test/orvane/segment/algorithm/BptSegmenterLifecycleTest.java
     test/orvane/segment/algorithm/BptSegmenterValidationTest.java
     test/orvane/segment/algorithm/BptSegmenterFailureTest.java
     test/orvane/segment/algorithm/BptSegmenterReuseTest.java
     test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
+    test/orvane/segment/algorithm/BptSegmenterCollectorTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java
     test/orvane/segment/algorithm/MissingLibraryTest.java
     test/orvane/segment/algorithm/ThreadsPropertyTest.java)
