@@ -39,6 +39,21 @@ class ImageReadChecksTest {
             e.getMessage());
     }
 
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"bmp, 20000, 20000", "jpeg, 60000, 60000", "jpeg, 40000, 5"})
+    void bmpAndJpegHeadersAreCheckedToo(String format, int width, int height) throws IOException {
+        Path file = dir.resolve("declared." + format);
+        if (format.equals("bmp")) {
+            TestFiles.bmpDeclaring(file, width, height);
+        } else {
+            TestFiles.jpegDeclaring(file, width, height);
+        }
+        ImageFileException e = assertThrows(ImageFileException.class, () -> ImageFiles.readRgb(file));
+        assertTrue(e.getMessage().startsWith(
+                       file + ": " + width + " x " + height + " pixels is too large for the library"),
+            e.getMessage());
+    }
+
     @Test
     void scribblesOfAnotherSizeAreRefusedFromTheHeader() throws IOException {
         Path png = TestFiles.pngDeclaring(dir.resolve("big-scribbles.png"), 3000, 2000);
