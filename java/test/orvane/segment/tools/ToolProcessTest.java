@@ -70,8 +70,9 @@ class ToolProcessTest {
     @ParameterizedTest(name = "{0} of {1} x {2} under {3}")
     @CsvSource({"png, 20000, 20000, -Xmx16m", "png, 60000, 60000, -Xmx16m",
         "png, 20000, 20000, -Xmx512m", "jpeg, 60000, 60000, -Xmx16m", "bmp, 20000, 20000, -Xmx16m"})
-    void aHugeDeclaredSizeIsRefusedWithinATinyHeap(
-        String format, int width, int height, String heap) throws Exception {
+    void
+    aHugeDeclaredSizeIsRefusedWithinATinyHeap(String format, int width, int height, String heap)
+        throws Exception {
         // Decoding would need gigabytes; a 16 MB heap shows that nothing of the sort was taken.
         Path file = dir.resolve("declared." + format);
         switch (format) {
@@ -136,8 +137,8 @@ class ToolProcessTest {
                 : manifest.getMainAttributes().getValue("Implementation-Version");
             expected = version == null ? "unknown" : version;
         }
-        for (String main : List.of("orvane.segment.tools.SegmentImage",
-                 "orvane.segment.gui.ScribbleTool")) {
+        for (String main :
+            List.of("orvane.segment.tools.SegmentImage", "orvane.segment.gui.ScribbleTool")) {
             Child run = java(List.of("-cp", JAR.toString(), main, "--version"));
             assertEquals(0, run.status, run.toString());
             assertEquals("bptseg " + expected + "\n", run.output, main);
