@@ -15,6 +15,7 @@
 #include "binding/BptSegmenter.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
+#include "storage/threadpool.h"
 #include "tree/treefile.h"
 
 namespace {
@@ -259,6 +260,18 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_initSaved(
         JniPeer<BptSegmenter>::del(env, obj, kPeerField);
         JniPeer<BptSegmenter>::set(env, obj, field, fresh.release());
     });
+}
+
+// The process-wide thread count of the hierarchy build (the pool is shared by
+// every object); the Java side checks the argument.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSetThreads(JNIEnv*, jclass,
+                                                                                   jint threads) {
+    setPoolThreadCount(threads);
+}
+
+JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThreads(JNIEnv*,
+                                                                                   jclass) {
+    return poolThreadCount();
 }
 
 }  // extern "C"

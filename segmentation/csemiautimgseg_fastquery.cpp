@@ -107,7 +107,8 @@ bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
         return false;  // the step-by-step road fails on it
     }
-    glob_NumberOfNodeUpdated = written;
+    resetNodeUpdateCount();
+    addNodeUpdates(written);
 
     S_ImageStorage zoneStorage(static_cast<short>(rows), static_cast<short>(columns), TYPE_INT);
     int** zoneMap = zoneStorage.getIntArray();

@@ -77,7 +77,16 @@ import java.util.Objects;
  *
  * The native methods are {@code synchronized}: calls on one object are serialised (a second
  * thread waits until the first call returns). Separate objects are independent and may be used
- * on separate threads at the same time. All work runs on the calling thread.
+ * on separate threads at the same time.
+ *
+ * <p>{@code init} spreads the parts of its work that do not depend on the order of the merges over
+ * a pool of worker threads that the library keeps for the whole process and shares between all
+ * objects, so that many objects at once never start more than {@link #MAX_THREADS} threads in
+ * all. {@link #setThreads} chooses how many threads a build may use (the caller's own thread
+ * included); the default is the number of processors, at most {@link #MAX_THREADS}, or the value
+ * of the system property {@value #THREADS_PROPERTY}, read once when the class is initialised. The
+ * result is the same for every thread count; 1 runs everything on the calling thread. The pool's
+ * threads sleep between builds and end when the library is unloaded or the process exits.
  *
  * <h2>Native library</h2>
  *
@@ -85,8 +94,15 @@ import java.util.Objects;
  * {@code init} builds a fresh hierarchy each time and frees the one this object held before.
  */
 public class BptSegmenter implements AutoCloseable {
+    /** System property with the initial thread count, read once when the class is initialised. */
+    public static final String THREADS_PROPERTY = "bptseg.threads";
+
+    /** Most threads a build uses, the caller's included. */
+    public static final int MAX_THREADS = 8;
+
     static {
         NativeLoader.load();
+        applyThreadsProperty(System.getProperty(THREADS_PROPERTY));
     }
 
     /** Address of the native object behind this one, 0 when there is none. Read by native code. */
@@ -180,6 +196,45 @@ public class BptSegmenter implements AutoCloseable {
     /** Checks a file's header against the image; the length of the whole file. */
     private static native long savedTreeLength(
         byte[] image, byte[] header, int width, int height);
+
+    /**
+     * Sets how many threads the builds started from now on may use, for every object of the
+     * process. Builds already running keep their count.
+     *
+     * @param threads 1 for the calling thread alone, up to {@link #MAX_THREADS} (larger values
+     *     use {@link #MAX_THREADS}); 0 restores the default (the number of processors, at most
+     *     {@link #MAX_THREADS})
+     * @throws IllegalArgumentException if threads is negative
+     */
+    public static void setThreads(int threads) {
+        if (threads < 0) {
+            throw new IllegalArgumentException(
+                    "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
+        }
+        nativeSetThreads(threads);
+    }
+
+    /** How many threads a build started now would use, 1..{@link #MAX_THREADS}. */
+    public static int getThreads() {
+        return nativeGetThreads();
+    }
+
+    /** Applies the value of {@value #THREADS_PROPERTY}; a value that is no count is ignored. */
+    static void applyThreadsProperty(String value) {
+        if (value == null || value.trim().isEmpty()) {
+            return;
+        }
+        try {
+            setThreads(Integer.parseInt(value.trim()));
+        } catch (IllegalArgumentException e) {
+            System.err.println("bptseg: ignoring " + THREADS_PROPERTY + "=" + value
+                    + " (expected 0 for the default, or a number of threads)");
+        }
+    }
+
+    private static native void nativeSetThreads(int threads);
+
+    private static native int nativeGetThreads();
 
     /** Same as {@link #finish}. */
     @Override

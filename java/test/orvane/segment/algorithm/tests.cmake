@@ -1,6 +1,7 @@
 # JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
 bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/ByteMapsTest.java
     test/orvane/segment/algorithm/BptSegmenterLifecycleTest.java
     test/orvane/segment/algorithm/BptSegmenterValidationTest.java
     test/orvane/segment/algorithm/BptSegmenterFailureTest.java
@@ -9,7 +10,8 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
     test/orvane/segment/algorithm/BptSegmenterTreeFileTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java
-    test/orvane/segment/algorithm/MissingLibraryTest.java)
+    test/orvane/segment/algorithm/MissingLibraryTest.java
+    test/orvane/segment/algorithm/ThreadsPropertyTest.java)
 
 # The jar alone: no explicit library path, a java.library.path without the
 # library, and a folder of its own for the extracted copy.
@@ -29,4 +31,10 @@ bptseg_add_java_test_run(java_algorithm_missing_library algorithm
         -Djava.library.path=${_bptseg_standalone_dir}
         -Djava.awt.headless=true
     SELECT --select-class orvane.segment.algorithm.MissingLibraryTest
+    FILTER --include-tag standalone)
+
+# The thread count given as a system property when the class loads.
+bptseg_add_java_test_run(java_algorithm_threads_property algorithm
+    JVM_ARGS ${BPTSEG_JAVA_TEST_JVM_ARGS} -Dbptseg.threads=3
+    SELECT --select-class orvane.segment.algorithm.ThreadsPropertyTest
     FILTER --include-tag standalone)
