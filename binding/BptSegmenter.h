@@ -21,9 +21,10 @@ public:
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
     void init(int width, int height, const unsigned char* rgb);
-    // scribbles and mask: width * height bytes of the latest init. Before any
-    // init it does nothing; after an init that failed the object is only fit
-    // to be destroyed.
+    // scribbles and mask: width * height bytes of the latest init; they may be
+    // the same buffer (every scribble byte is read before any mask byte is
+    // written). Before any init it does nothing; after an init that failed
+    // the object is only fit to be destroyed.
     void update(const unsigned char* scribbles, unsigned char* mask);
     // Saved trees (tree/treefile.h). initFromTree is init with the tree read
     // from a file instead of built; it raises TreeFileError when the file is

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/oddedges.h"
 #include "storage/s_imagestorage.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
@@ -168,5 +169,6 @@ bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
         leaf.m_iLabel = label;
         mask[leaf.m_iRow][leaf.m_iColumn] = label;
     });
+    copyIntoOddEdges(mask, rows, columns);
     return true;
 }

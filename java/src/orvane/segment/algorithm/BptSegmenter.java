@@ -36,10 +36,11 @@ import java.util.Objects;
  *
  * Longer arrays are allowed; the bytes past the needed length are neither read nor written. A
  * query with no foreground or no background scribble leaves every pixel undecided. The hierarchy
- * covers the image cut to an even number of rows and of columns: the mask bytes of an odd last
- * row or column keep the value an earlier query of this object left there (background after the
- * first {@code init}). Images with fewer than 5 rows or columns get no hierarchy and an
- * all-undecided mask.
+ * covers the image cut to an even number of rows and of columns: each pixel of an odd last column
+ * takes the answer of its left neighbour, then each pixel of an odd last row the answer of the
+ * pixel above it (the corner follows the pixel diagonally inside); scribbles on those pixels are
+ * not read. Images with fewer than 5 rows or columns get an empty hierarchy and an all-undecided
+ * mask. No answer depends on an earlier query.
  *
  * <h2>Errors</h2>
  *
@@ -122,8 +123,10 @@ public class BptSegmenter implements AutoCloseable {
     public synchronized native void init(byte[] image, int width, int height);
 
     /**
-     * Answers one scribble query on the hierarchy of the latest {@link #init}. Does nothing (the
-     * mask keeps its contents) when this object holds no hierarchy.
+     * Answers one scribble query on the hierarchy of the latest {@link #init}. Without a hierarchy
+     * ({@link #hasTree} false: before {@code init}, after {@link #finish}, or after a failure) it
+     * does nothing: no exception, and the mask keeps its contents, so a caller that queries on
+     * every stroke may call it at any time.
      *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
@@ -235,6 +238,16 @@ public class BptSegmenter implements AutoCloseable {
     private static native void nativeSetThreads(int threads);
 
     private static native int nativeGetThreads();
+
+    /**
+     * Whether this object holds a hierarchy, so that {@link #segment} answers: true after an
+     * {@link #init} that completed, false before it, after {@link #finish} and after a failure.
+     * For an image with fewer than 5 rows or columns the hierarchy is empty and every answer is
+     * all undecided.
+     */
+    public synchronized boolean hasTree() {
+        return peer != 0;
+    }
 
     /** Same as {@link #finish}. */
     @Override
