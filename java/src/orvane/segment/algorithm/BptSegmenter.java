@@ -143,6 +143,8 @@ public class BptSegmenter implements AutoCloseable {
     /**
      * Writes the tree file of the hierarchy this object holds to a stream (which stays open).
      *
+     * @param out where the file's bytes go
+     * @throws IOException when writing fails
      * @throws IllegalStateException when this object holds no hierarchy
      */
     public void saveTree(OutputStream out) throws IOException {
@@ -154,6 +156,8 @@ public class BptSegmenter implements AutoCloseable {
      * Writes the tree file of the hierarchy this object holds to a file, replacing it atomically
      * where the file system can: a reader sees the old file or the whole new one.
      *
+     * @param file the tree file to write; its folder must exist
+     * @throws IOException when writing fails
      * @throws IllegalStateException when this object holds no hierarchy
      */
     public void saveTree(Path file) throws IOException {
@@ -163,8 +167,18 @@ public class BptSegmenter implements AutoCloseable {
 
     /**
      * Same as {@link #init}, with the hierarchy read from a tree file of this image instead of
-     * built. Reads exactly the file's bytes from the stream and leaves it open. See the class
-     * description for the exceptions; a refused file keeps this object's previous hierarchy.
+     * built. Reads exactly the file's bytes from the stream and leaves it open. A refused file
+     * keeps this object's previous hierarchy.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row: the photo the tree
+     *     file was saved from
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param tree the tree file's bytes, from the stream's position on
+     * @throws java.io.EOFException when the stream ends inside the file
+     * @throws IOException when reading fails
+     * @throws IllegalArgumentException when the file is no tree file of this photo (the message
+     *     names the fault), or width, height or image are as {@link #init} refuses them
      */
     public void initFromTree(byte[] image, int width, int height, InputStream tree)
         throws IOException {
@@ -174,7 +188,16 @@ public class BptSegmenter implements AutoCloseable {
         initSaved(image, width, height, file);
     }
 
-    /** {@link #initFromTree(byte[], int, int, InputStream)} on the file at {@code tree}. */
+    /**
+     * {@link #initFromTree(byte[], int, int, InputStream)} on the file at {@code tree}.
+     *
+     * @param image 8-bit RGB pixels of the photo the tree file was saved from
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param tree the tree file
+     * @throws IOException when the file cannot be read or ends early
+     * @throws IllegalArgumentException when the file is no tree file of this photo
+     */
     public void initFromTree(byte[] image, int width, int height, Path tree) throws IOException {
         Objects.requireNonNull(tree, "tree");
         try (InputStream in = Files.newInputStream(tree)) {
