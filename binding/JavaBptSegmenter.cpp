@@ -108,6 +108,8 @@ void runTreeFileCall(JNIEnv* env, Body&& body) noexcept {
         JniThrow(env, kIllegalArgument, e.what());
     } catch (const std::bad_alloc&) {
         JniThrow(env, "java/lang/OutOfMemoryError", "bptseg: native memory exhausted");
+    } catch (const CMemoryError& e) {
+        JniThrow(env, "java/lang/OutOfMemoryError", e.what());
     } catch (const std::exception& e) {
         JniThrow(env, "java/lang/RuntimeException", e.what());
     } catch (...) {
