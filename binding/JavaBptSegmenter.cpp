@@ -285,7 +285,7 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_initSaved(
         const std::vector<unsigned char> rgb = copyOf(env, image, std::size_t{3} * width * height);
         std::unique_ptr<BptSegmenter> fresh(new BptSegmenter());
         fresh->initFromTree(width, height, rgb.data(), bytes.data(), bytes.size());
-        JniPeer<BptSegmenter>::del(env, obj, kPeerField);
+        JniPeer<BptSegmenter>::del(env, obj, field);
         JniPeer<BptSegmenter>::set(env, obj, field, fresh.release());
     });
 }
