@@ -56,19 +56,26 @@ package orvane.segment.algorithm;
  *
  * <h2>Native library</h2>
  *
- * Loaded when the class is initialised; see {@link NativeLoader} for the places searched.
+ * Loaded by the first constructor call; see {@link NativeLoader} for the places searched and
+ * for loading it ahead of time or from a file of your choice. If it cannot be loaded the
+ * constructor raises {@link UnsatisfiedLinkError}; a later constructor call tries again.
  * {@code init} builds a fresh hierarchy each time and frees the one this object held before.
  */
 public class BptSegmenter implements AutoCloseable {
-    static {
-        NativeLoader.load();
-    }
 
     /** Address of the native object behind this one, 0 when there is none. Read by native code. */
     private long peer;
 
-    /** Creates an object without hierarchy; {@link #segment} does nothing until {@link #init}. */
-    public BptSegmenter() {}
+    /**
+     * Creates an object without hierarchy; {@link #segment} does nothing until {@link #init}.
+     * Loads the native library unless it is loaded already.
+     *
+     * @throws UnsatisfiedLinkError if the native library cannot be loaded (see {@link
+     *     NativeLoader#load()})
+     */
+    public BptSegmenter() {
+        NativeLoader.load();
+    }
 
     /**
      * Builds the hierarchy of an image, replacing the one this object held. Takes a while on a

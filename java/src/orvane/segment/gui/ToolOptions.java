@@ -5,7 +5,7 @@ import java.io.File;
 /** The command line of the scribble tool. */
 final class ToolOptions {
     static final String USAGE = String.join("\n",
-        "usage: bptseg gui [options] [IMAGE]   (or: java -cp bptseg.jar orvane.segment.gui.ScribbleTool)",
+        "usage: bptseg gui [options] [IMAGE]   (or: java -cp bptseg-tools.jar orvane.segment.gui.ScribbleTool)",
         "Opens IMAGE (PNG, JPEG, BMP) for painting foreground and background scribbles.",
         "  --scribbles FILE       paint the strokes of a scribble file once the image is open",
         "                         (grey codes 1/2/0, or a pure green/red colour drawing)",
