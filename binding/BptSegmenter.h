@@ -18,9 +18,10 @@ public:
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
     void init(int width, int height, const unsigned char* rgb);
-    // scribbles and mask: width * height bytes of the latest init. Before any
-    // init it does nothing; after an init that failed the object is only fit
-    // to be destroyed.
+    // scribbles and mask: width * height bytes of the latest init; they may be
+    // the same buffer (every scribble byte is read before any mask byte is
+    // written). Before any init it does nothing; after an init that failed
+    // the object is only fit to be destroyed.
     void update(const unsigned char* scribbles, unsigned char* mask);
     // Extents of the latest init (0 before any), so that the JNI layer can
     // check the lengths of the arrays it hands to update.

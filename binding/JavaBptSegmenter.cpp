@@ -13,6 +13,7 @@
 #include "binding/BptSegmenter.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -137,30 +138,37 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
         return;
     }
     JniRunGuarded<BptSegmenter>(env, obj, kPeerField, [&] {
-        JniPinnedBytes scribbleBytes(env, scribbles, JNI_ABORT);
-        if (scribbleBytes.data() == nullptr) {
-            return;  // OutOfMemoryError pending; the hierarchy stays usable
+        // The query walks the whole tree; no Java array stays pinned meanwhile,
+        // so the JVM's collector runs on. The scribbles are copied in, answered
+        // in place (every scribble byte is read before a mask byte is
+        // written) and the answer copied out: 1 B/px of native memory for the
+        // length of the call. A failed query leaves the Java mask untouched.
+        const jsize pixels = segmenter->width() * segmenter->height();
+        std::unique_ptr<unsigned char[]> bytes(new unsigned char[pixels > 0 ? pixels : 1]);
+        env->GetByteArrayRegion(scribbles, 0, pixels, reinterpret_cast<jbyte*>(bytes.get()));
+        if (env->ExceptionCheck()) {
+            return;  // the JVM's exception is pending; the hierarchy stays usable
         }
-        JniPinnedBytes maskBytes(env, mask, 0);
-        if (maskBytes.data() == nullptr) {
-            return;
-        }
-        // The scribbles are released first, on every path.
-        struct InOrder {
-            JniPinnedBytes& first;
-            JniPinnedBytes& second;
-            ~InOrder() {
-                first.release();
-                second.release();
-            }
-        } releaseInOrder{scribbleBytes, maskBytes};
-        segmenter->update(scribbleBytes.data(), maskBytes.data());
+        segmenter->update(bytes.get(), bytes.get());
+        env->SetByteArrayRegion(mask, 0, pixels, reinterpret_cast<const jbyte*>(bytes.get()));
     });
 }
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
                                                                              jobject obj) {
     return JniPeer<BptSegmenter>::del(env, obj, kPeerField) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The process-wide thread count of the hierarchy build (the pool is shared by
+// every object); the Java side checks the argument.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSetThreads(JNIEnv*, jclass,
+                                                                                   jint threads) {
+    setPoolThreadCount(threads);
+}
+
+JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThreads(JNIEnv*,
+                                                                                   jclass) {
+    return poolThreadCount();
 }
 
 }  // extern "C"

@@ -55,7 +55,12 @@ public:
 
     // Scribble query (csemiautimgseg_query.cpp).
     bool initializeTreeFromScribbles(int** scribbleLabels);
+    // Every mask element is written: the leaves' decisions, and on an odd
+    // last row or column the value of the covered neighbour inside.
     void getMask(int** scribbleLabels, int** mask);
+    // getMask without the road of block-laid trees: each step as written,
+    // one after another (the reference that road is tested against).
+    void answerStepByStep(int** scribbleLabels, int** mask);
 
     // Zones, their colours and neighbourhoods (csemiautimgseg_zones.cpp).
     void neighbourhoods_ExtractReg(CBinaryTree* tree);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/oddedges.h"
 #include "storage/s_imagestorage.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
@@ -107,7 +108,8 @@ bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
         return false;  // the step-by-step road fails on it
     }
-    glob_NumberOfNodeUpdated = written;
+    resetNodeUpdateCount();
+    addNodeUpdates(written);
 
     S_ImageStorage zoneStorage(static_cast<short>(rows), static_cast<short>(columns), TYPE_INT);
     int** zoneMap = zoneStorage.getIntArray();
@@ -167,5 +169,6 @@ bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
         leaf.m_iLabel = label;
         mask[leaf.m_iRow][leaf.m_iColumn] = label;
     });
+    copyIntoOddEdges(mask, rows, columns);
     return true;
 }

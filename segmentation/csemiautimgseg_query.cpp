@@ -1,4 +1,5 @@
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/oddedges.h"
 
 bool CSemiAutImgSeg::initializeTreeFromScribbles(int** scribbleLabels) {
     STreeNode* nodes = m_tree.m_pNodes;
@@ -24,13 +25,16 @@ bool CSemiAutImgSeg::initializeTreeFromScribbles(int** scribbleLabels) {
 }
 
 void CSemiAutImgSeg::getMask(int** scribbleLabels, int** mask) {
-    if (answerOnBlockTree(scribbleLabels, mask)) {
-        return;
+    if (!answerOnBlockTree(scribbleLabels, mask)) {
+        answerStepByStep(scribbleLabels, mask);
     }
+}
+
+void CSemiAutImgSeg::answerStepByStep(int** scribbleLabels, int** mask) {
+    const int rows = m_image.getWidth();
+    const int columns = m_image.getHeight();
     if (!initializeTreeFromScribbles(scribbleLabels)) {
         // Without both kinds of scribbles no pixel can be decided.
-        const int rows = m_image.getWidth();
-        const int columns = m_image.getHeight();
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 mask[r][c] = -1;
@@ -39,9 +43,11 @@ void CSemiAutImgSeg::getMask(int** scribbleLabels, int** mask) {
         return;
     }
     constructMaskWithFilling(scribbleLabels);
-    // Pixels of an odd last row or column have no leaf and keep what the grid held.
     const STreeNode* nodes = m_tree.m_pNodes;
     for (int i = 0; i < m_tree.m_iNumberOfLeaves; ++i) {
         mask[nodes[i].m_iRow][nodes[i].m_iColumn] = nodes[i].m_iLabel;
     }
+    // Pixels of an odd last row or column have no leaf; they follow their
+    // neighbours inside, so that no answer depends on an earlier query.
+    copyIntoOddEdges(mask, rows, columns);
 }

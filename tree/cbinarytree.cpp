@@ -61,6 +61,11 @@ void CBinaryTree::deallocateTree() {
 }
 
 void CBinaryTree::updateParentsLabel(int leaf) {
+    addNodeUpdates(carryLabelUp(leaf));
+}
+
+int CBinaryTree::carryLabelUp(int leaf) {
+    int written = 0;
     int carry = m_pNodes[leaf].m_iLabel;
     int p = m_pNodes[leaf].m_iParent;
     while (p >= 0 && m_pNodes[p].m_iLabel != carry) {
@@ -68,9 +73,10 @@ void CBinaryTree::updateParentsLabel(int leaf) {
             carry = -2;
         }
         m_pNodes[p].m_iLabel = carry;
-        ++glob_NumberOfNodeUpdated;
+        ++written;
         p = m_pNodes[p].m_iParent;
     }
+    return written;
 }
 
 namespace {
@@ -93,15 +99,17 @@ void prefetchParent(const STreeNode* nodes, const int* leaves, int count, int i)
 }  // namespace
 
 void CBinaryTree::propagateLabelsFromLeafes2Root() {
-    glob_NumberOfNodeUpdated = 0;
+    resetNodeUpdateCount();
+    int written = 0;
     for (int i = 0; i < m_iNumberOfFgLeaves; ++i) {
         prefetchParent(m_pNodes, m_piFgLeaves, m_iNumberOfFgLeaves, i + kPrefetchDistance);
-        updateParentsLabel(m_piFgLeaves[i]);
+        written += carryLabelUp(m_piFgLeaves[i]);
     }
     for (int i = 0; i < m_iNumberOfBgLeaves; ++i) {
         prefetchParent(m_pNodes, m_piBgLeaves, m_iNumberOfBgLeaves, i + kPrefetchDistance);
-        updateParentsLabel(m_piBgLeaves[i]);
+        written += carryLabelUp(m_piBgLeaves[i]);
     }
+    addNodeUpdates(written);
 }
 
 void CBinaryTree::propagateLabel2Children(STreeNode* node, int zone) {

@@ -17,6 +17,19 @@ struct STreeNode {
 // observers outside the library. Nothing inside the library reads it.
 extern "C" int glob_NumberOfNodeUpdated;
 
+// The counter is shared by every tree of the process, and separate objects may
+// run queries on separate threads at once: it is only ever touched through
+// these relaxed atomic operations, so that such queries do not race on it.
+// A propagation sets it to 0 when it starts and adds its writes once when it
+// is done, which leaves a single object's count exactly as one increment per
+// write would.
+inline void resetNodeUpdateCount() {
+    __atomic_store_n(&glob_NumberOfNodeUpdated, 0, __ATOMIC_RELAXED);
+}
+inline void addNodeUpdates(int written) {
+    __atomic_fetch_add(&glob_NumberOfNodeUpdated, written, __ATOMIC_RELAXED);
+}
+
 // The merge hierarchy of one image: leaves first (one per pixel), then one
 // internal node per merge, so children always precede their parent and the
 // last node is the root. The engine and the segmentation object write nodes
@@ -57,6 +70,9 @@ public:
     int m_iNumberOfZones = 0;
 
 private:
+    // The walk of updateParentsLabel; returns the number of labels written.
+    int carryLabelUp(int leaf);
+
     int m_iBlockRows = 0;
     int m_iBlockColumns = 0;
 };

@@ -121,8 +121,7 @@ TEST(BptSegmenterImpl, ScribbleBytesBecomeInternalLabels) {
 }
 
 TEST(BptSegmenterImpl, MaskBytesFollowTheInternalLabels) {
-    // 7 x 5: the last row and column have no leaf and keep the fresh grid's 0,
-    // which is background.
+    // 7 x 5: the last row and column have no leaf and follow the pixels inside.
     const int width = 7;
     const int height = 5;
     const std::vector<unsigned char> rgb = testImage(width, height);
@@ -142,8 +141,8 @@ TEST(BptSegmenterImpl, MaskBytesFollowTheInternalLabels) {
         }
     }
     EXPECT_TRUE(seen[1] && seen[2]);
-    EXPECT_EQ(mask[(height - 1) * width], 2);
-    EXPECT_EQ(mask[width - 1], 2);
+    EXPECT_EQ(mask[(height - 1) * width], mask[(height - 2) * width]);
+    EXPECT_EQ(mask[width - 1], mask[width - 2]);
     EXPECT_EQ(mask[0], 1);
 
     // One kind only: every pixel undecided, byte 0.
@@ -176,9 +175,10 @@ TEST(BptSegmenterImpl, InitOfTheSameSizeKeepsTheGridsAndReplacesTheSegmentation)
     EXPECT_NE(impl.seg->m_engine.m_sWidth, 99);
     EXPECT_EQ((*impl.maskGrid)[height - 1][0], -1);
     impl.update(scribbles.data(), mask.data());
-    // Pixels without leaf keep the earlier -1: undecided, byte 0.
-    EXPECT_EQ(mask[(height - 1) * width], 0);
-    EXPECT_EQ(mask[width - 1], 0);
+    // Pixels without leaf follow the pixels inside, not the earlier -1.
+    EXPECT_EQ(mask[(height - 1) * width], mask[(height - 2) * width]);
+    EXPECT_EQ(mask[width - 1], mask[width - 2]);
+    EXPECT_NE(mask[width - 1], 0);
     EXPECT_EQ(mask[0], 1);
 }
 
@@ -204,8 +204,8 @@ TEST(BptSegmenterImpl, InitOfAnotherSizeAllocatesFreshGrids) {
     std::vector<unsigned char> bigMask(width * height, 77);
     const std::vector<unsigned char> scribbles = bothKinds(width, height);
     impl.update(scribbles.data(), bigMask.data());
-    EXPECT_EQ(bigMask[(height - 1) * width], 2);
-    EXPECT_EQ(bigMask[width - 1], 2);
+    EXPECT_EQ(bigMask[(height - 1) * width], bigMask[(height - 2) * width]);
+    EXPECT_EQ(bigMask[width - 1], bigMask[width - 2]);
 }
 
 TEST(BptSegmenter, SegmentsThroughItsTwoOperations) {

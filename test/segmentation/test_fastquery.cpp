@@ -11,26 +11,15 @@
 #include <vector>
 
 #include "messages.h"
+#include "query_state.h"
 #include "segmentation/csemiautimgseg.h"
 
 namespace {
 
-struct QueryState {
-    std::vector<int> mask;
-    std::vector<int> labels;
-    std::vector<int> zones;  // -1 on mixed nodes, whose zone means nothing
-    int zoneCount = 0;
-    int updated = 0;
-    std::vector<int> fgLeaves;
-    std::vector<int> bgLeaves;
-    std::vector<SNeighbourhood> records;
-    std::vector<std::vector<int>> neighbours;
-};
-
 struct Fixture {
     int rows;
     int columns;
-    std::vector<unsigned char> red, green, blue;
+    PlaneImage image;
     std::vector<int> scribbles;
 };
 
@@ -38,13 +27,14 @@ struct Fixture {
 // scribble strokes of both kinds; odd extents leave an uncovered border.
 Fixture makeFixture(int rows, int columns, unsigned seed) {
     std::mt19937 rng(seed);
-    Fixture f{rows, columns, {}, {}, {}, std::vector<int>(rows * columns, -1)};
+    Fixture f{rows, columns, PlaneImage{rows, columns, {}, {}, {}},
+              std::vector<int>(rows * columns, -1)};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int patch = (r * 3 / rows) * 3 + c * 3 / columns;
-            f.red.push_back(static_cast<unsigned char>(patch * 25 + rng() % 40));
-            f.green.push_back(static_cast<unsigned char>((patch * 71) % 200 + rng() % 40));
-            f.blue.push_back(static_cast<unsigned char>((patch * 37) % 180 + rng() % 60));
+            f.image.red.push_back(static_cast<unsigned char>(patch * 25 + rng() % 40));
+            f.image.green.push_back(static_cast<unsigned char>((patch * 71) % 200 + rng() % 40));
+            f.image.blue.push_back(static_cast<unsigned char>((patch * 37) % 180 + rng() % 60));
         }
     }
     for (int k = 0; k < 6; ++k) {
@@ -57,101 +47,20 @@ Fixture makeFixture(int rows, int columns, unsigned seed) {
     return f;
 }
 
-std::vector<unsigned char*> rowsOf(std::vector<unsigned char>& plane, int rows, int columns) {
-    std::vector<unsigned char*> table;
-    for (int r = 0; r < rows; ++r)
-        table.push_back(plane.data() + r * columns);
-    return table;
-}
-
-std::vector<int*> rowsOf(std::vector<int>& grid, int rows, int columns) {
-    std::vector<int*> table;
-    for (int r = 0; r < rows; ++r)
-        table.push_back(grid.data() + r * columns);
-    return table;
-}
-
-QueryState capture(const CSemiAutImgSeg& seg, const std::vector<int>& mask) {
-    QueryState s;
-    s.mask = mask;
-    for (int i = 0; i < seg.m_tree.m_iNumberOfNodes; ++i) {
-        const STreeNode& n = seg.m_tree.m_pNodes[i];
-        s.labels.push_back(n.m_iLabel);
-        s.zones.push_back(n.m_iLabel == -2 ? -1 : n.m_iZone);
-    }
-    s.zoneCount = seg.m_tree.m_iNumberOfZones;
-    s.updated = glob_NumberOfNodeUpdated;
-    const CBinaryTree& tree = seg.m_tree;
-    s.fgLeaves.assign(tree.m_piFgLeaves, tree.m_piFgLeaves + tree.m_iNumberOfFgLeaves);
-    s.bgLeaves.assign(tree.m_piBgLeaves, tree.m_piBgLeaves + tree.m_iNumberOfBgLeaves);
-    // A query that found too many zones has failed before it touched a record.
-    const int used = std::min(s.zoneCount, CSemiAutImgSeg::NEIGHBOURHOOD_CAPACITY);
-    for (int k = 0; k < used; ++k) {
-        s.records.push_back(seg.m_neighbourhoods[k]);
-        std::vector<int> list;
-        for (const SNeighbour* n = seg.m_neighbourhoods[k].m_pFirstNeighbour; n; n = n->m_pNext) {
-            list.push_back(n->m_iZone);
-            list.push_back(n->m_iCount);
-        }
-        s.neighbours.push_back(list);
-    }
-    return s;
-}
-
 void expectSame(const QueryState& a, const QueryState& b) {
-    EXPECT_EQ(a.mask, b.mask);
-    EXPECT_EQ(a.labels, b.labels);
-    EXPECT_EQ(a.zones, b.zones);
-    EXPECT_EQ(a.zoneCount, b.zoneCount);
-    EXPECT_EQ(a.updated, b.updated);
-    EXPECT_EQ(a.fgLeaves, b.fgLeaves);
-    EXPECT_EQ(a.bgLeaves, b.bgLeaves);
-    ASSERT_EQ(a.records.size(), b.records.size());
-    for (size_t k = 0; k < a.records.size(); ++k) {
-        const SNeighbourhood& p = a.records[k];
-        const SNeighbourhood& q = b.records[k];
-        EXPECT_EQ(p.m_iLabel, q.m_iLabel) << "zone " << k;
-        EXPECT_EQ(p.m_iNumberOfPixels, q.m_iNumberOfPixels) << "zone " << k;
-        for (const auto field :
-             {&SNeighbourhood::m_dL, &SNeighbourhood::m_dU, &SNeighbourhood::m_dV,
-              &SNeighbourhood::m_dMinDistFg, &SNeighbourhood::m_dMinDistBg}) {
-            EXPECT_EQ(0, std::memcmp(&(p.*field), &(q.*field), sizeof(double))) << "zone " << k;
-        }
-    }
-    EXPECT_EQ(a.neighbours, b.neighbours);
+    EXPECT_EQ("", queryStateDifference(a, b));
 }
 
 std::unique_ptr<CSemiAutImgSeg> build(Fixture& f) {
-    auto seg = std::make_unique<CSemiAutImgSeg>();
-    auto red = rowsOf(f.red, f.rows, f.columns);
-    auto green = rowsOf(f.green, f.rows, f.columns);
-    auto blue = rowsOf(f.blue, f.rows, f.columns);
-    seg->pre_segment(f.rows, f.columns, red.data(), green.data(), blue.data());
-    return seg;
+    return buildSegmentation(f.image);
 }
 
-// The road of getMask without the block-layout shortcut, then the mask copy.
 QueryState stepByStep(CSemiAutImgSeg& seg, std::vector<int>& scribbles, int rows, int columns) {
-    auto labels = rowsOf(scribbles, rows, columns);
-    std::vector<int> mask(rows * columns, 7);
-    if (!seg.initializeTreeFromScribbles(labels.data())) {
-        std::fill(mask.begin(), mask.end(), -1);
-        return capture(seg, mask);
-    }
-    seg.constructMaskWithFilling(labels.data());
-    for (int i = 0; i < seg.m_tree.m_iNumberOfLeaves; ++i) {
-        const STreeNode& leaf = seg.m_tree.m_pNodes[i];
-        mask[leaf.m_iRow * columns + leaf.m_iColumn] = leaf.m_iLabel;
-    }
-    return capture(seg, mask);
+    return queryStepByStep(seg, scribbles, rows, columns);
 }
 
 QueryState viaGetMask(CSemiAutImgSeg& seg, std::vector<int>& scribbles, int rows, int columns) {
-    auto labels = rowsOf(scribbles, rows, columns);
-    std::vector<int> mask(rows * columns, 7);
-    auto maskRows = rowsOf(mask, rows, columns);
-    seg.getMask(labels.data(), maskRows.data());
-    return capture(seg, mask);
+    return queryViaGetMask(seg, scribbles, rows, columns);
 }
 
 // Another query first, so that the road under test starts from a tree and
@@ -179,7 +88,7 @@ TEST_P(BlockTreeQuery, LeavesTheStateOfTheStepByStepRoad) {
     std::vector<int> fast(f.rows * f.columns, 7);
     auto fastRows = rowsOf(fast, f.rows, f.columns);
     ASSERT_TRUE(seg->answerOnBlockTree(labels.data(), fastRows.data()));
-    const QueryState quick = capture(*seg, fast);
+    const QueryState quick = captureQueryState(*seg, fast);
     ASSERT_GT(quick.zoneCount, 0);
 
     dirty(*seg, f);
@@ -241,13 +150,13 @@ TEST(BlockTreeQuery, TooManyZonesFailsAsTheStepByStepRoadDoes) {
     auto maskRows = rowsOf(mask, f.rows, f.columns);
     EXPECT_EQ("neighbourhoods_ExtractReg -> TOO MANY REGIONS!",
               messageOf([&] { seg->getMask(labels.data(), maskRows.data()); }));
-    const QueryState failedGetMask = capture(*seg, mask);
+    const QueryState failedGetMask = captureQueryState(*seg, mask);
 
     auto again = build(f);
     ASSERT_TRUE(again->initializeTreeFromScribbles(labels.data()));
     EXPECT_EQ("neighbourhoods_ExtractReg -> TOO MANY REGIONS!",
               messageOf([&] { again->constructMaskWithFilling(labels.data()); }));
-    expectSame(failedGetMask, capture(*again, fast));
+    expectSame(failedGetMask, captureQueryState(*again, fast));
 }
 
 TEST(BlockTreeQuery, HandLaidTreeTakesTheStepByStepRoad) {

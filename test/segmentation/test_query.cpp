@@ -77,14 +77,14 @@ TEST(InitializeTreeFromScribbles, TreeWithoutLeavesGivesFalse) {
     EXPECT_EQ(seg->m_tree.m_iNumberOfBgLeaves, 0);
 }
 
-TEST(GetMask, DecidesEveryLeafAndKeepsTheOddBorder) {
+TEST(GetMask, DecidesEveryLeafAndFillsTheOddEdgesFromInside) {
     auto seg = makeSeg();
     IntGrid scribbles = scribblesFgBg();
     IntGrid mask(5, 5, 9);
     seg->getMask(scribbles.rows(), mask.rows());
     // Region 2 is nearer in colour to the foreground region it touches.
     const int expected[5][5] = {
-        {1, 1, 0, 0, 9}, {1, 1, 0, 0, 9}, {1, 1, 1, 1, 9}, {1, 1, 1, 1, 9}, {9, 9, 9, 9, 9}};
+        {1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}};
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 5; ++c) {
             EXPECT_EQ(mask.at(r, c), expected[r][c]) << r << "," << c;
@@ -142,20 +142,18 @@ TEST(GetMask, RepeatedQueryGivesTheSameMask) {
     EXPECT_EQ(again, first);
 }
 
-TEST(GetMask, UncoveredPixelsKeepTheValueOfAnEarlierUndecidedQuery) {
+TEST(GetMask, UncoveredPixelsDoNotKeepAnEarlierUndecidedAnswer) {
     auto seg = makeSeg();
+    IntGrid fresh(5, 5, 9);
+    IntGrid scribbles = scribblesFgBg();
+    seg->getMask(scribbles.rows(), fresh.rows());
     IntGrid mask(5, 5, 0);
     IntGrid onlyFg(5, 5, -1);
     onlyFg.at(0, 0) = 1;
     seg->getMask(onlyFg.rows(), mask.rows());
-    IntGrid scribbles = scribblesFgBg();
+    EXPECT_EQ(mask, IntGrid(5, 5, -1));
     seg->getMask(scribbles.rows(), mask.rows());
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(mask.at(4, i), -1);
-        EXPECT_EQ(mask.at(i, 4), -1);
-    }
-    EXPECT_EQ(mask.at(0, 0), 1);
-    EXPECT_EQ(mask.at(0, 3), 0);
+    EXPECT_EQ(mask, fresh);
 }
 
 }  // namespace

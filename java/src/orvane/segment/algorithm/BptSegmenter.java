@@ -29,10 +29,11 @@ package orvane.segment.algorithm;
  *
  * Longer arrays are allowed; the bytes past the needed length are neither read nor written. A
  * query with no foreground or no background scribble leaves every pixel undecided. The hierarchy
- * covers the image cut to an even number of rows and of columns: the mask bytes of an odd last
- * row or column keep the value an earlier query of this object left there (background after the
- * first {@code init}). Images with fewer than 5 rows or columns get no hierarchy and an
- * all-undecided mask.
+ * covers the image cut to an even number of rows and of columns: each pixel of an odd last column
+ * takes the answer of its left neighbour, then each pixel of an odd last row the answer of the
+ * pixel above it (the corner follows the pixel diagonally inside); scribbles on those pixels are
+ * not read. Images with fewer than 5 rows or columns get an empty hierarchy and an all-undecided
+ * mask. No answer depends on an earlier query.
  *
  * <h2>Errors</h2>
  *
@@ -52,7 +53,17 @@ package orvane.segment.algorithm;
  *
  * The native methods are {@code synchronized}: calls on one object are serialised (a second
  * thread waits until the first call returns). Separate objects are independent and may be used
- * on separate threads at the same time. All work runs on the calling thread.
+ * on separate threads at the same time.
+ *
+ * <p>{@code init} spreads the parts of its work that do not depend on the order of the merges over
+ * a pool of worker threads that the library keeps for the whole process and shares between all
+ * objects, so that many objects at once never start more than {@link #MAX_THREADS} threads in
+ * all. {@link #setThreads} chooses how many threads a build may use (the caller's own thread
+ * included); the default is the number of processors, at most {@link #MAX_THREADS}, or the value
+ * of the system property {@value #THREADS_PROPERTY}, read once when the class first uses the
+ * native library. The result is the same for every thread count; 1 runs everything on the
+ * calling thread. The pool's threads sleep between builds and end when the library is unloaded
+ * or the process exits.
  *
  * <h2>Native library</h2>
  *
@@ -62,6 +73,18 @@ package orvane.segment.algorithm;
  * {@code init} builds a fresh hierarchy each time and frees the one this object held before.
  */
 public class BptSegmenter implements AutoCloseable {
+    /**
+     * System property with the initial thread count, read once when the class first uses the
+     * native library.
+     */
+    public static final String THREADS_PROPERTY = "bptseg.threads";
+
+    /** Most threads a build uses, the caller's included. */
+    public static final int MAX_THREADS = 8;
+
+    private static final Object LOADING = new Object();
+
+    private static volatile boolean ready;
 
     /** Address of the native object behind this one, 0 when there is none. Read by native code. */
     private long peer;
@@ -74,7 +97,25 @@ public class BptSegmenter implements AutoCloseable {
      *     NativeLoader#load()})
      */
     public BptSegmenter() {
-        NativeLoader.load();
+        ensureLoaded();
+    }
+
+    /**
+     * Loads the native library on the first use of this class, and applies {@value
+     * #THREADS_PROPERTY} then; a failed load leaves the class usable, so a later call tries again.
+     */
+    private static void ensureLoaded() {
+        if (ready) {
+            return;
+        }
+        synchronized (LOADING) {
+            if (ready) {
+                return;
+            }
+            NativeLoader.load();
+            ready = true;
+            applyThreadsProperty(System.getProperty(THREADS_PROPERTY));
+        }
     }
 
     /**
@@ -88,8 +129,10 @@ public class BptSegmenter implements AutoCloseable {
     public synchronized native void init(byte[] image, int width, int height);
 
     /**
-     * Answers one scribble query on the hierarchy of the latest {@link #init}. Does nothing (the
-     * mask keeps its contents) when this object holds no hierarchy.
+     * Answers one scribble query on the hierarchy of the latest {@link #init}. Without a hierarchy
+     * ({@link #hasTree} false: before {@code init}, after {@link #finish}, or after a failure) it
+     * does nothing: no exception, and the mask keeps its contents, so a caller that queries on
+     * every stroke may call it at any time.
      *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
@@ -102,6 +145,57 @@ public class BptSegmenter implements AutoCloseable {
      * @return true (false only if the class had lost its {@code peer} field)
      */
     public synchronized native boolean finish();
+
+    /**
+     * Sets how many threads the builds started from now on may use, for every object of the
+     * process. Builds already running keep their count.
+     *
+     * @param threads 1 for the calling thread alone, up to {@link #MAX_THREADS} (larger values
+     *     use {@link #MAX_THREADS}); 0 restores the default (the number of processors, at most
+     *     {@link #MAX_THREADS})
+     * @throws IllegalArgumentException if threads is negative
+     */
+    public static void setThreads(int threads) {
+        if (threads < 0) {
+            throw new IllegalArgumentException(
+                    "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
+        }
+        ensureLoaded();
+        nativeSetThreads(threads);
+    }
+
+    /** How many threads a build started now would use, 1..{@link #MAX_THREADS}. */
+    public static int getThreads() {
+        ensureLoaded();
+        return nativeGetThreads();
+    }
+
+    /** Applies the value of {@value #THREADS_PROPERTY}; a value that is no count is ignored. */
+    static void applyThreadsProperty(String value) {
+        if (value == null || value.trim().isEmpty()) {
+            return;
+        }
+        try {
+            setThreads(Integer.parseInt(value.trim()));
+        } catch (IllegalArgumentException e) {
+            System.err.println("bptseg: ignoring " + THREADS_PROPERTY + "=" + value
+                    + " (expected 0 for the default, or a number of threads)");
+        }
+    }
+
+    private static native void nativeSetThreads(int threads);
+
+    private static native int nativeGetThreads();
+
+    /**
+     * Whether this object holds a hierarchy, so that {@link #segment} answers: true after an
+     * {@link #init} that completed, false before it, after {@link #finish} and after a failure.
+     * For an image with fewer than 5 rows or columns the hierarchy is empty and every answer is
+     * all undecided.
+     */
+    public synchronized boolean hasTree() {
+        return peer != 0;
+    }
 
     /** Same as {@link #finish}. */
     @Override

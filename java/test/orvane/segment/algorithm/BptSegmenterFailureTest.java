@@ -2,8 +2,10 @@ package orvane.segment.algorithm;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.util.Arrays;
 import org.junit.jupiter.api.Test;
@@ -30,6 +32,7 @@ class BptSegmenterFailureTest {
             assertEquals(RuntimeException.class, e.getClass());
             assertEquals("neighbourhoods_ExtractReg -> TOO MANY REGIONS!", e.getMessage());
             assertEquals(0, TestImages.peer(segmenter));
+            assertFalse(segmenter.hasTree());
 
             // Without a hierarchy the next query does nothing.
             byte[] untouched = new byte[W * H];
@@ -40,6 +43,7 @@ class BptSegmenterFailureTest {
 
             // A new init brings the object back.
             segmenter.init(image.pixels, W, H);
+            assertTrue(segmenter.hasTree());
             segmenter.segment(TestImages.twoStrokes(W, H), after);
             assertEquals(TestImages.FOREGROUND, after[80 * W + 10]);
             assertEquals(TestImages.BACKGROUND, after[80 * W + 150]);

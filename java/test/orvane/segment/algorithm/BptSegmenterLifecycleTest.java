@@ -2,6 +2,7 @@ package orvane.segment.algorithm;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -24,6 +25,52 @@ class BptSegmenterLifecycleTest {
             Arrays.fill(expected, (byte) 77);
             assertArrayEquals(expected, mask);
             assertEquals(0, TestImages.peer(segmenter));
+        }
+    }
+
+    @Test
+    void hasTreeFollowsInitAndFinish() {
+        TestImages.Rgb small = TestImages.twoHalves(4, 9, 3);
+        BptSegmenter segmenter = new BptSegmenter();
+        assertFalse(segmenter.hasTree(), "before init");
+        segmenter.init(IMAGE.pixels, W, H);
+        assertTrue(segmenter.hasTree(), "after init");
+        segmenter.segment(TestImages.twoStrokes(W, H), new byte[W * H]);
+        assertTrue(segmenter.hasTree(), "after a query");
+        segmenter.finish();
+        assertFalse(segmenter.hasTree(), "after finish");
+        // An image too small for merging still gets an (empty) hierarchy that answers.
+        segmenter.init(small.pixels, 4, 9);
+        assertTrue(segmenter.hasTree(), "after init on a tiny image");
+        segmenter.close();
+        assertFalse(segmenter.hasTree(), "after close");
+    }
+
+    @Test
+    void oddLastRowAndColumnFollowTheInsideWhateverCameBefore() {
+        int w = W + 1;
+        int h = H + 1;
+        TestImages.Rgb odd = TestImages.twoHalves(w, h, 7);
+        byte[] strokes = TestImages.twoStrokes(w, h);
+        byte[] oneKind = new byte[w * h];
+        oneKind[5 * w + 5] = TestImages.FOREGROUND;
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(odd.pixels, w, h);
+            byte[] first = new byte[w * h];
+            segmenter.segment(strokes, first);
+            for (int r = 0; r < h; r++) {
+                int inside = Math.min(r, h - 2);
+                assertEquals(first[inside * w + w - 2], first[r * w + w - 1], "row " + r);
+            }
+            for (int c = 0; c < w; c++) {
+                int inside = Math.min(c, w - 2);
+                assertEquals(first[(h - 2) * w + inside], first[(h - 1) * w + c], "column " + c);
+            }
+            byte[] mask = new byte[w * h];
+            segmenter.segment(oneKind, mask);
+            assertArrayEquals(new byte[w * h], mask, "one kind decides nothing, edges included");
+            segmenter.segment(strokes, mask);
+            assertArrayEquals(first, mask, "the same answer after a one-kind query");
         }
     }
 

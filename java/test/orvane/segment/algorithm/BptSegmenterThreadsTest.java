@@ -1,6 +1,9 @@
 package orvane.segment.algorithm;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.util.ArrayList;
 import java.util.List;
@@ -8,9 +11,13 @@ import java.util.concurrent.CyclicBarrier;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
+import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 
-/** Separate objects on separate threads do not disturb each other. */
+/**
+ * Separate objects on separate threads do not disturb each other, and the process-wide thread
+ * count of the build changes nothing in the results.
+ */
 class BptSegmenterThreadsTest {
     private static final int W = 120;
     private static final int H = 90;
@@ -61,6 +68,57 @@ class BptSegmenterThreadsTest {
             }
         } finally {
             pool.shutdownNow();
+        }
+    }
+
+    @AfterEach
+    void restoreDefaultThreads() {
+        BptSegmenter.setThreads(0);
+    }
+
+    @Test
+    void threadCountIsClampedAndZeroRestoresTheDefault() {
+        BptSegmenter.setThreads(0);
+        int byDefault = BptSegmenter.getThreads();
+        assertTrue(byDefault >= 1 && byDefault <= BptSegmenter.MAX_THREADS, "" + byDefault);
+        int[][] cases = {{1, 1}, {3, 3}, {8, 8}, {9, 8}, {Integer.MAX_VALUE, 8}, {0, byDefault}};
+        for (int[] c : cases) {
+            BptSegmenter.setThreads(c[0]);
+            assertEquals(c[1], BptSegmenter.getThreads(), "setThreads(" + c[0] + ")");
+        }
+        BptSegmenter.setThreads(2);
+        assertThrows(IllegalArgumentException.class, () -> BptSegmenter.setThreads(-1));
+        assertEquals(2, BptSegmenter.getThreads(), "a refused count changes nothing");
+    }
+
+    @Test
+    void aPropertyValueThatIsNoCountIsIgnored() {
+        BptSegmenter.setThreads(3);
+        for (String value : new String[] {"many", "-2", "", " ", "2.5"}) {
+            BptSegmenter.applyThreadsProperty(value);
+            assertEquals(3, BptSegmenter.getThreads(), "'" + value + "'");
+        }
+        BptSegmenter.applyThreadsProperty(" 5 ");
+        assertEquals(5, BptSegmenter.getThreads());
+    }
+
+    @Test
+    void everyThreadCountGivesTheSameMasks() {
+        TestImages.Rgb image = TestImages.readSample("coffee.png");
+        byte[] scribbles = TestImages.readScribbles("coffee-scribbles.png", image.width, image.height);
+        byte[] reference = null;
+        for (int threads : new int[] {1, 2, 8}) {
+            BptSegmenter.setThreads(threads);
+            byte[] mask = new byte[image.width * image.height];
+            try (BptSegmenter segmenter = new BptSegmenter()) {
+                segmenter.init(image.pixels, image.width, image.height);
+                segmenter.segment(scribbles, mask);
+            }
+            if (reference == null) {
+                reference = mask;
+            } else {
+                assertArrayEquals(reference, mask, threads + " threads");
+            }
         }
     }
 }

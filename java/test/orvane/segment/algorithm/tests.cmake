@@ -1,14 +1,17 @@
 # JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
 bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/ByteMapsTest.java
     test/orvane/segment/algorithm/BptSegmenterLifecycleTest.java
     test/orvane/segment/algorithm/BptSegmenterValidationTest.java
     test/orvane/segment/algorithm/BptSegmenterFailureTest.java
     test/orvane/segment/algorithm/BptSegmenterReuseTest.java
     test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
+    test/orvane/segment/algorithm/BptSegmenterCollectorTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java
     test/orvane/segment/algorithm/MissingLibraryTest.java
+    test/orvane/segment/algorithm/ThreadsPropertyTest.java
     test/orvane/segment/algorithm/ForeignVersionTest.java
     test/orvane/segment/algorithm/NativeLoaderTest.java)
 
@@ -52,4 +55,10 @@ bptseg_add_java_test_run(java_algorithm_foreign_version_library_path algorithm
         -Dbptseg.test.good.library=$<TARGET_FILE:bptseg>
         -Djava.awt.headless=true
     SELECT --select-class orvane.segment.algorithm.ForeignVersionTest
+    FILTER --include-tag standalone)
+
+# The thread count given as a system property when the class loads.
+bptseg_add_java_test_run(java_algorithm_threads_property algorithm
+    JVM_ARGS ${BPTSEG_JAVA_TEST_JVM_ARGS} -Dbptseg.threads=3
+    SELECT --select-class orvane.segment.algorithm.ThreadsPropertyTest
     FILTER --include-tag standalone)

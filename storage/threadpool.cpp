@@ -1,0 +1,221 @@
+#include "storage/threadpool.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One running parallelFor, on its caller's stack. The fields under "pool
+// mutex" are only touched with the pool's mutex held.
+struct PoolLoop {
+    const PoolChunkFunction* f = nullptr;
+    std::size_t chunks = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+
+    int helpersWanted = 0;  // pool mutex
+    int helpersJoined = 0;  // pool mutex
+    int helpersActive = 0;  // pool mutex
+    std::condition_variable helpersDone;
+
+    std::mutex errorMutex;
+    std::size_t errorChunk = SIZE_MAX;
+    std::exception_ptr error;
+};
+
+// Claims and runs chunks of `loop` until none is left or one has failed.
+// Chunks are claimed in increasing order, so every chunk below a failing one
+// has been claimed and runs to its end: the lowest failing chunk is the one a
+// single thread would have met first.
+void runChunks(PoolLoop& loop, int worker) {
+    while (!loop.failed.load(std::memory_order_relaxed)) {
+        const std::size_t chunk = loop.next.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= loop.chunks) {
+            return;
+        }
+        try {
+            (*loop.f)(worker, chunk);
+        } catch (...) {
+            // Carried to the caller of parallelFor, which rethrows it.
+            std::lock_guard<std::mutex> lock(loop.errorMutex);
+            if (chunk < loop.errorChunk) {
+                loop.errorChunk = chunk;
+                loop.error = std::current_exception();
+            }
+            loop.failed.store(true, std::memory_order_relaxed);
+        }
+    }
+}
+
+class WorkerPool {
+public:
+    // Never destroyed: a loop still running on another thread while the
+    // process exits keeps a valid pool; stop() only ends the helpers.
+    static WorkerPool& instance() {
+        static WorkerPool* pool = new WorkerPool();
+        return *pool;
+    }
+
+    void run(PoolLoop& loop, int threads) {
+        const int wanted = enqueue(loop, threads);
+        runChunks(loop, 0);
+        if (wanted > 0) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto open = std::find(m_open.begin(), m_open.end(), &loop);
+            if (open != m_open.end()) {
+                m_open.erase(open);
+            }
+            loop.helpersDone.wait(lock, [&] { return loop.helpersActive == 0; });
+        }
+    }
+
+    // Stops and joins every helper; later loops run on their callers alone.
+    void stop() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            threads.swap(m_threads);
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : threads) {
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();  // the process is exiting from inside a chunk
+            } else {
+                thread.join();
+            }
+        }
+    }
+
+private:
+    WorkerPool() = default;
+
+    // Offers `loop` to up to threads - 1 helpers; returns how many it asked for.
+    int enqueue(PoolLoop& loop, int threads) {
+        const std::size_t useful = loop.chunks > 0 ? loop.chunks - 1 : 0;
+        int wanted = static_cast<int>(std::min<std::size_t>(threads - 1, useful));
+        if (wanted <= 0) {
+            return 0;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping) {
+                return 0;
+            }
+            startHelpers(wanted);
+            wanted = std::min(wanted, static_cast<int>(m_threads.size()));
+            if (wanted <= 0) {
+                return 0;
+            }
+            loop.helpersWanted = wanted;
+            m_open.push_back(&loop);
+        }
+        for (int i = 0; i < wanted; ++i) {
+            m_wake.notify_one();
+        }
+        return wanted;
+    }
+
+    // With the mutex held: grows the pool to `count` helpers. If the system
+    // refuses a thread, the pool keeps the helpers it has; the callers of the
+    // loops do the rest of the work.
+    void startHelpers(int count) {
+        while (static_cast<int>(m_threads.size()) < count) {
+            try {
+                m_threads.emplace_back([this] { helperMain(); });
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+    }
+
+    void helperMain() {
+        // Named so that thread dumps of the hosting process show whose it is.
+        pthread_setname_np(pthread_self(), kPoolThreadName);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });
+            if (m_stopping) {
+                return;
+            }
+            PoolLoop* loop = m_open.front();
+            const int worker = ++loop->helpersJoined;
+            ++loop->helpersActive;
+            if (loop->helpersJoined == loop->helpersWanted) {
+                m_open.pop_front();
+            }
+            lock.unlock();
+            runChunks(*loop, worker);
+            lock.lock();
+            // The caller may return (and free the loop) once it sees 0; it
+            // cannot before this thread releases the mutex.
+            if (--loop->helpersActive == 0) {
+                loop->helpersDone.notify_all();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<PoolLoop*> m_open;  // loops that still take helpers
+    std::vector<std::thread> m_threads;
+    bool m_stopping = false;
+};
+
+// Runs when the library is unloaded or the process exits.
+struct PoolShutdown {
+    ~PoolShutdown() { WorkerPool::instance().stop(); }
+} g_poolShutdown;
+
+int countProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return count;
+        }
+    }
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// 0 = not set: the default.
+std::atomic<int> g_poolThreads{0};
+
+}  // namespace
+
+int poolDefaultThreadCount() {
+    static const int count = std::clamp(countProcessors(), 1, kPoolMaxThreads);
+    return count;
+}
+
+int poolThreadCount() {
+    const int threads = g_poolThreads.load(std::memory_order_relaxed);
+    return threads > 0 ? threads : poolDefaultThreadCount();
+}
+
+void setPoolThreadCount(int threads) {
+    g_poolThreads.store(threads < 1 ? 0 : std::min(threads, kPoolMaxThreads),
+                        std::memory_order_relaxed);
+}
+
+void parallelFor(std::size_t chunks, const PoolChunkFunction& f) {
+    PoolLoop loop;
+    loop.f = &f;
+    loop.chunks = chunks;
+    WorkerPool::instance().run(loop, poolThreadCount());
+    if (loop.error) {
+        std::rethrow_exception(loop.error);
+    }
+}
