@@ -164,7 +164,11 @@ public class BptSegmenter implements AutoCloseable {
         nativeSetThreads(threads);
     }
 
-    /** How many threads a build started now would use, 1..{@link #MAX_THREADS}. */
+    /**
+     * How many threads a build started now would use.
+     *
+     * @return the thread count, 1..{@link #MAX_THREADS}
+     */
     public static int getThreads() {
         ensureLoaded();
         return nativeGetThreads();
@@ -192,6 +196,8 @@ public class BptSegmenter implements AutoCloseable {
      * {@link #init} that completed, false before it, after {@link #finish} and after a failure.
      * For an image with fewer than 5 rows or columns the hierarchy is empty and every answer is
      * all undecided.
+     *
+     * @return whether {@link #segment} answers
      */
     public synchronized boolean hasTree() {
         return peer != 0;
