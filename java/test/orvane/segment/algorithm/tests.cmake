@@ -41,23 +41,22 @@ bptseg_add_java_test_run(java_algorithm_missing_library algorithm
 
 # A libbptseg.so of another version first in line, named by the property or
 # found on java.library.path: refused, naming both versions.
-set(_bptseg_fake_library $<TARGET_FILE:bptseg_fake_version>)
-set(_bptseg_fake_dir $<TARGET_FILE_DIR:bptseg_fake_version>)
-bptseg_add_java_test_run(java_algorithm_foreign_version_property algorithm
-    JVM_ARGS -Dbptseg.library.path=${_bptseg_fake_library}
-        -Djava.library.path=${_bptseg_standalone_dir}
-        -Dbptseg.test.refused.from=bptseg.library.path=${_bptseg_fake_library}
-        -Dbptseg.test.good.library=$<TARGET_FILE:bptseg>
-        -Djava.awt.headless=true
-    SELECT --select-class orvane.segment.algorithm.ForeignVersionTest
-    FILTER --include-tag standalone)
-bptseg_add_java_test_run(java_algorithm_foreign_version_library_path algorithm
-    JVM_ARGS -Djava.library.path=${_bptseg_fake_dir}
-        -Dbptseg.test.refused.from=java.library.path=${_bptseg_fake_dir}
-        -Dbptseg.test.good.library=$<TARGET_FILE:bptseg>
-        -Djava.awt.headless=true
-    SELECT --select-class orvane.segment.algorithm.ForeignVersionTest
-    FILTER --include-tag standalone)
+foreach(_first property library_path)
+    if(_first STREQUAL "property")
+        set(_where bptseg.library.path=$<TARGET_FILE:bptseg_fake_version>)
+        set(_args -D${_where} -Djava.library.path=${_bptseg_standalone_dir})
+    else()
+        set(_where java.library.path=$<TARGET_FILE_DIR:bptseg_fake_version>)
+        set(_args -D${_where})
+    endif()
+    bptseg_add_java_test_run(java_algorithm_foreign_version_${_first} algorithm
+        JVM_ARGS ${_args}
+            -Dbptseg.test.refused.from=${_where}
+            -Dbptseg.test.good.library=$<TARGET_FILE:bptseg>
+            -Djava.awt.headless=true
+        SELECT --select-class orvane.segment.algorithm.ForeignVersionTest
+        FILTER --include-tag standalone)
+endforeach()
 
 # The thread count given as a system property when the class loads.
 bptseg_add_java_test_run(java_algorithm_threads_property algorithm
