@@ -94,8 +94,8 @@ bool listScribbledLeaves(CBinaryTree& tree, const Grids& grids) {
                 bgList.push_back(leaf);
             }
         };
-        for (int pair = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk));
-             pair < end; ++pair) {
+        for (int pair = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk)); pair < end;
+             ++pair) {
             const int y = 2 * pair;
             int leaf = 4 * pair * (rows / 2);
             for (int x = 0; x < rows; x += 2, leaf += 4) {
