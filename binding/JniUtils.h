@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include "storage/memoryerror.h"
+
 // Helpers of the JNI layer: raising Java exceptions, the native object held in
 // a Java long field, and pinned access to Java byte arrays.
 
@@ -88,9 +90,11 @@ void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* classN
 // Runs body, the work of one native entry, behind the entry's exception
 // barrier: no C++ exception reaches the JVM. Every array the body pinned has
 // been released by its guard before a handler runs. A failure takes the path
-// of JniFail with OutOfMemoryError for an allocation failure, RuntimeException
-// with the library's exact text for std::runtime_error (and the text of any
-// other standard exception), RuntimeException for anything else.
+// of JniFail with OutOfMemoryError for an allocation failure (the library's
+// own text for a checked allocation of the storages, the engine or the tree, a
+// fixed text for std::bad_alloc), RuntimeException with the library's exact
+// text for any other std::runtime_error (and the text of any other standard
+// exception), RuntimeException for anything else.
 template <class T, class Body>
 void JniRunGuarded(JNIEnv* env, jobject obj, const char* fieldName, Body&& body) noexcept {
     try {
@@ -98,6 +102,8 @@ void JniRunGuarded(JNIEnv* env, jobject obj, const char* fieldName, Body&& body)
     } catch (const std::bad_alloc&) {
         JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError",
                    "bptseg: native memory exhausted");
+    } catch (const CMemoryError& e) {
+        JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError", e.what());
     } catch (const std::exception& e) {
         JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException", e.what());
     } catch (...) {

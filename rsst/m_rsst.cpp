@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void* M_RSST::rsst_emalloc(int n) {
     }
     void* block = std::malloc(static_cast<std::size_t>(n));
     if (block == nullptr) {
-        ErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
+        MemoryErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
     }
     return block;
 }

@@ -4,6 +4,7 @@
 #include "rsst/m_rsst_contourgeometry.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 int M_RSST::allocateContours(int n) {
     if (m_pContours != nullptr) {
@@ -11,7 +12,7 @@ int M_RSST::allocateContours(int n) {
     }
     RSSTContour* contours = n < 0 ? nullptr : new (std::nothrow) RSSTContour[n];
     if (contours == nullptr) {
-        ErrorMsg("M_RSST::allocateContours(...), Memory allocation error!");
+        MemoryErrorMsg("M_RSST::allocateContours(...), Memory allocation error!");
     }
     for (int c = 0; c < n; ++c) {
         contours[c].m_uiNumberOfPixels = 0;

@@ -3,6 +3,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 int M_RSST::allocateLUVModels(int n) {
     if (m_pLUVModels != nullptr) {
@@ -10,7 +11,7 @@ int M_RSST::allocateLUVModels(int n) {
     }
     CLUVColorModel* models = n < 0 ? nullptr : new (std::nothrow) CLUVColorModel[n];
     if (models == nullptr) {
-        ErrorMsg("M_RSST::allocateLUVMOdels(...), Memory allocation error!");
+        MemoryErrorMsg("M_RSST::allocateLUVMOdels(...), Memory allocation error!");
     }
     m_pLUVModels = models;
     m_iNumberOfLUVModels = n;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void S_RegionStorage::allocateStorage(short width, short height) {
     }
     E_PelInfo** table = new (std::nothrow) E_PelInfo*[width];
     if (table == nullptr) {
-        ErrorMsg("S_RegionStorage -> Memory allocation error!");
+        MemoryErrorMsg("S_RegionStorage -> Memory allocation error!");
     }
     for (short x = 0; x < width; ++x) {
         table[x] = nullptr;
@@ -46,7 +47,7 @@ void S_RegionStorage::allocateStorage(short width, short height) {
         m_ppPels[x] = new (std::nothrow) E_PelInfo[height];
         if (m_ppPels[x] == nullptr) {
             releaseTable();
-            ErrorMsg("S_RegionStorage -> Memory allocation error!");
+            MemoryErrorMsg("S_RegionStorage -> Memory allocation error!");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 
 // A checked two-dimensional array that owns its memory. Element (x, y) lives in
 // m_ppData[x][y]: one block of m_sHeight elements per x, so walks with x fixed
@@ -55,7 +56,7 @@ void T_Array<T>::allocateArray(short width, short heigth) {
     m_sHeight = heigth;
     T** table = new (std::nothrow) T*[width];
     if (table == nullptr) {
-        ErrorMsg(
+        MemoryErrorMsg(
             "T_array::allocateArray( short int width, short int heigth ), Memory allocation "
             "error!");
     }
@@ -69,7 +70,7 @@ void T_Array<T>::allocateArray(short width, short heigth) {
         T* block = new (std::nothrow) T[heigth];
         if (block == nullptr) {
             deallocateArray();
-            ErrorMsg(
+            MemoryErrorMsg(
                 "T_array::allocateArray( short int width, short int heigth ), Memory allocation "
                 "error!");
         }

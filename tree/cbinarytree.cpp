@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 #include "tree/blocklayout.h"
 
 extern "C" {
@@ -39,7 +40,7 @@ void CBinaryTree::allocateTree(int n) {
         m_piBgLeaves = static_cast<int*>(std::malloc(slots * sizeof(int)));
     }
     if (m_pNodes == nullptr || m_piFgLeaves == nullptr || m_piBgLeaves == nullptr) {
-        ErrorMsg("CBinaryTree::allocateTree, Memory allocation error!");
+        MemoryErrorMsg("CBinaryTree::allocateTree, Memory allocation error!");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 #include "tuning/crsstmapping.h"
 #include "tuning/tuning_file.h"
 
@@ -13,7 +14,7 @@ TuningFloats allocateFloats(int count) {
     const size_t slots = count > 0 ? static_cast<size_t>(count) : 1;
     TuningFloats block(static_cast<float*>(std::malloc(sizeof(float) * slots)));
     if (block == nullptr) {
-        ErrorMsg("median(), Memory allocation error!");
+        MemoryErrorMsg("median(), Memory allocation error!");
     }
     return block;
 }

@@ -4,8 +4,8 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 #include "tuning/median.h"
-#include "rsst/m_rsst_scratch.h"
 #include "tuning/tuning_file.h"
 
 // Measures over the current link heap and regions, for tuning the merging
@@ -31,7 +31,7 @@ double squaredDistance(const M_RSST::RSSTRegion& a, const M_RSST::RSSTRegion& b)
 void M_RSST::extractLinkNumbers() {
     RsstScratch sizes = rsstRegionScratch(*this);
     if (sizes == nullptr) {
-        ErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
+        MemoryErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
     }
     visitLinkedRegionsOnce(*this, sizes.get(), [](int, RSSTRegion& region) {
         int live = 0;
@@ -49,7 +49,7 @@ double M_RSST::calcMedianContrast(double) {
     TuningFloats contrasts(static_cast<float*>(
         std::malloc(sizeof(float) * (static_cast<size_t>(m_uiNumberOfLinks) + 1))));
     if (contrasts == nullptr) {
-        ErrorMsg("M_RSST::calcMedianContrast(...) -> Memory allocation error!");
+        MemoryErrorMsg("M_RSST::calcMedianContrast(...) -> Memory allocation error!");
     }
     for (unsigned int i = 1; i <= m_uiNumberOfLinks; ++i) {
         const RSSTLink* link = m_ppLPA[i];
@@ -69,7 +69,7 @@ double M_RSST::calcPSNR(double) {
     double** planeU = m_filtU.getPtr2Array();
     double** planeV = m_filtV.getPtr2Array();
     if (sizes == nullptr) {
-        ErrorMsg("M_RSST::calcPSNR(...) -> Memory allocation error!");
+        MemoryErrorMsg("M_RSST::calcPSNR(...) -> Memory allocation error!");
     }
     const int width = m_sWidth;
     double sum = 0.0;

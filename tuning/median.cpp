@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "storage/errormsg.h"
+#include "storage/memoryerror.h"
 #include "tuning/tuning_file.h"
 
 double median(float* values, int count) {
@@ -25,7 +26,7 @@ double median(float* values, int count) {
     }
     TuningFloats copy(static_cast<float*>(std::malloc(sizeof(float) * static_cast<size_t>(count))));
     if (copy == nullptr) {
-        ErrorMsg("median(), Memory allocation error!");
+        MemoryErrorMsg("median(), Memory allocation error!");
     }
     int n = 0;
     for (int i = 0; i < count; ++i) {

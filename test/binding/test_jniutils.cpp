@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binding/JniUtils.h"
+#include "storage/memoryerror.h"
 
 namespace {
 
@@ -125,6 +126,9 @@ TEST_F(JniUtilsTest, EachFailureDestroysThePeerAndRaisesItsJavaException) {
     const BarrierCase cases[] = {
         {"bad_alloc", [] { throw std::bad_alloc(); }, "java/lang/OutOfMemoryError",
          "bptseg: native memory exhausted"},
+        {"the library's allocation failure",
+         [] { MemoryErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error."); },
+         "java/lang/OutOfMemoryError", "M_RSST::rsst_emalloc(n) -> memory allocation error."},
         {"runtime_error",
          [] { throw std::runtime_error("neighbourhoods_ExtractReg -> TOO MANY REGIONS!"); },
          "java/lang/RuntimeException", "neighbourhoods_ExtractReg -> TOO MANY REGIONS!"},

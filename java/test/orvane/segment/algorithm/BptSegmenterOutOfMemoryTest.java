@@ -1,0 +1,108 @@
+package orvane.segment.algorithm;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+
+/**
+ * Native memory running out inside init: an OutOfMemoryError with the library's own message, no
+ * tree left, and the same object usable once memory is there again. Run in a child JVM whose
+ * address space is capped just above what it uses before the large init.
+ */
+class BptSegmenterOutOfMemoryTest {
+    /** The library's texts for a checked allocation that found no memory. */
+    static final List<String> ALLOCATION_TEXTS =
+        List.of("M_RSST::rsst_emalloc(n) -> memory allocation error.",
+            "CBinaryTree::allocateTree, Memory allocation error!",
+            "T_array::allocateArray( short int width, short int heigth ), Memory"
+                + " allocation error!",
+            "M_RSST::allocateLUVMOdels(...), Memory allocation error!",
+            "M_RSST::allocateContours(...), Memory allocation error!");
+
+    @Test
+    void exhaustedNativeMemoryRaisesOutOfMemoryErrorAndTheObjectRecovers() throws Exception {
+        ChildJvm child = ChildJvm.run(
+            Child.class, List.of("-Xms64m", "-Xmx64m", "-XX:+UseSerialGC", "-Xss512k"), "0");
+        assertEquals(0, child.status, child.toString());
+        assertTrue(child.hasLine("large init: java.lang.OutOfMemoryError"), child.toString());
+        String message = line(child, "message: ");
+        assertTrue(ALLOCATION_TEXTS.contains(message), "the library's own text\n" + child);
+        assertTrue(child.hasLine("peer after the failure: 0"), child.toString());
+        assertTrue(
+            child.hasLine("small init after it: foreground and background"), child.toString());
+    }
+
+    private static String line(ChildJvm child, String prefix) {
+        for (String line : child.output.split("\n")) {
+            if (line.startsWith(prefix)) {
+                return line.substring(prefix.length());
+            }
+        }
+        throw new AssertionError("no line '" + prefix + "...'\n" + child);
+    }
+
+    /**
+     * The child: caps its own address space, then asks for a tree far larger than the room left.
+     */
+    static final class Child {
+        private static final int SMALL = 160;
+        private static final int LARGE = 2000;
+        // Room above the current size: ample for the JVM, a fraction of what the engine needs
+        // for the large image (about 1.5 GB).
+        private static final long HEADROOM = 256L << 20;
+
+        public static void main(String[] args) throws IOException, InterruptedException {
+            TestImages.Rgb small = TestImages.twoHalves(SMALL, SMALL, 5);
+            TestImages.Rgb large = TestImages.twoHalves(LARGE, LARGE, 6);
+            byte[] mask = new byte[SMALL * SMALL];
+            byte[] scribbles = TestImages.twoStrokes(SMALL, SMALL);
+            try (BptSegmenter segmenter = new BptSegmenter()) {
+                // Everything the JVM needs for the calls below is loaded and compiled first.
+                segmenter.init(small.pixels, SMALL, SMALL);
+                segmenter.segment(scribbles, mask);
+                capAddressSpace(virtualBytes() + HEADROOM);
+                try {
+                    segmenter.init(large.pixels, LARGE, LARGE);
+                    System.out.println("large init: succeeded");
+                } catch (OutOfMemoryError | RuntimeException e) {
+                    System.out.println("large init: " + e.getClass().getName());
+                    System.out.println("message: " + e.getMessage());
+                }
+                System.out.println("peer after the failure: " + TestImages.peer(segmenter));
+                segmenter.init(small.pixels, SMALL, SMALL);
+                java.util.Arrays.fill(mask, (byte) 0);
+                segmenter.segment(scribbles, mask);
+                boolean fg = mask[80 * SMALL + 10] == TestImages.FOREGROUND;
+                boolean bg = mask[80 * SMALL + 150] == TestImages.BACKGROUND;
+                System.out.println(
+                    "small init after it: " + (fg && bg ? "foreground and background" : "wrong"));
+            }
+        }
+
+        private static long virtualBytes() throws IOException {
+            for (String line : Files.readAllLines(Paths.get("/proc/self/status"))) {
+                if (line.startsWith("VmSize:")) {
+                    return Long.parseLong(line.replaceAll("[^0-9]", "")) * 1024;
+                }
+            }
+            throw new IllegalStateException("no VmSize in /proc/self/status");
+        }
+
+        /** Lowers the soft address-space limit of this process with prlimit(1). */
+        private static void capAddressSpace(long bytes) throws IOException, InterruptedException {
+            long pid = ProcessHandle.current().pid();
+            Process p =
+                new ProcessBuilder("prlimit", "--pid", Long.toString(pid), "--as=" + bytes + ":")
+                    .inheritIO()
+                    .start();
+            if (p.waitFor() != 0) {
+                throw new IllegalStateException("prlimit failed");
+            }
+        }
+    }
+}

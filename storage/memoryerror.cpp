@@ -1,0 +1,5 @@
+#include "storage/memoryerror.h"
+
+void MemoryErrorMsg(const char* msg) {
+    throw CMemoryError(msg);
+}
