@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev xvfb xauth)
 case "${1:-}" in
     --bench) packages+=(linux-perf) ;;
+    # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
     # A headless JDK cannot open windows; the desktop tool needs the full runtime.
     --gui)
         java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
