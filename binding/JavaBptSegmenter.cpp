@@ -17,19 +17,26 @@
 
 namespace {
 
-// The Java field holding the address of the object's BptSegmenter.
+// The Java class whose long field holds the address of the object's
+// BptSegmenter.
+constexpr const char* kClassName = "orvane/segment/algorithm/BptSegmenter";
 constexpr const char* kPeerField = "peer";
 constexpr const char* kPeerSignature = "J";
 
 // The storages address each extent with a signed 16-bit coordinate.
 constexpr jint kMaxExtent = 32767;
 
-// The peer field of obj's class, or null with the lookup's exception pending.
-jfieldID peerField(JNIEnv* env, jobject obj) {
-    jclass cls = env->GetObjectClass(obj);
-    jfieldID field = env->GetFieldID(cls, kPeerField, kPeerSignature);
-    env->DeleteLocalRef(cls);
-    return field;
+// The peer field of the class that declares it, looked up once when the
+// library is loaded. Never looked up through the object's own class: a
+// subclass may declare a long field of the same name, and reading that one
+// would hand its value to the native side as an address. The global reference
+// keeps the class, and with it the field ID, valid as long as the library is
+// loaded.
+jclass g_declaringClass = nullptr;
+jfieldID g_peerField = nullptr;
+
+jfieldID peerField(JNIEnv*, jobject) {
+    return g_peerField;
 }
 
 // Raises className with a printf-formatted message; always returns false so
@@ -99,6 +106,30 @@ bool checkSegmentLengths(JNIEnv* env, jbyteArray scribbles, jbyteArray mask,
 
 extern "C" {
 
+// Finds the class through the loader that loads the library (the one of
+// BptSegmenter), keeps it and the ID of its peer field. A class without that
+// field makes the load fail, with the lookup's exception pending.
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8) != JNI_OK) {
+        return JNI_ERR;
+    }
+    jclass cls = env->FindClass(kClassName);
+    if (cls == nullptr) {
+        return JNI_ERR;
+    }
+    jfieldID field = env->GetFieldID(cls, kPeerField, kPeerSignature);
+    if (field != nullptr) {
+        g_declaringClass = static_cast<jclass>(env->NewGlobalRef(cls));
+    }
+    env->DeleteLocalRef(cls);
+    if (field == nullptr || g_declaringClass == nullptr) {
+        return JNI_ERR;
+    }
+    g_peerField = field;
+    return JNI_VERSION_1_8;
+}
+
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* env, jobject obj,
                                                                        jbyteArray image, jint width,
                                                                        jint height) {
@@ -107,8 +138,8 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
         return;
     }
     // Reusing a Java object for a new image must not leak the old hierarchy.
-    JniPeer<BptSegmenter>::del(env, obj, kPeerField);
-    JniRunGuarded<BptSegmenter>(env, obj, kPeerField, [&] {
+    JniPeer<BptSegmenter>::del(env, obj, field);
+    JniRunGuarded<BptSegmenter>(env, obj, field, [&] {
         // The build takes long; the image is pinned only for one copy, so the
         // JVM's collector is not held up meanwhile.
         const std::size_t bytes = std::size_t{3} * width * height;
@@ -137,7 +168,7 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
     if (segmenter == nullptr || !checkSegmentLengths(env, scribbles, mask, *segmenter)) {
         return;
     }
-    JniRunGuarded<BptSegmenter>(env, obj, kPeerField, [&] {
+    JniRunGuarded<BptSegmenter>(env, obj, field, [&] {
         // The query walks the whole tree; no Java array stays pinned meanwhile,
         // so the JVM's collector runs on. The scribbles are copied in, answered
         // in place (every scribble byte is read before a mask byte is
@@ -156,7 +187,7 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
                                                                              jobject obj) {
-    return JniPeer<BptSegmenter>::del(env, obj, kPeerField) ? JNI_TRUE : JNI_FALSE;
+    return JniPeer<BptSegmenter>::del(env, obj, peerField(env, obj)) ? JNI_TRUE : JNI_FALSE;
 }
 
 // The process-wide thread count of the hierarchy build (the pool is shared by

@@ -31,14 +31,12 @@ public:
         env->SetLongField(obj, field, reinterpret_cast<jlong>(peer));
     }
 
-    // Destroys the native object the named field refers to, if any, and
-    // clears the field. False when obj has no long field of that name (the
-    // lookup's exception is then pending); true otherwise, also when there was
-    // nothing to destroy.
-    static bool del(JNIEnv* env, jobject obj, const char* fieldName) {
-        jclass cls = env->GetObjectClass(obj);
-        jfieldID field = env->GetFieldID(cls, fieldName, "J");
-        env->DeleteLocalRef(cls);
+    // Destroys the native object the field refers to, if any, and clears the
+    // field. The field is the one of the class that declares it, looked up
+    // once: a subclass may declare a long field of the same name, which must
+    // not be mistaken for it. False when there is no such field (null);
+    // true otherwise, also when there was nothing to destroy.
+    static bool del(JNIEnv* env, jobject obj, jfieldID field) {
         if (field == nullptr) {
             return false;
         }
@@ -78,11 +76,11 @@ private:
 };
 
 // Failure path of a native entry: destroys obj's native object, sets the
-// named field to 0 and, when the field exists, raises the Java exception.
+// field to 0 and, when the field exists, raises the Java exception.
 template <class T>
-void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* className,
+void JniFail(JNIEnv* env, jobject obj, jfieldID field, const char* className,
              const char* message) noexcept {
-    if (JniPeer<T>::del(env, obj, fieldName)) {
+    if (JniPeer<T>::del(env, obj, field)) {
         JniThrow(env, className, message);
     }
 }
@@ -96,19 +94,18 @@ void JniFail(JNIEnv* env, jobject obj, const char* fieldName, const char* classN
 // text for any other std::runtime_error (and the text of any other standard
 // exception), RuntimeException for anything else.
 template <class T, class Body>
-void JniRunGuarded(JNIEnv* env, jobject obj, const char* fieldName, Body&& body) noexcept {
+void JniRunGuarded(JNIEnv* env, jobject obj, jfieldID field, Body&& body) noexcept {
     try {
         body();
     } catch (const std::bad_alloc&) {
-        JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError",
+        JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError",
                    "bptseg: native memory exhausted");
     } catch (const CMemoryError& e) {
-        JniFail<T>(env, obj, fieldName, "java/lang/OutOfMemoryError", e.what());
+        JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError", e.what());
     } catch (const std::exception& e) {
-        JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException", e.what());
+        JniFail<T>(env, obj, field, "java/lang/RuntimeException", e.what());
     } catch (...) {
-        JniFail<T>(env, obj, fieldName, "java/lang/RuntimeException",
-                   "bptseg: unknown native failure");
+        JniFail<T>(env, obj, field, "java/lang/RuntimeException", "bptseg: unknown native failure");
     }
 }
 

@@ -26,6 +26,7 @@ struct FakeJvm {
     std::vector<jint> releaseModes;
     int pinned = 0;
     int pinnedAtThrow = -1;
+    int objectClassLookups = 0;
 };
 
 FakeJvm* g_jvm = nullptr;
@@ -46,6 +47,7 @@ jbyteArray fakeArray() {
 unsigned char g_bytes[4];
 
 jclass JNICALL getObjectClass(JNIEnv*, jobject) {
+    ++g_jvm->objectClassLookups;
     return fakeClass();
 }
 jfieldID JNICALL getFieldID(JNIEnv*, jclass, const char* name, const char* sig) {
@@ -110,6 +112,10 @@ protected:
 
     void attachPeer() { jvm.peer = reinterpret_cast<jlong>(new Counted); }
 
+    // The field as the binding keeps it from the declaring class: null when
+    // that class has no such field.
+    jfieldID peerField() const { return jvm.hasField ? fakeField() : nullptr; }
+
     FakeJvm jvm;
     JNINativeInterface_ table;
     JNIEnv env;
@@ -142,7 +148,7 @@ TEST_F(JniUtilsTest, EachFailureDestroysThePeerAndRaisesItsJavaException) {
         jvm = FakeJvm();
         attachPeer();
         ASSERT_EQ(Counted::live, 1);
-        JniRunGuarded<Counted>(&env, fakeObject(), "peer", c.fail);
+        JniRunGuarded<Counted>(&env, fakeObject(), peerField(), c.fail);
         EXPECT_EQ(Counted::live, 0);
         EXPECT_EQ(jvm.peer, 0);
         EXPECT_EQ(jvm.throws, 1);
@@ -154,7 +160,7 @@ TEST_F(JniUtilsTest, EachFailureDestroysThePeerAndRaisesItsJavaException) {
 TEST_F(JniUtilsTest, SuccessKeepsThePeerAndRaisesNothing) {
     attachPeer();
     const jlong before = jvm.peer;
-    JniRunGuarded<Counted>(&env, fakeObject(), "peer", [] {});
+    JniRunGuarded<Counted>(&env, fakeObject(), peerField(), [] {});
     EXPECT_EQ(jvm.peer, before);
     EXPECT_EQ(Counted::live, 1);
     EXPECT_EQ(jvm.throws, 0);
@@ -162,7 +168,7 @@ TEST_F(JniUtilsTest, SuccessKeepsThePeerAndRaisesNothing) {
 
 TEST_F(JniUtilsTest, PinnedArraysAreReleasedBeforeTheFailureIsRaised) {
     attachPeer();
-    JniRunGuarded<Counted>(&env, fakeObject(), "peer", [&] {
+    JniRunGuarded<Counted>(&env, fakeObject(), peerField(), [&] {
         JniPinnedBytes input(&env, fakeArray(), JNI_ABORT);
         JniPinnedBytes output(&env, fakeArray(), 0);
         throw std::runtime_error("failure");
@@ -173,20 +179,30 @@ TEST_F(JniUtilsTest, PinnedArraysAreReleasedBeforeTheFailureIsRaised) {
 }
 
 TEST_F(JniUtilsTest, DelWithoutPeerReturnsTrueAndDelWithoutFieldFalse) {
-    EXPECT_TRUE(JniPeer<Counted>::del(&env, fakeObject(), "peer"));
+    EXPECT_TRUE(JniPeer<Counted>::del(&env, fakeObject(), peerField()));
     EXPECT_EQ(jvm.peer, 0);
 
     attachPeer();
     jvm.hasField = false;
-    EXPECT_FALSE(JniPeer<Counted>::del(&env, fakeObject(), "peer"));
+    EXPECT_FALSE(JniPeer<Counted>::del(&env, fakeObject(), peerField()));
     EXPECT_EQ(Counted::live, 1);
     EXPECT_NE(jvm.peer, 0);
 
     // Without the field the barrier cannot clear it and raises nothing of its own.
-    JniRunGuarded<Counted>(&env, fakeObject(), "peer", [] { throw std::runtime_error("x"); });
+    JniRunGuarded<Counted>(&env, fakeObject(), peerField(), [] { throw std::runtime_error("x"); });
     EXPECT_EQ(jvm.throws, 0);
     EXPECT_EQ(Counted::live, 1);
     jvm.hasField = true;
+}
+
+TEST_F(JniUtilsTest, TheFieldIsNeverLookedUpThroughTheObjectsOwnClass) {
+    // A subclass may declare a long field of the same name; only the field ID
+    // of the declaring class, given by the caller, may be used.
+    attachPeer();
+    JniRunGuarded<Counted>(&env, fakeObject(), peerField(), [] { throw std::runtime_error("x"); });
+    EXPECT_TRUE(JniPeer<Counted>::del(&env, fakeObject(), peerField()));
+    EXPECT_EQ(jvm.objectClassLookups, 0);
+    EXPECT_EQ(Counted::live, 0);
 }
 
 TEST_F(JniUtilsTest, ThrowWithAMissingClassRaisesNothingItself) {

@@ -169,4 +169,17 @@ public class BptSegmenter implements AutoCloseable {
     public void close() {
         finish();
     }
+
+    /**
+     * Always refuses: a copy would share this object's native hierarchy, and closing one would
+     * leave the other pointing at freed memory. Final, so that a subclass cannot make copies
+     * either; create a new object and {@link #init} it instead.
+     *
+     * @throws CloneNotSupportedException always
+     */
+    @Override
+    protected final Object clone() throws CloneNotSupportedException {
+        throw new CloneNotSupportedException(
+                "BptSegmenter cannot be copied: each object owns its native hierarchy");
+    }
 }

@@ -3,6 +3,7 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/TestImages.java
     test/orvane/segment/algorithm/ChildJvm.java
     test/orvane/segment/algorithm/BptSegmenterOutOfMemoryTest.java
+    test/orvane/segment/algorithm/BptSegmenterSubclassTest.java
     test/orvane/segment/algorithm/ByteMapsTest.java
     test/orvane/segment/algorithm/BptSegmenterLifecycleTest.java
     test/orvane/segment/algorithm/BptSegmenterValidationTest.java
