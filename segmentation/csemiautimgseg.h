@@ -5,6 +5,7 @@
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
 
+#include <functional>
 #include <vector>
 
 class CompactLabels;
@@ -90,6 +91,10 @@ public:
     // decisions, of the image's extents; both may be the same buffer.
     bool answerOnBlockTree(const signed char* scribbleLabels, signed char* mask);
 
+    // Called, when set, after each step of the road of block trees with the
+    // step's name, so that a benchmark can time them.
+    std::function<void(const char* step)> queryStepObserver;
+
     SNeighbourhood m_neighbourhoods[NEIGHBOURHOOD_CAPACITY];
     S_CImageStorage m_image;
     M_RSST m_engine;
@@ -101,6 +106,11 @@ private:
     template <class Zone, class Grids>
     void answerZones(const Grids& grids, const CompactLabels& labels,
                      const std::vector<int>& leafTops, std::vector<int>& zoneLabels);
+    void stepDone(const char* step) const {
+        if (queryStepObserver) {
+            queryStepObserver(step);
+        }
+    }
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;

@@ -245,12 +245,16 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
         tree.blockRows() == 0) {
         return false;
     }
-    if (!listScribbledLeaves(tree, grids)) {
+    const bool bothKinds = listScribbledLeaves(tree, grids);
+    stepDone("lists");
+    if (!bothKinds) {
         answerUndecided(tree, grids, rows, columns);
+        stepDone("write");
         return true;
     }
     CompactLabels labels(tree);
     const int written = labels.propagateFromListedLeaves();
+    stepDone("up");
     std::vector<int> leafTops;
     const int zones = labels.countZones(leafTops);
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
@@ -259,7 +263,9 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     glob_NumberOfNodeUpdated = written;
     std::vector<int> zoneLabels(zones);
     labels.fillZones(zoneLabels);
+    stepDone("zones");
     labels.writeInternalRecords(zoneLabels);
+    stepDone("records");
     tree.m_iNumberOfZones = zones;
     if (zones <= std::numeric_limits<std::uint8_t>::max()) {
         answerZones<std::uint8_t>(grids, labels, leafTops, zoneLabels);
@@ -267,6 +273,7 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
         answerZones<std::uint16_t>(grids, labels, leafTops, zoneLabels);
     }
     grids.edges(rows, columns);
+    stepDone("edges");
     return true;
 }
 
@@ -296,6 +303,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
         }
         map.row(x)[y] = static_cast<Zone>(zone);
     });
+    stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
     SNeighbourhood* records = m_neighbourhoods;
@@ -308,14 +316,17 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
         records[k].m_dV = static_cast<double>(sums[k].blue);
     }
     summariseZoneColours(zones);
+    stepDone("sums");
     if (rows > 3 && columns > 3) {
         scanZoneNeighbours(
             rows, columns, [&map](int x) { return map.row(x); },
             [records](int c) { return records[c].m_iLabel == -1; },
             [this](int c, int n) { neighbourhoods_UpdateListOfNeighbours(c, n); });
     }
+    stepDone("neighbours");
     calcMinFGBGDistances();
     assignRegions();
+    stepDone("decide");
 
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
@@ -330,6 +341,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
         nodes[i].m_iLabel = label;
         grids.set(x, y, label);
     });
+    stepDone("write");
 }
 
 bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
