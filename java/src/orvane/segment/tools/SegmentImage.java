@@ -43,7 +43,8 @@ public final class SegmentImage {
         for (Path file : options.scribbles) {
             queries.add(Scribbles.read(file, photo.width, photo.height));
         }
-        OutputNames names = OutputNames.prepare(options.outDir, options.scribbles);
+        OutputNames names =
+            OutputNames.prepare(options.outDir, options.image, options.scribbles, options.overlay);
         new QueryLoop(photo, options.image, names, options, out).run(queries);
     }
 }

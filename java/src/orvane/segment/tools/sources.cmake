@@ -4,6 +4,7 @@ list(APPEND BPTSEG_JAVA_TOOL_SOURCES
     src/orvane/segment/tools/MaskImages.java
     src/orvane/segment/tools/Options.java
     src/orvane/segment/tools/OutputNames.java
+    src/orvane/segment/tools/OutputPaths.java
     src/orvane/segment/tools/QueryLoop.java
     src/orvane/segment/tools/RgbImage.java
     src/orvane/segment/tools/Scribbles.java
