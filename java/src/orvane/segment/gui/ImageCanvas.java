@@ -26,6 +26,7 @@ import javax.swing.KeyStroke;
 import javax.swing.Scrollable;
 import javax.swing.SwingConstants;
 import javax.swing.SwingUtilities;
+import orvane.segment.io.RgbImage;
 
 /**
  * Shows the photo (or its latest overlay) with the scribbles on top, zoomed and panned, and turns

@@ -2,6 +2,7 @@ package orvane.segment.gui;
 
 import java.io.File;
 import java.util.List;
+import orvane.segment.io.RgbImage;
 
 /**
  * The work on one image: the photo, the strokes with their history, the scribble map they paint

@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import java.util.stream.IntStream;
+import orvane.segment.algorithm.ByteMaps;
 
 /**
  * Renders a mask over its photo: foreground pixels keep their colour, background pixels are
@@ -53,7 +54,7 @@ public final class MaskOverlay {
                 // Inside a uniform patch, the common case: no need for the general test.
                 boundary = false;
             } else {
-                boundary = isBoundary(mask, width, height, x, y);
+                boundary = ByteMaps.onBoundary(mask, width, height, x, y);
             }
             out[i] = shade(pixel(rgb, i), m, boundary);
         }
@@ -71,30 +72,6 @@ public final class MaskOverlay {
             default:
                 return blend(colour, UNDECIDED_TINT);
         }
-    }
-
-    /**
-     * A two-pixel line that straddles the cut: a foreground pixel with a pixel that is not
-     * foreground among its eight neighbours, or another pixel with a foreground pixel among its
-     * four.
-     */
-    static boolean isBoundary(byte[] mask, int width, int height, int x, int y) {
-        boolean foreground = mask[y * width + x] == 1;
-        for (int dy = -1; dy <= 1; dy++) {
-            for (int dx = -1; dx <= 1; dx++) {
-                int nx = x + dx;
-                int ny = y + dy;
-                boolean diagonal = dx != 0 && dy != 0;
-                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height
-                    || (diagonal && !foreground)) {
-                    continue;
-                }
-                if ((mask[ny * width + nx] == 1) != foreground) {
-                    return true;
-                }
-            }
-        }
-        return false;
     }
 
     private static int pixel(byte[] rgb, int i) {

@@ -4,6 +4,7 @@ import java.awt.AWTError;
 import java.awt.GraphicsEnvironment;
 import javax.swing.SwingUtilities;
 import javax.swing.UIManager;
+import orvane.segment.io.ToolInfo;
 
 /**
  * The interactive scribble tool: open a photo, paint a few strokes on the object and on the
@@ -15,18 +16,28 @@ import javax.swing.UIManager;
 public final class ScribbleTool {
     private ScribbleTool() {}
 
+    /**
+     * Opens the window, or prints the help or the version.
+     *
+     * @param args the command line
+     */
     public static void main(String[] args) {
+        String program = ToolInfo.program(ScribbleTool.class.getName());
         ToolOptions options;
         try {
             options = ToolOptions.parse(args);
         } catch (IllegalArgumentException e) {
             System.err.println("bptseg gui: " + e.getMessage());
-            System.err.println(ToolOptions.USAGE);
+            System.err.println(ToolOptions.usage(program));
             System.exit(2);
             return;
         }
         if (options.help) {
-            System.out.println(ToolOptions.USAGE);
+            System.out.println(ToolOptions.usage(program));
+            return;
+        }
+        if (options.version) {
+            System.out.println("bptseg " + ToolInfo.version());
             return;
         }
         if (GraphicsEnvironment.isHeadless()) {

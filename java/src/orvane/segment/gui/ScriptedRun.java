@@ -3,6 +3,8 @@ package orvane.segment.gui;
 import java.io.File;
 import java.io.IOException;
 import javax.swing.SwingUtilities;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.Scribbles;
 
 /**
  * The part of the command line that drives the window: paints the strokes of a scribble file once
@@ -31,8 +33,8 @@ final class ScriptedRun {
             return;
         }
         try {
-            byte[] codes = ImageFiles.readScribbles(
-                options.scribbles, doc.image().width(), doc.image().height());
+            byte[] codes = Scribbles.read(
+                options.scribbles.toPath(), doc.image().width(), doc.image().height()).codes();
             window.importScribbles(codes);
         } catch (IOException e) {
             window.fail(ToolWindow.message(e));
@@ -66,7 +68,7 @@ final class ScriptedRun {
             save(options.saveCutout, ToolWindow.Output.CUTOUT);
             save(options.saveScribbles, ToolWindow.Output.SCRIBBLES);
             if (options.screenshot != null) {
-                ImageFiles.writePng(options.screenshot, window.screenshot());
+                ImageFiles.writePng(window.screenshot(), options.screenshot.toPath());
                 System.out.println("screenshot " + options.screenshot);
             }
         } catch (IOException | RuntimeException e) {

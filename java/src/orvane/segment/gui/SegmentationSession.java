@@ -7,6 +7,7 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.function.Supplier;
+import orvane.segment.io.RgbImage;
 
 /**
  * One image and its segmenter, driven from a thread of its own so that the caller (the event

@@ -4,19 +4,22 @@ import java.io.File;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
-    static final String USAGE = String.join("\n",
-        "usage: bptseg gui [options] [IMAGE]   (or: java -cp bptseg.jar orvane.segment.gui.ScribbleTool)",
-        "Opens IMAGE (PNG, JPEG, BMP) for painting foreground and background scribbles.",
-        "  --scribbles FILE       paint the strokes of a scribble file once the image is open",
-        "                         (grey codes 1/2/0, or a pure green/red colour drawing)",
-        "  --save-mask FILE       when the mask of those scribbles is ready, save it",
-        "                         (grey PNG: foreground 255, background 0, undecided 128)",
-        "  --save-cutout FILE     ... save the cut-out (PNG, the mask as alpha)",
-        "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
-        "  --screenshot FILE      ... save a picture of the window (PNG)",
-        "  --quit                 quit after those saves (exit status 1 if anything failed)",
-        "  --verbose              print the time of every init and segment",
-        "  --help                 show this text");
+    /** The help text, with the command the user typed to start the tool. */
+    static String usage(String program) {
+        return String.join("\n", "usage: " + program + " [options] [IMAGE]",
+            "Opens IMAGE (PNG, JPEG, BMP) for painting foreground and background scribbles.",
+            "  --scribbles FILE       paint the strokes of a scribble file once the image is open",
+            "                         (grey codes 1/2/0, or a pure green/red colour drawing)",
+            "  --save-mask FILE       when the mask of those scribbles is ready, save it",
+            "                         (grey PNG: foreground 255, background 0, undecided 128)",
+            "  --save-cutout FILE     ... save the cut-out (PNG, the mask as alpha)",
+            "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
+            "  --screenshot FILE      ... save a picture of the window (PNG)",
+            "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --verbose              print the time of every init and segment",
+            "  --version              print the library's version",
+            "  --help                 show this text");
+    }
 
     File image;
     File scribbles;
@@ -27,6 +30,7 @@ final class ToolOptions {
     boolean quit;
     boolean verbose;
     boolean help;
+    boolean version;
 
     /** True when the options ask for work once the first mask is there. */
     boolean hasScript() {
@@ -42,6 +46,9 @@ final class ToolOptions {
                 case "--help":
                 case "-h":
                     o.help = true;
+                    break;
+                case "--version":
+                    o.version = true;
                     break;
                 case "--quit":
                     o.quit = true;

@@ -47,6 +47,9 @@ import javax.swing.KeyStroke;
 import javax.swing.SpinnerNumberModel;
 import javax.swing.SwingUtilities;
 import javax.swing.filechooser.FileNameExtensionFilter;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
 
 /**
  * The scribble tool's window. Everything here runs on the event thread; decoding and saving files
@@ -150,7 +153,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         status.setMessage("Reading " + file.getName() + "…");
         loader.execute(() -> {
             try {
-                RgbImage image = ImageFiles.readRgb(file);
+                RgbImage image = ImageFiles.readRgb(file.toPath());
                 SwingUtilities.invokeLater(() -> {
                     if (ticket == opening && !quitting) {
                         install(file, image);
@@ -273,14 +276,15 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         RgbImage image = document.image();
         switch (output) {
             case MASK:
-                ImageFiles.writeMask(file, document.latest().mask(), image.width(), image.height());
+                ImageFiles.writeMask(
+                    file.toPath(), document.latest().mask(), image.width(), image.height());
                 break;
             case CUTOUT:
-                ImageFiles.writeCutout(file, image, document.latest().mask());
+                ImageFiles.writeCutout(file.toPath(), image, document.latest().mask());
                 break;
             default:
                 ImageFiles.writeScribbles(
-                    file, document.canvas().snapshot(), image.width(), image.height());
+                    file.toPath(), document.canvas().snapshot(), image.width(), image.height());
         }
     }
 
@@ -354,7 +358,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         loader.execute(() -> {
             try {
                 byte[] codes =
-                    ImageFiles.readScribbles(file, doc.image().width(), doc.image().height());
+                    Scribbles.read(file.toPath(), doc.image().width(), doc.image().height())
+                        .codes();
                 SwingUtilities.invokeLater(() -> {
                     if (doc == document) {
                         importScribbles(codes);
@@ -395,11 +400,12 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         loader.execute(() -> {
             try {
                 if (output == Output.MASK) {
-                    ImageFiles.writeMask(file, result.mask(), image.width(), image.height());
+                    ImageFiles.writeMask(file.toPath(), result.mask(), image.width(), image.height());
                 } else if (output == Output.CUTOUT) {
-                    ImageFiles.writeCutout(file, image, result.mask());
+                    ImageFiles.writeCutout(file.toPath(), image, result.mask());
                 } else {
-                    ImageFiles.writeScribbles(file, scribbles, image.width(), image.height());
+                    ImageFiles.writeScribbles(
+                        file.toPath(), scribbles, image.width(), image.height());
                 }
                 SwingUtilities.invokeLater(() -> status.setMessage("Saved " + file));
             } catch (IOException | RuntimeException e) {

@@ -2,11 +2,8 @@
 list(APPEND BPTSEG_JAVA_GUI_SOURCES
     src/orvane/segment/gui/ImageCanvas.java
     src/orvane/segment/gui/ImageDocument.java
-    src/orvane/segment/gui/ImageFiles.java
-    src/orvane/segment/gui/MaskCodes.java
     src/orvane/segment/gui/MaskOverlay.java
     src/orvane/segment/gui/NativeSegmenter.java
-    src/orvane/segment/gui/RgbImage.java
     src/orvane/segment/gui/ScribbleCanvas.java
     src/orvane/segment/gui/ScribbleImport.java
     src/orvane/segment/gui/ScribbleTool.java

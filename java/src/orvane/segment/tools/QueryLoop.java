@@ -1,11 +1,15 @@
 package orvane.segment.tools;
 
-import java.awt.image.BufferedImage;
 import java.io.PrintStream;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Locale;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.io.ImageFileException;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
 
 /**
  * The timed work: one init for the photo, then for each scribble file its queries and its
@@ -31,7 +35,7 @@ final class QueryLoop {
     void run(List<Scribbles> queries) throws ToolException {
         try (BptSegmenter segmenter = new BptSegmenter()) {
             init(segmenter);
-            byte[] mask = new byte[photo.width * photo.height];
+            byte[] mask = new byte[photo.width() * photo.height()];
             for (Scribbles scribbles : queries) {
                 query(segmenter, scribbles, mask);
             }
@@ -45,15 +49,15 @@ final class QueryLoop {
     private void init(BptSegmenter segmenter) throws ToolException {
         Timings timing = new Timings(1);
         try {
-            timing.time(() -> segmenter.init(photo.rgb, photo.width, photo.height));
+            timing.time(() -> segmenter.init(photo.rgb(), photo.width(), photo.height()));
         } catch (IllegalArgumentException e) {
             throw new ToolException(photoFile + ": " + e.getMessage());
         } catch (RuntimeException e) {
             throw new ToolException(
                 photoFile + ": the library failed to build the hierarchy: " + e.getMessage());
         }
-        out.println("init " + photoFile + " (" + photo.width + " x " + photo.height
-            + " pixels): " + timing.summary());
+        out.println("init " + photoFile + " (" + photo.width() + " x "
+            + photo.height() + " pixels): " + timing.summary());
     }
 
     private void query(BptSegmenter segmenter, Scribbles scribbles, byte[] mask)
@@ -61,30 +65,34 @@ final class QueryLoop {
         Timings timing = new Timings(repeat);
         try {
             for (int i = 0; i < repeat; i++) {
-                timing.time(() -> segmenter.segment(scribbles.codes, mask));
+                timing.time(() -> segmenter.segment(scribbles.codes(), mask));
             }
         } catch (RuntimeException e) {
             throw new ToolException(
-                scribbles.file + ": the library failed to answer the query: " + e.getMessage());
+                scribbles.file() + ": the library failed to answer the query: " + e.getMessage());
         }
-        out.println("segment " + scribbles.file + " (" + scribbles.encoding.label
-            + "): " + timing.summary() + "; " + shares(mask));
-        write(MaskImages.mask(mask, photo.width, photo.height), names.mask(scribbles.file));
-        if (overlay) {
-            write(MaskImages.overlay(photo, mask), names.overlay(scribbles.file));
+        out.println("segment " + scribbles.file() + " ("
+            + Scribbles.label(scribbles.encoding()) + "): " + timing.summary() + "; "
+            + shares(mask));
+        Path maskFile = names.mask(scribbles.file());
+        try {
+            ImageFiles.writeMask(maskFile, mask, photo.width(), photo.height());
+            out.println("  wrote " + maskFile);
+            if (overlay) {
+                Path overlayFile = names.overlay(scribbles.file());
+                ImageFiles.writeOverlay(overlayFile, photo, mask);
+                out.println("  wrote " + overlayFile);
+            }
+        } catch (ImageFileException e) {
+            throw new ToolException(e.getMessage());
         }
-    }
-
-    private void write(BufferedImage image, Path file) throws ToolException {
-        ImageFiles.writePng(image, file);
-        out.println("  wrote " + file);
     }
 
     /** Shares of foreground, background and undecided pixels, in percent. */
     static String shares(byte[] mask) {
         long[] counts = new long[3];
         for (byte code : mask) {
-            counts[code == MaskImages.FOREGROUND ? 0 : code == MaskImages.BACKGROUND ? 1 : 2]++;
+            counts[code == ByteMaps.FOREGROUND ? 0 : code == ByteMaps.BACKGROUND ? 1 : 2]++;
         }
         double n = Math.max(1, mask.length);
         return String.format(Locale.ROOT,

@@ -4,6 +4,11 @@ import java.io.PrintStream;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import orvane.segment.io.ImageFileException;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
+import orvane.segment.io.ToolInfo;
 
 /**
  * Command-line tool: segments a photo from scribble files through the real library and writes
@@ -13,22 +18,43 @@ import java.util.List;
 public final class SegmentImage {
     private SegmentImage() {}
 
-    public static void main(String[] args) { System.exit(run(System.out, System.err, args)); }
+    /**
+     * Runs the tool and ends the process with its exit status.
+     *
+     * @param args the command line
+     */
+    public static void main(String[] args) {
+        System.exit(run(System.out, System.err, args));
+    }
 
-    /** Runs the tool and returns its exit status; every failure is one line on err. */
+    /** Runs the tool under the name it was started with; see {@link #runAs}. */
     static int run(PrintStream out, PrintStream err, String... args) {
+        return runAs(ToolInfo.program(SegmentImage.class.getName()), out, err, args);
+    }
+
+    /**
+     * Runs the tool and returns its exit status; every failure is one line on err.
+     *
+     * @param program the command the user typed, for the usage lines
+     */
+    static int runAs(String program, PrintStream out, PrintStream err, String... args) {
         if (args.length == 0) {
-            err.println(Options.USAGE);
+            err.println(Options.usage(program));
             return ToolException.USAGE;
         }
         try {
-            Options options = Options.parse(args);
-            if (options.help) {
-                out.println(Options.USAGE);
-                return 0;
+            Options options = Options.parse(program, args);
+            switch (options.request) {
+                case HELP:
+                    out.println(Options.usage(program));
+                    return 0;
+                case VERSION:
+                    out.println("bptseg " + ToolInfo.version());
+                    return 0;
+                default:
+                    segment(options, out);
+                    return 0;
             }
-            segment(options, out);
-            return 0;
         } catch (ToolException e) {
             err.println("error: " + e.getMessage());
             return e.status();
@@ -38,10 +64,16 @@ public final class SegmentImage {
     private static void segment(Options options, PrintStream out) throws ToolException {
         // Every input is read and checked before the long init, so a bad scribble file fails
         // at once.
-        RgbImage photo = RgbImage.read(options.image);
         List<Scribbles> queries = new ArrayList<>();
-        for (Path file : options.scribbles) {
-            queries.add(Scribbles.read(file, photo.width, photo.height));
+        RgbImage photo;
+        try {
+            photo = ImageFiles.readRgb(options.image);
+            for (Path file : options.scribbles) {
+                queries.add(
+                    Scribbles.read(file, photo.width(), photo.height()).requireBothKinds());
+            }
+        } catch (ImageFileException e) {
+            throw new ToolException(e.getMessage());
         }
         OutputNames names =
             OutputNames.prepare(options.outDir, options.image, options.scribbles, options.overlay);

@@ -1,13 +1,9 @@
 # Java sources of orvane.segment.tools, relative to this folder's package root.
 list(APPEND BPTSEG_JAVA_TOOL_SOURCES
-    src/orvane/segment/tools/ImageFiles.java
-    src/orvane/segment/tools/MaskImages.java
     src/orvane/segment/tools/Options.java
     src/orvane/segment/tools/OutputNames.java
     src/orvane/segment/tools/OutputPaths.java
     src/orvane/segment/tools/QueryLoop.java
-    src/orvane/segment/tools/RgbImage.java
-    src/orvane/segment/tools/Scribbles.java
     src/orvane/segment/tools/SegmentImage.java
     src/orvane/segment/tools/Timings.java
     src/orvane/segment/tools/ToolException.java)

@@ -150,6 +150,16 @@ class ByteMapsTest {
         assertArrayEquals(new byte[] {1, 0, 1}, ByteMaps.scribbles(grey));
     }
 
+    @ParameterizedTest(name = "mask code {0} is grey {1}")
+    @CsvSource({"1, 255", "2, 0", "0, 128", "3, 128", "-1, 128"})
+    void maskCodesBecomeTheMaskGreys(byte code, int grey) {
+        assertEquals(grey, ByteMaps.maskGrey(code));
+        BufferedImage picture = ByteMaps.maskImage(new byte[] {code}, 1, 1);
+        assertEquals(grey, picture.getRaster().getSample(0, 0, 0));
+        BufferedImage cutout = ByteMaps.cutout(new byte[] {10, 20, 30}, new byte[] {code}, 1, 1);
+        assertEquals(grey << 24 | 0x0a141e, cutout.getRGB(0, 0));
+    }
+
     @Test
     void maskPictureAndCutoutUseTheMaskGreys() {
         byte[] mask = {1, 2, 0, 7};

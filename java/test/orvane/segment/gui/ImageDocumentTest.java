@@ -8,6 +8,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.File;
 import java.util.List;
 import org.junit.jupiter.api.Test;
+import orvane.segment.io.RgbImage;
 
 class ImageDocumentTest {
     private final ImageDocument doc =

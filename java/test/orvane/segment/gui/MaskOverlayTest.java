@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import org.junit.jupiter.api.Test;
+import orvane.segment.algorithm.ByteMaps;
 
 class MaskOverlayTest {
     /** An image of one colour. */
@@ -74,10 +75,10 @@ class MaskOverlayTest {
     @Test
     void aForegroundPixelTouchingUndecidedOnlyDiagonallyIsBoundary() {
         byte[] mask = {1, 1, 1, 1, 1, 1, 1, 1, 0};
-        assertEquals(true, MaskOverlay.isBoundary(mask, 3, 3, 1, 1));
-        assertEquals(false, MaskOverlay.isBoundary(mask, 3, 3, 0, 0));
+        assertEquals(true, ByteMaps.onBoundary(mask, 3, 3, 1, 1));
+        assertEquals(false, ByteMaps.onBoundary(mask, 3, 3, 0, 0));
         // The undecided pixel itself touches foreground in its 4-neighbourhood.
-        assertEquals(true, MaskOverlay.isBoundary(mask, 3, 3, 2, 2));
+        assertEquals(true, ByteMaps.onBoundary(mask, 3, 3, 2, 2));
     }
 
     @Test

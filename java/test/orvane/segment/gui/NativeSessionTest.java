@@ -10,6 +10,9 @@ import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
 
 /** The tool's path to the library, on the sample, against a direct call of the public API. */
 @Timeout(120)
@@ -20,9 +23,10 @@ class NativeSessionTest {
 
     @Test
     void theSessionsMaskOfTheSampleIsTheLibrarysMask() throws Exception {
-        RgbImage image = ImageFiles.readRgb(sample("coffee.png"));
+        RgbImage image = ImageFiles.readRgb(sample("coffee.png").toPath());
         byte[] codes =
-            ImageFiles.readScribbles(sample("coffee-scribbles.png"), image.width(), image.height());
+            Scribbles.read(sample("coffee-scribbles.png").toPath(), image.width(), image.height())
+                .codes();
         // The tool paints the file as strokes; the map they give is what it sends.
         ImageDocument doc = new ImageDocument(sample("coffee.png"), image);
         doc.paintAndCommit(ScribbleImport.toStrokes(codes, image.width(), image.height()));

@@ -16,6 +16,10 @@ import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
 
 /**
  * Starts the real tool on a display (the CTest run gives it a virtual one), lets it paint the
@@ -83,8 +87,8 @@ class ScribbleToolSmokeTest {
         int[] guiMask = grey(mask);
         assertArrayEquals(grey(cliOut.resolve("coffee-scribbles-mask.png")), guiMask);
 
-        RgbImage photo = ImageFiles.readRgb(IMAGE);
-        byte[] codes = ImageFiles.readScribbles(SCRIBBLES, photo.width(), photo.height());
+        RgbImage photo = ImageFiles.readRgb(IMAGE.toPath());
+        byte[] codes = Scribbles.read(SCRIBBLES.toPath(), photo.width(), photo.height()).codes();
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(photo.rgb(), photo.width(), photo.height());
@@ -92,12 +96,12 @@ class ScribbleToolSmokeTest {
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {
-            expected[i] = MaskCodes.maskGrey(direct[i]);
+            expected[i] = ByteMaps.maskGrey(direct[i]);
         }
         assertArrayEquals(expected, guiMask);
 
         assertArrayEquals(
-            codes, ImageFiles.readScribbles(scribbles.toFile(), photo.width(), photo.height()));
+            codes, Scribbles.read(scribbles, photo.width(), photo.height()).codes());
         BufferedImage cut = ImageIO.read(cutout.toFile());
         for (int i = 0; i < direct.length; i += 97) {
             assertEquals(expected[i], cut.getRGB(i % photo.width(), i / photo.width()) >>> 24);

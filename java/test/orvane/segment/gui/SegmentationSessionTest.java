@@ -14,6 +14,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import orvane.segment.io.RgbImage;
 
 /** The threading of a session, driven by a scripted segmenter and a hand-run callback queue. */
 @Timeout(30)

@@ -20,6 +20,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import orvane.segment.io.TestFiles;
 
 /** Every failure is one line on standard error with a non-zero exit status, and writes nothing. */
 class SegmentImageErrorTest {
@@ -39,6 +40,9 @@ class SegmentImageErrorTest {
         String noForeground = image("no-fg.png", codesImage(600, 400, (byte) 2, (byte) 0));
         String noBackground = image("no-bg.png", codesImage(600, 400, (byte) 1, (byte) 0));
         String colourNoForeground = image("colour-no-fg.png", colourOnly(0xFFFF0000));
+        String cmyk = TestFiles.fourComponentJpeg(dir.resolve("cmyk.jpg"), 0).toString();
+        String bigScribbles =
+            TestFiles.pngDeclaring(dir.resolve("big-scribbles.png"), 6000, 4000).toString();
         return Stream.of(
             Arguments.of("only an image", 2, "no scribble file given", new String[] {photo}),
             Arguments.of("unknown option", 2, "unknown option --fast",
@@ -71,6 +75,11 @@ class SegmentImageErrorTest {
                 colourNoForeground + ": no foreground scribble (colour drawing: "
                     + "foreground pure green (0,255,0)",
                 new String[] {photo, colourNoForeground}),
+            Arguments.of("four-component JPEG", 1, cmyk + ": a four-component (CMYK or YCCK) image",
+                new String[] {cmyk, scribbles}),
+            Arguments.of("scribbles declaring another size", 1,
+                bigScribbles + ": the scribbles are 6000 x 4000 pixels, the image 600 x 400",
+                new String[] {photo, bigScribbles}),
             Arguments.of("bad file after a good one", 1, missing + ": no such file",
                 new String[] {photo, scribbles, missing}));
     }
@@ -92,8 +101,7 @@ class SegmentImageErrorTest {
 
     @Test
     void imageTooLargeForTheLibrary() throws IOException {
-        // One side above 32767: the library refuses it; the scribbles are valid so that the
-        // refusal comes from the library.
+        // One side above 32767; the scribbles are valid, so that the refusal is the photo's.
         int width = 32768;
         int height = 6;
         Path wide = Path.of(
@@ -105,17 +113,17 @@ class SegmentImageErrorTest {
             Path.of(image("wide-scribbles.png", TestImages.codes(width, height, codes)));
         ToolRun run = ToolRun.of(
             wide.toString(), wideScribbles.toString(), "-o", dir.resolve("wide-out").toString());
-        assertFailure(run, 1, wide + ": ");
-        assertTrue(run.err.contains("32767"), "the library's message names the limit\n" + run);
+        assertFailure(run, 1, wide + ": 32768 x 6 pixels is too large for the library: at most"
+                + " 32767 pixels per side and 29,826,161 pixels");
     }
 
     @Test
-    void imageWhoseBytesCannotFitAnArrayIsRefusedFromItsHeader() throws IOException {
+    void imageTooLargeIsRefusedFromItsHeader() throws IOException {
         // Only the PNG header: the size is refused before any pixel is decoded.
         Path huge = dir.resolve("huge.png");
         Files.write(huge, pngHeader(40000, 40000));
         ToolRun run = ToolRun.of(huge.toString(), scribbles.toString());
-        assertFailure(run, 1, huge + ": 40000 x 40000 pixels is too large");
+        assertFailure(run, 1, huge + ": 40000 x 40000 pixels is too large for the library");
     }
 
     @Test
@@ -130,16 +138,17 @@ class SegmentImageErrorTest {
 
     @Test
     void noArgumentsPrintsTheUsage() {
-        ToolRun run = ToolRun.of();
+        ToolRun run = ToolRun.as("bptseg-segment");
         assertEquals(2, run.status);
-        assertTrue(run.err.startsWith("Usage: SegmentImage IMAGE SCRIBBLES..."), run.toString());
+        assertTrue(run.err.startsWith("Usage: bptseg-segment IMAGE SCRIBBLES..."), run.toString());
     }
 
     @Test
-    void helpGoesToStandardOutput() {
-        ToolRun run = ToolRun.of("--help");
+    void helpGoesToStandardOutputAndStatesTheLimits() {
+        ToolRun run = ToolRun.as("bptseg-segment", "--help");
         assertEquals(0, run.status);
-        assertTrue(run.out.startsWith("Usage: SegmentImage IMAGE SCRIBBLES..."), run.toString());
+        assertTrue(run.out.startsWith("Usage: bptseg-segment IMAGE SCRIBBLES..."), run.toString());
+        assertTrue(run.out.contains("32767 pixels per side and 29,826,161 pixels"), run.out);
         assertEquals("", run.err);
     }
 

@@ -12,6 +12,7 @@ import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.ByteMaps;
 
 /** The tool on the bundled coffee sample, through the real library. */
 class SegmentImageSampleTest {
@@ -90,7 +91,7 @@ class SegmentImageSampleTest {
             int y = i / width;
             int shown = overlay.getRGB(x, y) & 0xFFFFFF;
             int original = photo.getRGB(x, y) & 0xFFFFFF;
-            if (shown == MaskImages.BOUNDARY_RGB && original != MaskImages.BOUNDARY_RGB) {
+            if (shown == ByteMaps.BOUNDARY_RGB && original != ByteMaps.BOUNDARY_RGB) {
                 boundary++;
             } else if (mask[i] == 0) {
                 assertEquals(thirds(original, 1), shown, "background pixel " + i);
@@ -113,7 +114,7 @@ class SegmentImageSampleTest {
         }
         byte[] mask = new byte[n];
         try (BptSegmenter segmenter = new BptSegmenter()) {
-            segmenter.init(RgbImage.of(photo).rgb, photo.getWidth(), photo.getHeight());
+            segmenter.init(ByteMaps.rgb(photo), photo.getWidth(), photo.getHeight());
             segmenter.segment(scribbles, mask);
         }
         int[] grey = new int[n];

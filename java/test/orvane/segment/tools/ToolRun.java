@@ -17,13 +17,24 @@ final class ToolRun {
         this.err = err;
     }
 
+    /** A run under the name the tool finds for itself, as main would start it. */
     static ToolRun of(String... args) {
+        return run(null, args);
+    }
+
+    /** A run as if started by the command program. */
+    static ToolRun as(String program, String... args) {
+        return run(program, args);
+    }
+
+    private static ToolRun run(String program, String... args) {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         ByteArrayOutputStream err = new ByteArrayOutputStream();
         int status;
         try (PrintStream o = new PrintStream(out, true, StandardCharsets.UTF_8);
              PrintStream e = new PrintStream(err, true, StandardCharsets.UTF_8)) {
-            status = SegmentImage.run(o, e, args);
+            status = program == null ? SegmentImage.run(o, e, args)
+                                     : SegmentImage.runAs(program, o, e, args);
         }
         return new ToolRun(
             status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));

@@ -1,0 +1,353 @@
+package orvane.segment.io;
+
+import java.awt.color.ColorSpace;
+import java.awt.image.BufferedImage;
+import java.awt.image.SampleModel;
+import java.io.EOFException;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Iterator;
+import java.util.Locale;
+import javax.imageio.ImageIO;
+import javax.imageio.ImageReader;
+import javax.imageio.ImageTypeSpecifier;
+import javax.imageio.metadata.IIOMetadata;
+import javax.imageio.stream.ImageInputStream;
+import org.w3c.dom.Node;
+import orvane.segment.algorithm.ByteMaps;
+
+/**
+ * Reading photos and scribble files and writing the tools' pictures, with one-line errors.
+ *
+ * <p>Every read takes the size from the file's header and checks it before a pixel is decoded:
+ * against the library's limits for a photo, against the photo's size for a scribble file, and
+ * the memory the decoded picture will take against the Java heap. A refused file thus costs no
+ * more than its header. Four-component (CMYK, YCCK) pictures are refused too: the JDK's readers
+ * turn them into RGB by guesswork, often all black.
+ */
+public final class ImageFiles {
+    private static final String JPEG_METADATA = "javax_imageio_jpeg_image_1.0";
+
+    private ImageFiles() {}
+
+    /** What a caller requires of a picture's size, checked from the header. */
+    private interface SizeCheck {
+        void check(Path file, int width, int height) throws ImageFileException;
+    }
+
+    /**
+     * Reads a photo: any picture type of PNG, JPEG, BMP (and the other formats the JDK reads)
+     * whose size the library accepts.
+     *
+     * @param file the photo
+     * @return its 8-bit RGB pixels
+     * @throws ImageFileException when the file is missing, unreadable, of another kind, too large
+     *     for the library or the heap, four-component, or cannot be decoded
+     */
+    public static RgbImage readRgb(Path file) throws ImageFileException {
+        BufferedImage image = read(file, ImageFiles::checkLibraryLimits, 3);
+        try {
+            return RgbImage.of(image);
+        } catch (OutOfMemoryError e) {
+            throw notEnoughMemory(file, image.getWidth(), image.getHeight(), -1);
+        }
+    }
+
+    /**
+     * Reads a scribble picture for a photo of the given size, refusing any other size before
+     * decoding.
+     *
+     * @param file the scribble file
+     * @param width the photo's width
+     * @param height the photo's height
+     * @return the decoded picture
+     * @throws ImageFileException as {@link #readRgb}, or when the size differs from the photo's
+     */
+    public static BufferedImage readScribblePicture(Path file, int width, int height)
+        throws ImageFileException {
+        return read(file, (f, w, h) -> {
+            if (w != width || h != height) {
+                throw new ImageFileException(f + ": the scribbles are " + w + " x " + h
+                    + " pixels, the image " + width + " x " + height);
+            }
+        }, 1);
+    }
+
+    /**
+     * Writes a mask as an 8-bit grey PNG: foreground 255, background 0, undecided 128.
+     *
+     * @param file the PNG to write
+     * @param mask mask codes (1 foreground, 2 background, 0 undecided)
+     * @param width pixels per row
+     * @param height number of rows
+     * @throws ImageFileException when the file cannot be written
+     */
+    public static void writeMask(Path file, byte[] mask, int width, int height)
+        throws ImageFileException {
+        writePng(ByteMaps.maskImage(mask, width, height), file);
+    }
+
+    /**
+     * Writes the photo with the mask drawn over it (see {@link ByteMaps#overlay}) as an RGB PNG.
+     *
+     * @param file the PNG to write
+     * @param photo the photo
+     * @param mask its mask codes
+     * @throws ImageFileException when the file cannot be written
+     */
+    public static void writeOverlay(Path file, RgbImage photo, byte[] mask)
+        throws ImageFileException {
+        writePng(ByteMaps.overlay(photo.rgb(), mask, photo.width(), photo.height()), file);
+    }
+
+    /**
+     * Writes the photo with the mask as alpha (see {@link ByteMaps#cutout}) as an RGBA PNG.
+     *
+     * @param file the PNG to write
+     * @param photo the photo
+     * @param mask its mask codes
+     * @throws ImageFileException when the file cannot be written
+     */
+    public static void writeCutout(Path file, RgbImage photo, byte[] mask)
+        throws ImageFileException {
+        writePng(ByteMaps.cutout(photo.rgb(), mask, photo.width(), photo.height()), file);
+    }
+
+    /**
+     * Writes scribble codes as an 8-bit grey PNG holding the codes, which reads back the same.
+     *
+     * @param file the PNG to write
+     * @param codes scribble codes (1 foreground, 2 background, 0 none)
+     * @param width pixels per row
+     * @param height number of rows
+     * @throws ImageFileException when the file cannot be written
+     */
+    public static void writeScribbles(Path file, byte[] codes, int width, int height)
+        throws ImageFileException {
+        writePng(ByteMaps.scribbleImage(codes, width, height), file);
+    }
+
+    /**
+     * Writes a picture as PNG.
+     *
+     * @param image the picture
+     * @param file the PNG to write
+     * @throws ImageFileException when the file cannot be written
+     */
+    public static void writePng(BufferedImage image, Path file) throws ImageFileException {
+        try {
+            if (!ImageIO.write(image, "png", file.toFile())) {
+                throw new ImageFileException(file + ": no PNG writer for this image");
+            }
+        } catch (ImageFileException e) {
+            throw e;
+        } catch (IOException e) {
+            throw new ImageFileException(file + ": cannot be written: " + describe(e));
+        }
+    }
+
+    /**
+     * The picture's size in a one-line refusal when the library cannot take it, naming its
+     * limits.
+     */
+    private static void checkLibraryLimits(Path file, int width, int height)
+        throws ImageFileException {
+        if (!ByteMaps.fitsLibrary(width, height)) {
+            throw new ImageFileException(String.format(Locale.ROOT,
+                "%s: %d x %d pixels is too large for the library: at most %d pixels per side"
+                    + " and %,d pixels after the cut to an even number of rows and columns",
+                file, width, height, ByteMaps.MAX_SIDE, ByteMaps.MAX_PIXELS));
+        }
+    }
+
+    /**
+     * Decodes the first picture of a file after checking its header: the size, the number of
+     * colour components, and the memory of the decoded picture plus bytesPerPixel more per pixel
+     * that the caller will take.
+     */
+    private static BufferedImage read(Path file, SizeCheck sizeCheck, int bytesPerPixel)
+        throws ImageFileException {
+        checkReadable(file);
+        try (ImageInputStream in = ImageIO.createImageInputStream(file.toFile())) {
+            Iterator<ImageReader> readers = in == null ? null : ImageIO.getImageReaders(in);
+            if (readers == null || !readers.hasNext()) {
+                throw new ImageFileException(
+                    file + ": not an image this tool reads (PNG, JPEG, BMP)");
+            }
+            ImageReader reader = readers.next();
+            try {
+                // Only the JPEG frame header is needed from the metadata; other formats skip
+                // theirs, which may hold compressed text of any size.
+                reader.setInput(in, true, !isJpeg(reader));
+                int width = reader.getWidth(0);
+                int height = reader.getHeight(0);
+                sizeCheck.check(file, width, height);
+                refuseFourComponents(file, reader);
+                long needed = decodedBytes(reader, width, height)
+                    + (long) bytesPerPixel * width * height;
+                if (needed > Runtime.getRuntime().maxMemory()) {
+                    throw notEnoughMemory(file, width, height, needed);
+                }
+                return decode(file, reader, width, height);
+            } finally {
+                reader.dispose();
+            }
+        } catch (ImageFileException e) {
+            throw e;
+        } catch (IOException | RuntimeException e) {
+            throw new ImageFileException(file + ": cannot be decoded: " + describe(e));
+        }
+    }
+
+    private static BufferedImage decode(Path file, ImageReader reader, int width, int height)
+        throws ImageFileException {
+        try {
+            return reader.read(0);
+        } catch (OutOfMemoryError e) {
+            throw notEnoughMemory(file, width, height, -1);
+        } catch (IOException | RuntimeException e) {
+            // Some readers wrap the heap's exhaustion in an exception of their own.
+            if (causedByMemory(e)) {
+                throw notEnoughMemory(file, width, height, -1);
+            }
+            throw new ImageFileException(file + ": cannot be decoded: " + describe(e));
+        }
+    }
+
+    /**
+     * Refuses CMYK and YCCK pictures: the JPEG reader has no colour profile to turn them into
+     * RGB with and guesses (an Adobe CMYK JPEG comes out all black); other formats mark them by
+     * their colour space.
+     */
+    private static void refuseFourComponents(Path file, ImageReader reader)
+        throws IOException {
+        if (jpegComponents(reader) == 4 || isCmyk(reader)) {
+            throw new ImageFileException(file + ": a four-component (CMYK or YCCK) image, whose"
+                + " colours cannot be turned into RGB faithfully; save it as an RGB image first");
+        }
+    }
+
+    /** The number of components in a JPEG's frame header, 0 for other formats. */
+    private static int jpegComponents(ImageReader reader) throws IOException {
+        if (!isJpeg(reader)) {
+            return 0;
+        }
+        IIOMetadata metadata = reader.getImageMetadata(0);
+        if (metadata == null) {
+            return 0;
+        }
+        Node sof = find(metadata.getAsTree(JPEG_METADATA), "sof");
+        Node count = sof == null ? null : sof.getAttributes().getNamedItem("numFrameComponents");
+        return count == null ? 0 : Integer.parseInt(count.getNodeValue());
+    }
+
+    private static boolean isJpeg(ImageReader reader) throws IOException {
+        return reader.getFormatName().equalsIgnoreCase("jpeg");
+    }
+
+    private static Node find(Node node, String name) {
+        if (node.getNodeName().equals(name)) {
+            return node;
+        }
+        for (Node child = node.getFirstChild(); child != null; child = child.getNextSibling()) {
+            Node found = find(child, name);
+            if (found != null) {
+                return found;
+            }
+        }
+        return null;
+    }
+
+    private static boolean isCmyk(ImageReader reader) throws IOException {
+        ImageTypeSpecifier type = firstType(reader);
+        return type != null
+            && type.getColorModel().getColorSpace().getType() == ColorSpace.TYPE_CMYK;
+    }
+
+    /** The first picture type the reader offers, or null when it names none. */
+    private static ImageTypeSpecifier firstType(ImageReader reader) throws IOException {
+        Iterator<ImageTypeSpecifier> types = reader.getImageTypes(0);
+        return types != null && types.hasNext() ? types.next() : null;
+    }
+
+    /** The bytes of the decoded picture's pixels, from the type the reader will decode to. */
+    private static long decodedBytes(ImageReader reader, int width, int height)
+        throws IOException {
+        ImageTypeSpecifier type = firstType(reader);
+        long bits = 32; // a reader that names no type: assume four 8-bit samples
+        if (type != null) {
+            SampleModel model = type.getSampleModel();
+            bits = 0;
+            for (int size : model.getSampleSize()) {
+                bits += size;
+            }
+        }
+        return (width * bits + 7) / 8 * height;
+    }
+
+    private static ImageFileException notEnoughMemory(
+        Path file, int width, int height, long needed) {
+        long heap = Runtime.getRuntime().maxMemory();
+        String need = needed < 0 ? "" : String.format(Locale.ROOT, "about %d MB needed, ", mb(needed));
+        return new ImageFileException(String.format(Locale.ROOT,
+            "%s: not enough memory to decode %d x %d pixels (%sthe Java heap holds at most %d MB;"
+                + " raise it with -Xmx)",
+            file, width, height, need, mb(heap)));
+    }
+
+    private static long mb(long bytes) {
+        return (bytes + (1 << 20) - 1) >> 20;
+    }
+
+    private static boolean causedByMemory(Throwable e) {
+        for (Throwable t = e; t != null; t = t.getCause()) {
+            if (t instanceof OutOfMemoryError) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * Why a read failed, from the whole chain of causes: readers often wrap the real reason in a
+     * message of their own that says nothing ("Caught exception during read: ").
+     */
+    static String describe(Throwable e) {
+        StringBuilder text = new StringBuilder();
+        for (Throwable t = e; t != null; t = t.getCause()) {
+            if (t.getCause() != null && t.getCause().toString().equals(t.getMessage())) {
+                continue; // a wrapper whose text is its cause's
+            }
+            String part = t.getMessage() == null ? "" : t.getMessage().strip();
+            if (part.isEmpty() && t instanceof EOFException) {
+                part = "the file ends before its pixel data does";
+            }
+            while (part.endsWith(":")) {
+                part = part.substring(0, part.length() - 1).strip();
+            }
+            if (part.isEmpty() || t instanceof Error || t instanceof RuntimeException) {
+                // The kind says what a bare "Java heap space" or index does not.
+                String name = t.getClass().getSimpleName();
+                part = part.isEmpty() ? name : name + ": " + part;
+            }
+            if (text.indexOf(part) >= 0) {
+                continue; // a cause already quoted by its wrapper
+            }
+            text.append(text.length() == 0 ? "" : ": ").append(part);
+        }
+        return text.toString();
+    }
+
+    private static void checkReadable(Path file) throws ImageFileException {
+        if (!Files.exists(file)) {
+            throw new ImageFileException(file + ": no such file");
+        }
+        if (Files.isDirectory(file)) {
+            throw new ImageFileException(file + ": is a folder, not an image");
+        }
+        if (!Files.isReadable(file)) {
+            throw new ImageFileException(file + ": not readable (permission denied)");
+        }
+    }
+}

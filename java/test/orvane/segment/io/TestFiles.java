@@ -1,0 +1,88 @@
+package orvane.segment.io;
+
+import java.awt.image.DataBuffer;
+import java.awt.image.Raster;
+import java.awt.image.WritableRaster;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.nio.ByteBuffer;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Arrays;
+import java.util.zip.CRC32;
+import java.util.zip.Deflater;
+import javax.imageio.IIOImage;
+import javax.imageio.ImageIO;
+import javax.imageio.ImageWriter;
+import javax.imageio.stream.ImageOutputStream;
+
+/** Small hostile or unusual picture files, made byte by byte. */
+public final class TestFiles {
+    private TestFiles() {}
+
+    /**
+     * A valid PNG start whose header declares width x height 8-bit RGB pixels, followed by the
+     * compressed bytes of only a few rows and the end chunk: a few hundred bytes in all.
+     */
+    public static Path pngDeclaring(Path file, int width, int height) throws IOException {
+        ByteArrayOutputStream png = new ByteArrayOutputStream();
+        png.write(new byte[] {(byte) 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+        ByteBuffer ihdr = ByteBuffer.allocate(13);
+        ihdr.putInt(width).putInt(height).put(new byte[] {8, 2, 0, 0, 0});
+        chunk(png, "IHDR", ihdr.array());
+        Deflater deflater = new Deflater();
+        deflater.setInput(new byte[Math.min(3 * width + 1, 1 << 20) * 4]);
+        deflater.finish();
+        byte[] data = new byte[1 << 16];
+        int length = deflater.deflate(data);
+        deflater.end();
+        chunk(png, "IDAT", Arrays.copyOf(data, length));
+        chunk(png, "IEND", new byte[0]);
+        return Files.write(file, png.toByteArray());
+    }
+
+    private static void chunk(ByteArrayOutputStream png, String type, byte[] data) {
+        byte[] name = type.getBytes(StandardCharsets.US_ASCII);
+        ByteBuffer out = ByteBuffer.allocate(12 + data.length);
+        out.putInt(data.length).put(name).put(data);
+        CRC32 crc = new CRC32();
+        crc.update(name);
+        crc.update(data);
+        out.putInt((int) crc.getValue());
+        png.writeBytes(out.array());
+    }
+
+    /**
+     * A JPEG of four components (the JDK's writer given a four-band raster), with an Adobe
+     * marker naming the colour transform (0 CMYK, 2 YCCK) when adobeTransform is not negative.
+     */
+    public static Path fourComponentJpeg(Path file, int adobeTransform) throws IOException {
+        WritableRaster raster =
+            Raster.createInterleavedRaster(DataBuffer.TYPE_BYTE, 16, 8, 4, null);
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 16; x++) {
+                raster.setPixel(x, y, new int[] {255, 255 - 8 * x, 255, 240});
+            }
+        }
+        ByteArrayOutputStream jpeg = new ByteArrayOutputStream();
+        ImageWriter writer = ImageIO.getImageWritersByFormatName("jpeg").next();
+        try (ImageOutputStream out = ImageIO.createImageOutputStream(jpeg)) {
+            writer.setOutput(out);
+            writer.write(null, new IIOImage(raster, null, null), null);
+        } finally {
+            writer.dispose();
+        }
+        byte[] plain = jpeg.toByteArray();
+        if (adobeTransform < 0) {
+            return Files.write(file, plain);
+        }
+        // APP14 "Adobe" right after the start-of-image marker: version 100, no flags.
+        ByteArrayOutputStream marked = new ByteArrayOutputStream();
+        marked.write(plain, 0, 2);
+        marked.write(new byte[] {(byte) 0xFF, (byte) 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100,
+            0, 0, 0, 0, (byte) adobeTransform});
+        marked.write(plain, 2, plain.length - 2);
+        return Files.write(file, marked.toByteArray());
+    }
+}

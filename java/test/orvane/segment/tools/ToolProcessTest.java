@@ -1,0 +1,154 @@
+package orvane.segment.tools;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.File;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+import java.util.jar.JarFile;
+import java.util.jar.Manifest;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.io.TestFiles;
+
+/**
+ * The tools in a virtual machine of their own, where the heap size or the command line that
+ * started them matters.
+ */
+class ToolProcessTest {
+    private static final Path JAR = Path.of(System.getProperty("bptseg.jar", "bptseg.jar"));
+    private static final Path SAMPLES = ToolRun.samples();
+
+    @TempDir Path dir;
+
+    /** One run of a child virtual machine: exit status and everything it printed. */
+    private static final class Child {
+        final int status;
+        final String output;
+
+        Child(int status, String output) {
+            this.status = status;
+            this.output = output;
+        }
+
+        @Override
+        public String toString() {
+            return "status " + status + "\n" + output;
+        }
+    }
+
+    private Child java(List<String> arguments) throws IOException, InterruptedException {
+        List<String> command = new ArrayList<>();
+        command.add(Path.of(System.getProperty("java.home"), "bin", "java").toString());
+        command.add("-Djava.awt.headless=true");
+        command.addAll(arguments);
+        File log = Files.createTempFile(dir, "child", ".log").toFile();
+        Process process =
+            new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(log).start();
+        if (!process.waitFor(3, TimeUnit.MINUTES)) {
+            process.destroyForcibly();
+            throw new AssertionError(command + " did not end");
+        }
+        return new Child(
+            process.exitValue(), Files.readString(log.toPath(), StandardCharsets.UTF_8));
+    }
+
+    private Child segment(String heap, Path photo) throws IOException, InterruptedException {
+        return java(List.of(heap, "-jar", JAR.toString(), photo.toString(),
+            SAMPLES.resolve("coffee-scribbles.png").toString(), "-o",
+            dir.resolve("out").toString()));
+    }
+
+    @ParameterizedTest(name = "{0} x {1} under {2}")
+    @CsvSource({"20000, 20000, -Xmx16m", "60000, 60000, -Xmx16m", "20000, 20000, -Xmx512m"})
+    void aHugeDeclaredSizeIsRefusedWithinATinyHeap(int width, int height, String heap)
+        throws Exception {
+        // Decoding would need gigabytes; a 16 MB heap shows that nothing of the sort was taken.
+        Path png = TestFiles.pngDeclaring(dir.resolve("declared.png"), width, height);
+        Child run = segment(heap, png);
+        assertEquals(1, run.status, run.toString());
+        assertEquals("error: " + png + ": " + width + " x " + height
+                + " pixels is too large for the library: at most 32767 pixels per side and"
+                + " 29,826,161 pixels after the cut to an even number of rows and columns\n",
+            run.output);
+    }
+
+    @Test
+    void aPhotoTheHeapCannotHoldIsRefusedBeforeDecoding() throws Exception {
+        // Within the library's limits, but its pixels need about 144 MB.
+        Path png = TestFiles.pngDeclaring(dir.resolve("large.png"), 5000, 5000);
+        Child run = segment("-Xmx32m", png);
+        assertEquals(1, run.status, run.toString());
+        assertTrue(run.output.startsWith("error: " + png
+                       + ": not enough memory to decode 5000 x 5000 pixels (about 144 MB needed,"
+                       + " the Java heap holds at most "),
+            run.toString());
+        assertTrue(run.output.endsWith(" MB; raise it with -Xmx)\n"), run.toString());
+    }
+
+    @Test
+    void aDecodeFailureUnderASmallHeapSaysWhy() throws Exception {
+        // Fits the heap, so decoding starts; the data ends after a few rows.
+        Path png = TestFiles.pngDeclaring(dir.resolve("cut.png"), 3000, 2000);
+        Child run = segment("-Xmx512m", png);
+        assertEquals(1, run.status, run.toString());
+        String prefix = "error: " + png + ": cannot be decoded: ";
+        assertTrue(run.output.startsWith(prefix), run.toString());
+        String why = run.output.substring(prefix.length()).strip();
+        assertTrue(!why.isEmpty() && !why.endsWith(":"), "a reason\n" + run);
+    }
+
+    @Test
+    void aFourComponentJpegIsRefusedNotSegmentedBlack() throws Exception {
+        Path jpeg = TestFiles.fourComponentJpeg(dir.resolve("adobe-cmyk.jpg"), 0);
+        Child run = segment("-Xmx64m", jpeg);
+        assertEquals(1, run.status, run.toString());
+        assertTrue(run.output.startsWith("error: " + jpeg + ": a four-component (CMYK or YCCK)"),
+            run.toString());
+    }
+
+    @Test
+    void versionComesFromTheJarsManifest() throws Exception {
+        String expected;
+        try (JarFile jar = new JarFile(JAR.toFile())) {
+            Manifest manifest = jar.getManifest();
+            String version = manifest == null
+                ? null
+                : manifest.getMainAttributes().getValue("Implementation-Version");
+            expected = version == null ? "unknown" : version;
+        }
+        for (String main : List.of("orvane.segment.tools.SegmentImage",
+                 "orvane.segment.gui.ScribbleTool")) {
+            Child run = java(List.of("-cp", JAR.toString(), main, "--version"));
+            assertEquals(0, run.status, run.toString());
+            assertEquals("bptseg " + expected + "\n", run.output, main);
+        }
+    }
+
+    @Test
+    void usageNamesTheCommandTheUserTyped() throws Exception {
+        Child launcher =
+            java(List.of("-Dbptseg.program=./bptseg segment", "-jar", JAR.toString(), "--help"));
+        assertEquals(0, launcher.status, launcher.toString());
+        assertTrue(launcher.output.startsWith("Usage: ./bptseg segment IMAGE SCRIBBLES..."),
+            launcher.toString());
+
+        Child direct = java(List.of("-jar", JAR.toString(), "--repeat"));
+        assertEquals(2, direct.status, direct.toString());
+        assertEquals("error: option --repeat needs a value (try java -jar " + JAR + " --help)\n",
+            direct.output);
+
+        Child gui = java(List.of("-Dbptseg.program=./bptseg gui", "-cp", JAR.toString(),
+            "orvane.segment.gui.ScribbleTool", "--help"));
+        assertEquals(0, gui.status, gui.toString());
+        assertTrue(gui.output.startsWith("usage: ./bptseg gui [options] [IMAGE]"), gui.toString());
+    }
+}
