@@ -67,13 +67,15 @@ struct Row {
     double peakBytesPerPixel = 0;
     double heldBytesPerPixel = 0;
     double stepMs[kQueryStepCount] = {};
+    double stage1UsPerMerge = 0;  // stage-1 time over its number of merges
 };
 
 using bench::median;
 using bench::msSince;
 
 // The engine's pipeline step by step, as its driver runs it for one image.
-void runPhases(const PngImage& img, double* ms) {
+// `merges` receives the number of stage-1 merges.
+void runPhases(const PngImage& img, double* ms, double& merges) {
     Clock::time_point t = Clock::now();
     S_CImageStorage storage;
     storage.allocateStorage(static_cast<short>(img.height), static_cast<short>(img.width),
@@ -99,8 +101,10 @@ void runPhases(const PngImage& img, double* ms) {
     engine->rsst_initRSST(&tree);
     ms[2] = msSince(t);
 
+    const unsigned int regionsBefore = engine->m_uiNumberOfRegions;
     engine->merge_AvgColorAndSize(false, INITREGNUM);
     ms[3] = msSince(t);
+    merges = static_cast<double>(regionsBefore - engine->m_uiNumberOfRegions);
 
     const int regions = static_cast<int>(engine->m_uiNumberOfRegions);
     engine->allocateLUVModels(regions);
@@ -125,14 +129,19 @@ Row measure(const Sample& s, const Options& opt) {
     row.width = s.image.width;
     row.height = s.image.height;
     std::vector<std::vector<double>> phases(kPhaseCount);
+    std::vector<double> perMerge;
     for (int r = 0; r < opt.repeat; ++r) {
         double ms[kPhaseCount];
-        runPhases(s.image, ms);
+        double merges = 0;
+        runPhases(s.image, ms, merges);
         for (int i = 0; i < kPhaseCount; ++i)
             phases[i].push_back(ms[i]);
+        if (merges > 0)
+            perMerge.push_back(1000.0 * ms[3] / merges);
     }
     for (int i = 0; i < kPhaseCount; ++i)
         row.phaseMs[i] = median(phases[i]);
+    row.stage1UsPerMerge = perMerge.empty() ? 0.0 : median(perMerge);
 
     const size_t pixels = static_cast<size_t>(s.image.width) * s.image.height;
     std::vector<unsigned char> mask(pixels);
@@ -223,6 +232,7 @@ void writeCsv(const std::string& path, const std::vector<Row>& rows) {
     for (const char* p : kPhases)
         std::fprintf(f, ",%s_ms", p);
     std::fprintf(f, ",init_ms,segment_ms,peak_bytes_per_pixel,held_bytes_per_pixel");
+    std::fprintf(f, ",stage1_us_per_merge");
     for (const char* step : kQuerySteps)
         std::fprintf(f, ",query_%s_ms", step);
     std::fprintf(f, "\n");
@@ -233,6 +243,7 @@ void writeCsv(const std::string& path, const std::vector<Row>& rows) {
             std::fprintf(f, ",%.3f", ms);
         std::fprintf(f, ",%.3f,%.3f,%.1f,%.1f", r.initMs, r.segmentMs, r.peakBytesPerPixel,
                      r.heldBytesPerPixel);
+        std::fprintf(f, ",%.3f", r.stage1UsPerMerge);
         for (double ms : r.stepMs)
             std::fprintf(f, ",%.3f", ms);
         std::fprintf(f, "\n");
@@ -247,8 +258,8 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
     std::fprintf(f, "| image | size | MP |");
     for (const char* p : kPhases)
         std::fprintf(f, " %s |", p);
-    std::fprintf(f, " init | segment | peak B/px | held B/px |\n|---|---|---|");
-    for (int i = 0; i < kPhaseCount + 4; ++i)
+    std::fprintf(f, " init | segment | peak B/px | held B/px | µs/merge |\n|---|---|---|");
+    for (int i = 0; i < kPhaseCount + 5; ++i)
         std::fprintf(f, "---|");
     std::fprintf(f, "\n");
     for (const Row& r : rows) {
@@ -256,12 +267,13 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
         std::fprintf(f, "| %s | %dx%d | %.2f |", r.image.c_str(), r.width, r.height, mp);
         for (double ms : r.phaseMs)
             std::fprintf(f, " %.0f |", ms / mp);
-        std::fprintf(f, " %.0f | %.2f | %.0f | %.0f |\n", r.initMs / mp, r.segmentMs / mp,
-                     r.peakBytesPerPixel, r.heldBytesPerPixel);
+        std::fprintf(f, " %.0f | %.2f | %.0f | %.0f | %.2f |\n", r.initMs / mp, r.segmentMs / mp,
+                     r.peakBytesPerPixel, r.heldBytesPerPixel, r.stage1UsPerMerge);
     }
     std::fprintf(f,
                  "\nPhases, init and segment in milliseconds per megapixel (medians); memory in "
-                 "bytes per pixel: peak resident during init, and resident between queries.\n");
+                 "bytes per pixel: peak resident during init, and resident between queries; "
+                 "µs/merge: stage-1 time over its number of merges.\n");
     std::fprintf(f, "\n### One scribble query, step by step\n\n| image | MP |");
     for (const char* step : kQuerySteps)
         std::fprintf(f, " %s |", step);

@@ -98,33 +98,26 @@ void* M_RSST::rsst_emalloc(int n) {
     return block;
 }
 
+namespace {
+
+template <class T>
+void releaseBlock(T*& block) {
+    std::free(block);
+    block = nullptr;
+}
+
+}  // namespace
+
 // The pointers are cleared after release: the destructor runs the same release,
 // and a cleared pointer is what tells it that nothing is left to give back.
 void M_RSST::rsst_freeMemory() {
-    if (m_pPixels != nullptr) {
-        std::free(m_pPixels);
-        m_pPixels = nullptr;
-    }
-    if (m_pLinkNodes != nullptr) {
-        std::free(m_pLinkNodes);
-        m_pLinkNodes = nullptr;
-    }
-    if (m_pRegions != nullptr) {
-        std::free(m_pRegions);
-        m_pRegions = nullptr;
-    }
-    rsst_dropHeapCosts();
-    if (m_puiLinkMarks != nullptr) {
-        std::free(m_puiLinkMarks);
-        m_puiLinkMarks = nullptr;
-    }
-    if (m_ppLPA != nullptr) {
-        if (m_ppLPA[0] != nullptr) {
-            std::free(m_ppLPA[0]);
-        }
-        std::free(m_ppLPA);
-        m_ppLPA = nullptr;
-    }
+    releaseBlock(m_piNextPixel);
+    releaseBlock(m_pRegionEnds);
+    releaseBlock(m_pRegions);
+    releaseBlock(m_pRegionCold);
+    releaseBlock(m_puiLinkMarks);
+    releaseBlock(m_pLinks);
+    releaseBlock(m_pHeap);
     m_regionMap.deallocateArray();
     m_contourMap.deallocateArray();
     m_convL.deallocateArray();
@@ -133,6 +126,15 @@ void M_RSST::rsst_freeMemory() {
     m_filtL.deallocateArray();
     m_filtU.deallocateArray();
     m_filtV.deallocateArray();
+}
+
+M_RSST::RSSTRegionCold* M_RSST::rsst_coldRegions() {
+    if (m_pRegionCold == nullptr) {
+        const long long regions = static_cast<long long>(m_sWidth) * m_sHeight;
+        m_pRegionCold = static_cast<RSSTRegionCold*>(
+            rsst_emalloc(rsst_byteCount(regions, sizeof(RSSTRegionCold))));
+    }
+    return m_pRegionCold;
 }
 
 int M_RSST::rsst_byteCount(long long count, std::size_t recordSize) {
@@ -145,30 +147,18 @@ int M_RSST::rsst_byteCount(long long count, std::size_t recordSize) {
     return static_cast<int>(count * static_cast<long long>(recordSize));
 }
 
-// The five blocks of rsst_emalloc for the graph of a storage of these extents
-// (each rounded down to even); the region records are the largest of them.
+// The limit on pixels is what the engine has always accepted (it kept its
+// region records of 72 bytes in one block of an int byte count); every block
+// of the present layout fits an int byte count for images within it.
 bool M_RSST::byteCountsFit(int width, int height) {
     if (width <= 4 || height <= 4) {
         return true;  // only a warning, nothing is allocated
     }
     const long long w = width - width % 2;
     const long long h = height - height % 2;
-    const long long pixels = w * h;
-    if (pixels > INT_MAX) {
-        return false;  // keeps the link count below from leaving 64 bits
-    }
-    const long long links = h * (w - 1) + w * (h - 1);
-    const long long counts[5][2] = {
-        {pixels, static_cast<long long>(sizeof(RSSTRegion))},
-        {links + 1, static_cast<long long>(sizeof(RSSTLink*))},
-        {links + 1, static_cast<long long>(sizeof(RSSTLink))},
-        {2 * links, static_cast<long long>(sizeof(RSSTLinkNode))},
-        {pixels, static_cast<long long>(sizeof(RSSTPixel))},
-    };
-    for (const auto& c : counts) {
-        if (c[0] > INT_MAX / c[1]) {
-            return false;
-        }
-    }
-    return true;
+    return w * h <= MAX_PIXELS;
 }
+
+static_assert(sizeof(M_RSST::RSSTRegion) == 32, "stage-1 region records are 32 bytes");
+static_assert(sizeof(M_RSST::RSSTLink) == 20, "link records are 20 bytes");
+static_assert(sizeof(M_RSST::RSSTHeapEntry) == 16, "heap entries are 16 bytes");

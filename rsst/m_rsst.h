@@ -22,39 +22,60 @@ constexpr unsigned int INITREGNUM = 100;
 // work on the same state.
 class M_RSST {
 public:
-    struct RSSTLinkNode;
-    struct RSSTPixel;
-
+    // The merging state is held in index-based records sized to what the
+    // merge loops touch, so that a stage-1 merge reads few cache lines:
+    //
+    // - RSSTRegion (one per pixel, by region number): mean colour, size and
+    //   the head of the link list; 32 bytes.
+    // - RSSTRegionEnds (one per pixel): last pixel of the pixel list and the
+    //   tree node standing for the region. A region's pixel list always
+    //   starts with its own pixel (region p started as pixel p and survives
+    //   every merge it wins with its list head unchanged); m_piNextPixel[p]
+    //   is the pixel after p, -1 at the end.
+    // - RSSTLink (one per link, 1..L; record 0 is the sentinel): heap slot
+    //   (0 = dead), both regions, and both of its list nodes. List node
+    //   2k + s is side s of link k (side 0 in the list of m_iRegion1 at the
+    //   link's creation, side 1 in that of m_iRegion2); node 0 ends a list.
+    // - RSSTHeapEntry (slots 0..L): the binary min-heap of {cost, link}; slot 0
+    //   is the sentinel of cost -1.0. A live link's cost is the cost of its
+    //   heap entry.
+    // - RSSTRegionCold: what only stage 2 and the tuning tools read (colour
+    //   model, contour record, link count), taken when stage 2 starts.
     struct RSSTRegion {
         double m_dL;
         double m_dU;
         double m_dV;
-        unsigned int m_uiSize;  // 0 for a moment while a pass marks the region visited
-        RSSTLinkNode* m_pLinks;
-        RSSTPixel* m_pFirstPixel;
-        RSSTPixel* m_pLastPixel;
+        unsigned int m_uiSize;   // 0 for a moment while a pass marks the region visited
+        unsigned int m_uiLinks;  // first node of the link list, 0 = none
+    };
+
+    struct RSSTRegionEnds {
+        int m_iLastPixel;
+        int m_iTreeNode;
+    };
+
+    struct RSSTRegionCold {
         int m_iLUVModel;
         int m_iContour;
         int m_iNumberOfLinks;
-        int m_iTreeNode;
     };
 
     struct RSSTLink {
         unsigned int m_uiHeapIndex;  // slot in the heap, 0 = dead
+        int m_iRegion1;              // survives the merge
+        int m_iRegion2;              // is absorbed
+        unsigned int m_uiNext[2];    // next node after side 0 / side 1 of this link
+    };
+
+    struct RSSTHeapEntry {
         double m_dCost;
-        int m_iRegion1;  // survives the merge
-        int m_iRegion2;  // is absorbed
+        unsigned int m_uiLink;
     };
 
-    struct RSSTLinkNode {
-        RSSTLink* m_pLink;
-        RSSTLinkNode* m_pNext;
-    };
-
-    struct RSSTPixel {
-        int m_iPixel;
-        RSSTPixel* m_pNext;
-    };
+    static constexpr unsigned int rsst_nodeLink(unsigned int node) { return node >> 1; }
+    static constexpr unsigned int rsst_linkNode(unsigned int link, unsigned int side) {
+        return 2 * link + side;
+    }
 
     static constexpr int CONTOUR_SLOTS = 5001;
     static constexpr unsigned int CONTOUR_MAX_PIXELS = 5000;
@@ -84,9 +105,12 @@ public:
     void processFrame(S_CImageStorage& image, CBinaryTree& tree);
     void* rsst_emalloc(int n);
     void rsst_freeMemory();
-    // Whether the per-image byte counts of a storage of these extents fit the
-    // allocator's int counts; processFrame refuses images for which they do not.
+    // Whether a storage of these extents is within the supported size: at
+    // most MAX_PIXELS pixels after the cut to even extents, which keeps every
+    // per-image byte count within the allocator's int counts. processFrame
+    // refuses images beyond it.
     static bool byteCountsFit(int width, int height);
+    static constexpr long long MAX_PIXELS = 29826161;
     // Bytes of `count` records of `recordSize` bytes as the allocator's int
     // count, computed in 64 bits; a count beyond the int range is refused.
     static int rsst_byteCount(long long count, std::size_t recordSize);
@@ -164,9 +188,11 @@ public:
     unsigned int m_uiNumberOfLinks = 0;
     unsigned int m_uiNumberOfRegions;
     RSSTRegion* m_pRegions = nullptr;
-    RSSTLink** m_ppLPA = nullptr;
-    RSSTPixel* m_pPixels = nullptr;
-    RSSTLinkNode* m_pLinkNodes = nullptr;
+    RSSTHeapEntry* m_pHeap = nullptr;
+    RSSTLink* m_pLinks = nullptr;
+    RSSTRegionEnds* m_pRegionEnds = nullptr;
+    int* m_piNextPixel = nullptr;
+    RSSTRegionCold* m_pRegionCold = nullptr;
     LinkCostFn m_pfLinkCost;
     JointPropertiesFn m_pfJointProperties;
     RSSTContour* m_pContours = nullptr;
@@ -196,11 +222,25 @@ public:
     unsigned int* m_puiLinkMarks = nullptr;
     unsigned int m_uiLinkMarkRound = 0;
     unsigned int* rsst_linkMarks();
-    // While stage 1 merges, the cost of the link in every heap slot, in slot
-    // order (m_rsst_heap.cpp); null otherwise.
-    double* m_pdHeapCosts = nullptr;
-    void rsst_mirrorHeapCosts();
-    void rsst_dropHeapCosts();
+    // The stage-2 fields of every region, taken at their first use. Only the
+    // records of the regions left after stage 1 are ever written, so only
+    // their pages of the block become resident.
+    RSSTRegionCold* rsst_coldRegions();
+
+    // Views of the state for the passes over regions, the tools and tests.
+    int rsst_nextPixel(int pixel) const { return m_piNextPixel[pixel]; }
+    int rsst_treeNode(int region) const { return m_pRegionEnds[region].m_iTreeNode; }
+    // The link in heap slot k (1..m_uiNumberOfLinks) and the cost of a live link.
+    const RSSTLink& rsst_heapLink(unsigned int k) const { return m_pLinks[m_pHeap[k].m_uiLink]; }
+    double rsst_linkCost(unsigned int link) const {
+        return m_pHeap[m_pLinks[link].m_uiHeapIndex].m_dCost;
+    }
+
+    // The merge step of both stages (m_rsst_merge.cpp): the survivor takes the
+    // absorbed region's properties (through m_pfJointProperties), size and
+    // pixels, a tree node is appended for the union, and the links are
+    // maintained.
+    void rsst_mergeRegions(int absorbed, int survivor);
 };
 
 #endif

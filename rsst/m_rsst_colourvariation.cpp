@@ -1,5 +1,7 @@
 #include "rsst/m_rsst_colourvariation.h"
 
+#include <initializer_list>
+
 namespace {
 
 struct Planes {
@@ -51,12 +53,14 @@ void RsstColourVariation::start(M_RSST& engine) {
         double count, l, u, v, squares;
     };
     Sums sums[INITREGNUM] = {};
+    const M_RSST::RSSTRegionCold* const cold = engine.m_pRegionCold;
     for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
-        const int ends[2] = {engine.m_ppLPA[k]->m_iRegion1, engine.m_ppLPA[k]->m_iRegion2};
-        for (int r : ends) {
+        const M_RSST::RSSTLink& link = engine.rsst_heapLink(k);
+        for (int r : {link.m_iRegion1, link.m_iRegion2}) {
             linked[r] = round;
-            const int first = engine.m_pRegions[r].m_pFirstPixel->m_iPixel;
-            Sums& s = sums[engine.m_pRegions[r].m_iLUVModel];
+            // A region's pixel list starts with its own pixel.
+            const int first = r;
+            Sums& s = sums[cold[r].m_iLUVModel];
             s.l0 = p.l[first % width][first / width];
             s.u0 = p.u[first % width][first / width];
             s.v0 = p.v[first % width][first / width];
@@ -65,11 +69,10 @@ void RsstColourVariation::start(M_RSST& engine) {
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             const int r = map[x][y];
-            const M_RSST::RSSTRegion& region = engine.m_pRegions[r];
-            if (linked[r] != round || region.m_pFirstPixel->m_iPixel == y * width + x) {
+            if (linked[r] != round || r == y * width + x) {
                 continue;
             }
-            Sums& s = sums[region.m_iLUVModel];
+            Sums& s = sums[cold[r].m_iLUVModel];
             const double dl = p.l[x][y] - s.l0;
             const double du = p.u[x][y] - s.u0;
             const double dv = p.v[x][y] - s.v0;
@@ -96,10 +99,9 @@ void RsstColourVariation::start(M_RSST& engine) {
     }
 }
 
-void RsstColourVariation::merge(M_RSST& engine, const M_RSST::RSSTRegion& absorbed,
-                                const M_RSST::RSSTRegion& survivor) {
+void RsstColourVariation::merge(M_RSST& engine, int absorbed, int survivor) {
     const Planes p = planesOf(engine);
-    const int pixel = absorbed.m_pFirstPixel->m_iPixel;
+    const int pixel = absorbed;  // the first pixel of the absorbed region's list
     const int x = pixel % engine.m_sWidth;
     const int y = pixel / engine.m_sWidth;
     Moments head;
@@ -107,8 +109,9 @@ void RsstColourVariation::merge(M_RSST& engine, const M_RSST::RSSTRegion& absorb
     head.meanL = p.l[x][y];
     head.meanU = p.u[x][y];
     head.meanV = p.v[x][y];
-    Moments& kept = m_regions[survivor.m_iLUVModel];
-    kept = combine(combine(kept, head), m_regions[absorbed.m_iLUVModel]);
+    const M_RSST::RSSTRegionCold* const cold = engine.m_pRegionCold;
+    Moments& kept = m_regions[cold[survivor].m_iLUVModel];
+    kept = combine(combine(kept, head), m_regions[cold[absorbed].m_iLUVModel]);
 }
 
 double RsstColourVariation::average(const M_RSST& engine) const {
@@ -116,13 +119,14 @@ double RsstColourVariation::average(const M_RSST& engine) const {
     double sum = 0.0;
     double count = 0.0;
     for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
-        const int ends[2] = {engine.m_ppLPA[k]->m_iRegion1, engine.m_ppLPA[k]->m_iRegion2};
-        for (int r : ends) {
+        const M_RSST::RSSTLink& link = engine.rsst_heapLink(k);
+        for (int r : {link.m_iRegion1, link.m_iRegion2}) {
             const M_RSST::RSSTRegion& region = engine.m_pRegions[r];
-            if (seen[region.m_iLUVModel])
+            const int model = engine.m_pRegionCold[r].m_iLUVModel;
+            if (seen[model])
                 continue;
-            seen[region.m_iLUVModel] = true;
-            const Moments& m = m_regions[region.m_iLUVModel];
+            seen[model] = true;
+            const Moments& m = m_regions[model];
             const double dl = region.m_dL - m.meanL;
             const double du = region.m_dU - m.meanU;
             const double dv = region.m_dV - m.meanV;

@@ -20,8 +20,7 @@ public:
     void start(M_RSST& engine);
     // Folds the absorbed region into the survivor: its first pixel, which the
     // survivor's list will no longer start with, joins the summed pixels.
-    void merge(M_RSST& engine, const M_RSST::RSSTRegion& absorbed,
-               const M_RSST::RSSTRegion& survivor);
+    void merge(M_RSST& engine, int absorbed, int survivor);
     // The statistic of the current partition, over the regions that have a
     // link, as calcAvgColVariat visits them.
     double average(const M_RSST& engine) const;

@@ -44,12 +44,13 @@ void M_RSST::extractContours() {
     const int width = m_sWidth;
     const int height = m_sHeight;
 
+    RSSTRegionCold* const cold = rsst_coldRegions();
     int filled = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
         if (filled >= m_iNumberOfContours) {
             ErrorMsg("M_RSST::extractContours(...) -> Number of conours Excided!");
         }
-        region.m_iContour = filled;
+        cold[r].m_iContour = filled;
         RSSTContour& contour = m_pContours[filled];
         contour.m_uiNumberOfPixels = 0;
         contour.m_fLength = 0.0f;
@@ -57,8 +58,8 @@ void M_RSST::extractContours() {
         contour.m_iMaxX = width - 1;
         contour.m_iMaxY = height - 1;
         contour.m_iRegion = r;
-        for (const RSSTPixel* node = region.m_pFirstPixel; node != nullptr; node = node->m_pNext) {
-            map[node->m_iPixel % width][node->m_iPixel / width] = r;
+        for (int p = r; p >= 0; p = m_piNextPixel[p]) {
+            map[p % width][p / width] = r;
         }
         ++filled;
     });
@@ -76,7 +77,7 @@ void M_RSST::extractContours() {
                 neighboursHolding(map, x, y, v, same);
                 weight = localBoundaryLength(x, y, same);
             }
-            RSSTContour& contour = m_pContours[m_pRegions[v].m_iContour];
+            RSSTContour& contour = m_pContours[cold[v].m_iContour];
             if (contour.m_uiNumberOfPixels < CONTOUR_MAX_PIXELS) {
                 storeContourPixel(contour, x, y, 0.25f, weight);
             }

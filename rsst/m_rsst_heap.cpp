@@ -4,132 +4,85 @@
 #include <cstdlib>
 #include <cstring>
 
-// The heap is a binary min-heap of link pointers in m_ppLPA, slots 1 to
-// m_uiNumberOfLinks, children of k at 2k and 2k + 1. Every live link knows its
-// slot; a removed link has slot 0 (dead). The tie rules (a parent of equal cost
-// stops a move up, an equal child stops a move down, the left child wins a tie
-// between children) decide which of equally cheap links is merged first.
+// The heap is a binary min-heap of {cost, link} entries in m_pHeap, slots 1 to
+// m_uiNumberOfLinks, children of k at 2k and 2k + 1; a sift compares both
+// children in one cache line. Every live link knows its slot; a removed link
+// has slot 0 (dead). The tie rules (a parent of equal cost stops a move up, an
+// equal child stops a move down, the left child wins a tie between children)
+// decide which of equally cheap links is merged first. The entry in the slot
+// being repaired carries the cost that counts: callers write a changed cost
+// or a moved entry there first.
 
 namespace {
 
-// Where the sift operations read the cost of a slot: from its link record,
-// or from the mirror of slot costs that stage 1 keeps beside the heap (a
-// dense array, so that comparing two children touches one cache line
-// instead of two link records). Both give the same costs, so the same moves.
-struct LinkCosts {
-    M_RSST::RSSTLink* const* heap;
-    double at(unsigned k) const { return heap[k]->m_dCost; }
-    void put(unsigned, double) const {}
-};
+using Entry = M_RSST::RSSTHeapEntry;
+using Link = M_RSST::RSSTLink;
 
-struct MirroredCosts {
-    double* costs;
-    double at(unsigned k) const { return costs[k]; }
-    void put(unsigned k, double cost) const { costs[k] = cost; }
-};
-
-template <class Costs>
-unsigned siftUp(M_RSST::RSSTLink** heap, const Costs& costs, unsigned k) {
-    M_RSST::RSSTLink* const link = heap[k];
-    const double cost = link->m_dCost;
+inline unsigned siftUp(Entry* heap, Link* links, unsigned k) {
+    const Entry entry = heap[k];
     // The sentinel in slot 0 costs -1.0 and stops the loop at slot 1.
-    while (costs.at(k / 2) > cost) {
+    while (heap[k / 2].m_dCost > entry.m_dCost) {
         heap[k] = heap[k / 2];
-        costs.put(k, costs.at(k / 2));
-        heap[k]->m_uiHeapIndex = k;
+        links[heap[k].m_uiLink].m_uiHeapIndex = k;
         k /= 2;
     }
-    heap[k] = link;
-    costs.put(k, cost);
-    link->m_uiHeapIndex = k;
+    heap[k] = entry;
+    links[entry.m_uiLink].m_uiHeapIndex = k;
     return k;
 }
 
-template <class Costs>
-unsigned siftAround(M_RSST::RSSTLink** heap, const Costs& costs, unsigned n, unsigned k) {
-    M_RSST::RSSTLink* const link = heap[k];
-    const double cost = link->m_dCost;
-    if (costs.at(k / 2) > cost) {
-        return siftUp(heap, costs, k);
+inline unsigned siftAround(Entry* heap, Link* links, unsigned n, unsigned k) {
+    const Entry entry = heap[k];
+    if (heap[k / 2].m_dCost > entry.m_dCost) {
+        return siftUp(heap, links, k);
     }
     while (k <= n / 2) {
         unsigned c = 2 * k;
-        double childCost = costs.at(c);
-        if (c < n && childCost > costs.at(c + 1)) {
+        double childCost = heap[c].m_dCost;
+        if (c < n && childCost > heap[c + 1].m_dCost) {
             ++c;
-            childCost = costs.at(c);
+            childCost = heap[c].m_dCost;
         }
-        if (childCost >= cost) {
+        if (childCost >= entry.m_dCost) {
             break;
         }
         heap[k] = heap[c];
-        costs.put(k, childCost);
-        heap[k]->m_uiHeapIndex = k;
+        links[heap[k].m_uiLink].m_uiHeapIndex = k;
         k = c;
     }
-    heap[k] = link;
-    costs.put(k, cost);
-    link->m_uiHeapIndex = k;
+    heap[k] = entry;
+    links[entry.m_uiLink].m_uiHeapIndex = k;
     return k;
 }
 
 }  // namespace
 
 unsigned M_RSST::rsst_upHeapLPA(unsigned k) {
-    if (m_pdHeapCosts != nullptr) {
-        return siftUp(m_ppLPA, MirroredCosts{m_pdHeapCosts}, k);
-    }
-    return siftUp(m_ppLPA, LinkCosts{m_ppLPA}, k);
+    return siftUp(m_pHeap, m_pLinks, k);
 }
 
 unsigned M_RSST::rsst_reheapLPA(unsigned k) {
-    if (m_pdHeapCosts != nullptr) {
-        return siftAround(m_ppLPA, MirroredCosts{m_pdHeapCosts}, m_uiNumberOfLinks, k);
-    }
-    return siftAround(m_ppLPA, LinkCosts{m_ppLPA}, m_uiNumberOfLinks, k);
+    return siftAround(m_pHeap, m_pLinks, m_uiNumberOfLinks, k);
 }
 
-// The mirror holds the cost of the link in every slot 0 to m_uiNumberOfLinks
-// (slot 0: the sentinel). Every heap operation keeps it so; the slot being
-// repaired is the only one read from its link, which is where callers put
-// a changed cost or a moved link.
-void M_RSST::rsst_mirrorHeapCosts() {
-    if (m_pdHeapCosts != nullptr) {
-        return;
-    }
-    const long long slots = static_cast<long long>(m_uiNumberOfLinks) + 1;
-    m_pdHeapCosts = static_cast<double*>(rsst_emalloc(rsst_byteCount(slots, sizeof(double))));
-    for (long long k = 0; k < slots; ++k) {
-        m_pdHeapCosts[k] = m_ppLPA[k]->m_dCost;
-    }
-}
-
-void M_RSST::rsst_dropHeapCosts() {
-    std::free(m_pdHeapCosts);
-    m_pdHeapCosts = nullptr;
-}
-
+// Link n is record n: records are taken in order of creation.
 void M_RSST::rsst_setLink(int region1, int region2) {
     const unsigned n = m_uiNumberOfLinks + 1;
-    // While the heap is built slot n still points to record n: a sift-up never
-    // writes above the slot it starts from.
-    RSSTLink* link = m_ppLPA[n];
-    link->m_uiHeapIndex = n;
-    link->m_iRegion1 = region1;
-    link->m_iRegion2 = region2;
+    RSSTLink& link = m_pLinks[n];
+    link.m_uiHeapIndex = n;
+    link.m_iRegion1 = region1;
+    link.m_iRegion2 = region2;
     RSSTRegion* r1 = &m_pRegions[region1];
     RSSTRegion* r2 = &m_pRegions[region2];
-    link->m_dCost = (this->*m_pfLinkCost)(r1, r2);
+    m_pHeap[n].m_dCost = (this->*m_pfLinkCost)(r1, r2);
+    m_pHeap[n].m_uiLink = n;
     rsst_upHeapLPA(n);
     m_uiNumberOfLinks = n;
 
-    RSSTLinkNode* pair = &m_pLinkNodes[2 * static_cast<std::size_t>(n - 1)];
-    pair[0].m_pLink = link;
-    pair[0].m_pNext = r1->m_pLinks;
-    r1->m_pLinks = &pair[0];
-    pair[1].m_pLink = link;
-    pair[1].m_pNext = r2->m_pLinks;
-    r2->m_pLinks = &pair[1];
+    link.m_uiNext[0] = r1->m_uiLinks;
+    r1->m_uiLinks = rsst_linkNode(n, 0);
+    link.m_uiNext[1] = r2->m_uiLinks;
+    r2->m_uiLinks = rsst_linkNode(n, 1);
 }
 
 // One mark per region, taken with the graph's blocks (or at the first update
@@ -150,8 +103,10 @@ unsigned int* M_RSST::rsst_linkMarks() {
 }
 
 void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
-    RSSTRegion* regions = m_pRegions;
-    RSSTRegion* s = &regions[survivor];
+    RSSTRegion* const regions = m_pRegions;
+    RSSTLink* const links = m_pLinks;
+    RSSTHeapEntry* const heap = m_pHeap;
+    RSSTRegion& s = regions[survivor];
     // Phase 1: move the absorbed region's live links to the survivor, or drop
     // them when the survivor already has a link to the same region. Only the
     // survivor's list as it was on entry (S0) is searched; dead links in it
@@ -161,37 +116,39 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     // marking both regions of every link of S0 once answers every search.
     unsigned int* const marks = rsst_linkMarks();
     const unsigned int round = ++m_uiLinkMarkRound;
-    for (const RSSTLinkNode* n = s->m_pLinks; n != nullptr; n = n->m_pNext) {
-        marks[n->m_pLink->m_iRegion1] = round;
-        marks[n->m_pLink->m_iRegion2] = round;
+    for (unsigned node = s.m_uiLinks; node != 0;) {
+        const RSSTLink& link = links[rsst_nodeLink(node)];
+        marks[link.m_iRegion1] = round;
+        marks[link.m_iRegion2] = round;
+        node = link.m_uiNext[node & 1];
     }
-    RSSTLinkNode* node = regions[absorbed].m_pLinks;
-    while (node != nullptr) {
-        RSSTLinkNode* const next = node->m_pNext;
-        RSSTLink* const link = node->m_pLink;
-        if (link->m_uiHeapIndex != 0) {
-            const int other = link->m_iRegion1 == absorbed ? link->m_iRegion2 : link->m_iRegion1;
+    unsigned node = regions[absorbed].m_uiLinks;
+    while (node != 0) {
+        RSSTLink& link = links[rsst_nodeLink(node)];
+        const unsigned next = link.m_uiNext[node & 1];
+        if (link.m_uiHeapIndex != 0) {
+            const int other = link.m_iRegion1 == absorbed ? link.m_iRegion2 : link.m_iRegion1;
             if (marks[other] == round) {
                 // A duplicate (or the merged link itself): out of the heap; its
                 // nodes stay where they are, dead.
-                const unsigned i = link->m_uiHeapIndex;
+                const unsigned i = link.m_uiHeapIndex;
                 const unsigned n = m_uiNumberOfLinks;
                 if (i < n) {
-                    m_ppLPA[i] = m_ppLPA[n];
+                    heap[i] = heap[n];
                     m_uiNumberOfLinks = n - 1;
                     rsst_reheapLPA(i);
                 } else {
                     m_uiNumberOfLinks = n - 1;
                 }
-                link->m_uiHeapIndex = 0;
+                link.m_uiHeapIndex = 0;
             } else {
-                if (link->m_iRegion2 == absorbed) {
-                    link->m_iRegion2 = survivor;
+                if (link.m_iRegion2 == absorbed) {
+                    link.m_iRegion2 = survivor;
                 } else {
-                    link->m_iRegion1 = survivor;
+                    link.m_iRegion1 = survivor;
                 }
-                node->m_pNext = s->m_pLinks;
-                s->m_pLinks = node;
+                link.m_uiNext[node & 1] = s.m_uiLinks;
+                s.m_uiLinks = node;
             }
         }
         node = next;
@@ -199,21 +156,24 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
 
     // Phase 2: unlink the dead links from the survivor's list and refresh the
     // cost of every live one, since the survivor's properties have changed.
-    RSSTLinkNode* kept = nullptr;
-    for (RSSTLinkNode* n = s->m_pLinks; n != nullptr; n = n->m_pNext) {
-        RSSTLink* const link = n->m_pLink;
-        if (link->m_uiHeapIndex == 0) {
-            if (kept != nullptr) {
-                kept->m_pNext = n->m_pNext;
+    unsigned kept = 0;
+    for (node = s.m_uiLinks; node != 0;) {
+        RSSTLink& link = links[rsst_nodeLink(node)];
+        const unsigned next = link.m_uiNext[node & 1];
+        if (link.m_uiHeapIndex == 0) {
+            if (kept != 0) {
+                links[rsst_nodeLink(kept)].m_uiNext[kept & 1] = next;
             } else {
-                s->m_pLinks = n->m_pNext;
+                s.m_uiLinks = next;
             }
         } else {
-            link->m_dCost =
-                (this->*m_pfLinkCost)(&regions[link->m_iRegion1], &regions[link->m_iRegion2]);
-            rsst_reheapLPA(link->m_uiHeapIndex);
-            kept = n;
+            const unsigned slot = link.m_uiHeapIndex;
+            heap[slot].m_dCost =
+                (this->*m_pfLinkCost)(&regions[link.m_iRegion1], &regions[link.m_iRegion2]);
+            rsst_reheapLPA(slot);
+            kept = node;
         }
+        node = next;
     }
 }
 
@@ -223,9 +183,9 @@ void M_RSST::rsst_recalculateCosts() {
     // Slots 1 to i - 1 already form a heap of refreshed costs and a sift-up
     // from slot i touches nothing above i, so one pass rebuilds the heap.
     for (unsigned i = 1; i <= n; ++i) {
-        RSSTLink* const link = m_ppLPA[i];
-        link->m_dCost =
-            (this->*m_pfLinkCost)(&regions[link->m_iRegion1], &regions[link->m_iRegion2]);
-        rsst_upHeapLPA(link->m_uiHeapIndex);
+        const RSSTLink& link = m_pLinks[m_pHeap[i].m_uiLink];
+        m_pHeap[i].m_dCost =
+            (this->*m_pfLinkCost)(&regions[link.m_iRegion1], &regions[link.m_iRegion2]);
+        rsst_upHeapLPA(link.m_uiHeapIndex);
     }
 }

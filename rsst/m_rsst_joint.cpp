@@ -22,12 +22,14 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
     int** map = m_regionMap.getPtr2Array();
     const int width = m_sWidth;
     const int height = m_sHeight;
-    RSSTContour& kept = m_pContours[survivor->m_iContour];
-    RSSTContour& gone = m_pContours[absorbed->m_iContour];
+    const RSSTRegionCold& survivorCold = m_pRegionCold[survivor - m_pRegions];
+    const RSSTRegionCold& absorbedCold = m_pRegionCold[absorbed - m_pRegions];
+    RSSTContour& kept = m_pContours[survivorCold.m_iContour];
+    RSSTContour& gone = m_pContours[absorbedCold.m_iContour];
 
     const int label = map[kept.m_iX[0]][kept.m_iY[0]];
-    for (const RSSTPixel* node = absorbed->m_pFirstPixel; node != nullptr; node = node->m_pNext) {
-        map[node->m_iPixel % width][node->m_iPixel / width] = label;
+    for (int p = static_cast<int>(absorbed - m_pRegions); p >= 0; p = m_piNextPixel[p]) {
+        map[p % width][p / width] = label;
     }
 
     std::vector<ContourPoint> points;
@@ -65,8 +67,8 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
         storeContourPixel(kept, p.x, p.y, curvature, weight);
     }
 
-    CLUVColorModel& model = m_pLUVModels[survivor->m_iLUVModel];
-    for (const SLUVColor* c = m_pLUVModels[absorbed->m_iLUVModel].m_pFirstColor; c != nullptr;
+    CLUVColorModel& model = m_pLUVModels[survivorCold.m_iLUVModel];
+    for (const SLUVColor* c = m_pLUVModels[absorbedCold.m_iLUVModel].m_pFirstColor; c != nullptr;
          c = c->m_pNext) {
         model.appendColor(c->m_ulNumberOfPixels, c->m_dL, c->m_dU, c->m_dV);
     }

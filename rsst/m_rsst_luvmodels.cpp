@@ -24,15 +24,16 @@ int M_RSST::allocateLUVModels(int n) {
 // the sizes come back from the scratch table afterwards.
 void M_RSST::extractLUVModels() {
     RsstScratch sizes = rsstRegionScratch(*this);
+    RSSTRegionCold* const cold = rsst_coldRegions();
     int next = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         if (next >= m_iNumberOfLUVModels) {
             ErrorMsg("M_RSST::extractLUVModels(...) -> Number of LUV Models Excided!");
         }
         CLUVColorModel& model = m_pLUVModels[next];
         model.appendColor(static_cast<int>(region.m_uiSize), region.m_dL, region.m_dU, region.m_dV);
         model.updateDominantColors();
-        region.m_iLUVModel = next;
+        cold[r].m_iLUVModel = next;
         ++next;
     });
 }

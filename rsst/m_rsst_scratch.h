@@ -2,6 +2,7 @@
 #define BPTSEG_RSST_M_RSST_SCRATCH_H
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "rsst/m_rsst.h"
@@ -24,7 +25,7 @@ inline RsstScratch rsstRegionScratch(M_RSST& engine) {
 // scratch table by a pass that marked them visited (size 0).
 inline void rsstRestoreRegionSizes(M_RSST& engine, const int* sizes) {
     for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
-        const M_RSST::RSSTLink& link = *engine.m_ppLPA[k];
+        const M_RSST::RSSTLink& link = engine.rsst_heapLink(k);
         engine.m_pRegions[link.m_iRegion1].m_uiSize =
             static_cast<unsigned int>(sizes[link.m_iRegion1]);
         engine.m_pRegions[link.m_iRegion2].m_uiSize =
@@ -42,8 +43,8 @@ inline void rsstRestoreRegionSizes(M_RSST& engine, const int* sizes) {
 template <class Handle>
 void visitLinkedRegionsOnce(M_RSST& engine, int* sizes, Handle&& handle) {
     for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
-        const int ends[2] = {engine.m_ppLPA[k]->m_iRegion1, engine.m_ppLPA[k]->m_iRegion2};
-        for (int r : ends) {
+        const M_RSST::RSSTLink& link = engine.rsst_heapLink(k);
+        for (int r : {link.m_iRegion1, link.m_iRegion2}) {
             M_RSST::RSSTRegion& region = engine.m_pRegions[r];
             if (region.m_uiSize == 0) {
                 continue;

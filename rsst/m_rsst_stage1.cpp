@@ -30,41 +30,10 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     if (regions >= m_uiNumberOfRegions) {
         return;
     }
-    // The heap's slot costs are mirrored while this loop runs, which makes
-    // the many sifts cheaper and changes none of their moves.
-    struct MirrorScope {
-        M_RSST& engine;
-        ~MirrorScope() { engine.rsst_dropHeapCosts(); }
-    } scope{*this};
-    rsst_mirrorHeapCosts();
-    RSSTRegion* const records = m_pRegions;
     do {
         // The cheapest link; its first region survives.
-        const RSSTLink* const link = m_ppLPA[1];
-        const int survivor = link->m_iRegion1;
-        const int absorbed = link->m_iRegion2;
-        RSSTRegion* const s = &records[survivor];
-        RSSTRegion* const a = &records[absorbed];
-
-        (this->*m_pfJointProperties)(a, s);
-        s->m_uiSize += a->m_uiSize;
-        s->m_pLastPixel->m_pNext = a->m_pFirstPixel;
-        s->m_pLastPixel = a->m_pLastPixel;
-
-        STreeNode* const nodes = m_pTree->m_pNodes;
-        const int n = m_pTree->m_iNumberOfNodes;
-        STreeNode& node = nodes[n];
-        node.m_iParent = -1;
-        node.m_iLeftChild = a->m_iTreeNode;
-        node.m_iRightChild = s->m_iTreeNode;
-        node.m_iColumn = -1;
-        node.m_iRow = -1;
-        m_pTree->m_iNumberOfNodes = n + 1;
-        nodes[a->m_iTreeNode].m_iParent = n;
-        nodes[s->m_iTreeNode].m_iParent = n;
-        s->m_iTreeNode = n;
-
-        rsst_updateLinks(absorbed, survivor);
+        const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
+        rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);
         --m_uiNumberOfRegions;
     } while (regions < m_uiNumberOfRegions);
 }

@@ -19,39 +19,20 @@ void M_RSST::merge_ColorAndContour() {
 
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
-        m_dStatMinCost[n] = m_ppLPA[1]->m_dCost;
+        m_dStatMinCost[n] = m_pHeap[1].m_dCost;
         m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);
 
-        const RSSTLink* link = m_ppLPA[1];
-        const int survivorIndex = link->m_iRegion1;
-        const int absorbedIndex = link->m_iRegion2;
-        RSSTRegion* survivor = &m_pRegions[survivorIndex];
-        RSSTRegion* absorbed = &m_pRegions[absorbedIndex];
-
-        const unsigned int smaller =
-            survivor->m_uiSize < absorbed->m_uiSize ? survivor->m_uiSize : absorbed->m_uiSize;
+        const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
+        const int survivor = link.m_iRegion1;
+        const int absorbed = link.m_iRegion2;
+        const unsigned int sizeS = m_pRegions[survivor].m_uiSize;
+        const unsigned int sizeA = m_pRegions[absorbed].m_uiSize;
+        const unsigned int smaller = sizeS < sizeA ? sizeS : sizeA;
         m_dStatSizeRatio[n] = static_cast<double>(smaller) / static_cast<double>(m_uiImageSize);
 
-        (this->*m_pfJointProperties)(absorbed, survivor);
-        variation.merge(*this, *absorbed, *survivor);
-        survivor->m_uiSize += absorbed->m_uiSize;
-        survivor->m_pLastPixel->m_pNext = absorbed->m_pFirstPixel;
-        survivor->m_pLastPixel = absorbed->m_pLastPixel;
-
-        const int node = m_pTree->m_iNumberOfNodes;
-        m_pTree->m_iNumberOfNodes = node + 1;
-        STreeNode& merged = m_pTree->m_pNodes[node];
-        merged.m_iLeftChild = absorbed->m_iTreeNode;
-        merged.m_iRightChild = survivor->m_iTreeNode;
-        merged.m_iParent = -1;
-        merged.m_iRow = -1;
-        merged.m_iColumn = -1;
-        m_pTree->m_pNodes[absorbed->m_iTreeNode].m_iParent = node;
-        m_pTree->m_pNodes[survivor->m_iTreeNode].m_iParent = node;
-        survivor->m_iTreeNode = node;
-
-        rsst_updateLinks(absorbedIndex, survivorIndex);
+        variation.merge(*this, absorbed, survivor);
+        rsst_mergeRegions(absorbed, survivor);
         m_uiNumberOfRegions -= 1;
     }
 }

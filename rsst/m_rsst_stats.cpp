@@ -22,11 +22,10 @@ double M_RSST::calcAvgColVariat(double /*fraction*/) {
 
     double sum = 0.0;
     int count = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
-        for (const RSSTPixel* node = region.m_pFirstPixel->m_pNext; node != nullptr;
-             node = node->m_pNext) {
-            const int x = node->m_iPixel % width;
-            const int y = node->m_iPixel / width;
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+        for (int p = m_piNextPixel[r]; p >= 0; p = m_piNextPixel[p]) {
+            const int x = p % width;
+            const int y = p / width;
             const double dl = region.m_dL - planeL[x][y];
             const double du = region.m_dU - planeU[x][y];
             const double dv = region.m_dV - planeV[x][y];
@@ -42,8 +41,9 @@ double M_RSST::calcAvgColVariat(double /*fraction*/) {
 double M_RSST::calcAvgContrast(double /*fraction*/) {
     double sum = 0.0;
     for (unsigned int k = 1; k <= m_uiNumberOfLinks; ++k) {
-        const RSSTRegion& a = m_pRegions[m_ppLPA[k]->m_iRegion1];
-        const RSSTRegion& b = m_pRegions[m_ppLPA[k]->m_iRegion2];
+        const RSSTLink& link = rsst_heapLink(k);
+        const RSSTRegion& a = m_pRegions[link.m_iRegion1];
+        const RSSTRegion& b = m_pRegions[link.m_iRegion2];
         const double dl = a.m_dL - b.m_dL;
         const double du = a.m_dU - b.m_dU;
         const double dv = a.m_dV - b.m_dV;

@@ -56,10 +56,12 @@ double M_RSST::linkCost_TBM(RSSTRegion* first, RSSTRegion* second) {
     const int width = m_sWidth;
     const int height = m_sHeight;
 
-    const CLUVColorModel& modelA = m_pLUVModels[first->m_iLUVModel];
-    const CLUVColorModel& modelB = m_pLUVModels[second->m_iLUVModel];
-    const RSSTContour& contourA = m_pContours[first->m_iContour];
-    const RSSTContour& contourB = m_pContours[second->m_iContour];
+    const RSSTRegionCold& coldA = m_pRegionCold[first - m_pRegions];
+    const RSSTRegionCold& coldB = m_pRegionCold[second - m_pRegions];
+    const CLUVColorModel& modelA = m_pLUVModels[coldA.m_iLUVModel];
+    const CLUVColorModel& modelB = m_pLUVModels[coldB.m_iLUVModel];
+    const RSSTContour& contourA = m_pContours[coldA.m_iContour];
+    const RSSTContour& contourB = m_pContours[coldB.m_iContour];
     const int labelA = contourA.m_iRegion;
     const int labelB = contourB.m_iRegion;
     const double nA = first->m_uiSize;

@@ -3,7 +3,6 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
-#include "rsst/m_rsst_scratch.h"
 #include "tuning/tuning_file.h"
 
 namespace {
@@ -48,8 +47,8 @@ void M_RSST::writeContours() {
         }
     }
     std::fprintf(stderr, "\nnlink=%d", static_cast<int>(m_uiNumberOfLinks));
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
-        const RSSTContour& contour = m_pContours[region.m_iContour];
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
+        const RSSTContour& contour = m_pContours[m_pRegionCold[r].m_iContour];
         std::fprintf(stderr, "\nm_uiNumberOfPixels=%d",
                      static_cast<int>(contour.m_uiNumberOfPixels));
         for (unsigned int j = 0; j < contour.m_uiNumberOfPixels; ++j) {

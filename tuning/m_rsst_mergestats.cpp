@@ -33,14 +33,17 @@ void M_RSST::extractLinkNumbers() {
     if (sizes == nullptr) {
         MemoryErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
     }
-    visitLinkedRegionsOnce(*this, sizes.get(), [](int, RSSTRegion& region) {
+    RSSTRegionCold* const cold = rsst_coldRegions();
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         int live = 0;
-        for (const RSSTLinkNode* node = region.m_pLinks; node != nullptr; node = node->m_pNext) {
-            if (node->m_pLink->m_uiHeapIndex != 0) {
+        for (unsigned node = region.m_uiLinks; node != 0;) {
+            const RSSTLink& link = m_pLinks[rsst_nodeLink(node)];
+            if (link.m_uiHeapIndex != 0) {
                 ++live;
             }
+            node = link.m_uiNext[node & 1];
         }
-        region.m_iNumberOfLinks = live;
+        cold[r].m_iNumberOfLinks = live;
     });
 }
 
@@ -52,9 +55,9 @@ double M_RSST::calcMedianContrast(double) {
         MemoryErrorMsg("M_RSST::calcMedianContrast(...) -> Memory allocation error!");
     }
     for (unsigned int i = 1; i <= m_uiNumberOfLinks; ++i) {
-        const RSSTLink* link = m_ppLPA[i];
+        const RSSTLink& link = rsst_heapLink(i);
         contrasts[i - 1] = static_cast<float>(
-            squaredDistance(m_pRegions[link->m_iRegion1], m_pRegions[link->m_iRegion2]));
+            squaredDistance(m_pRegions[link.m_iRegion1], m_pRegions[link.m_iRegion2]));
     }
     const double m = median(contrasts.get(), static_cast<int>(m_uiNumberOfLinks));
     return kContrastCap < m ? kContrastCap : m;
@@ -74,11 +77,10 @@ double M_RSST::calcPSNR(double) {
     const int width = m_sWidth;
     double sum = 0.0;
     int count = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
-        for (const RSSTPixel* node = region.m_pFirstPixel->m_pNext; node != nullptr;
-             node = node->m_pNext) {
-            const int x = node->m_iPixel % width;
-            const int y = node->m_iPixel / width;
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+        for (int p = m_piNextPixel[r]; p >= 0; p = m_piNextPixel[p]) {
+            const int x = p % width;
+            const int y = p / width;
             sum += std::fabs(region.m_dL - planeL[x][y]) + std::fabs(region.m_dU - planeU[x][y]) +
                    std::fabs(region.m_dV - planeV[x][y]);
             ++count;

@@ -7,7 +7,6 @@
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
 #include "tuning/luv2rgb.h"
-#include "rsst/m_rsst_scratch.h"
 #include "tuning/tuning_file.h"
 
 namespace {
@@ -131,8 +130,9 @@ int M_RSST::writeColorShades() {
     std::fprintf(file.get(), "P3");
     std::fprintf(file.get(), "\n%d %d", kStripColumns, static_cast<int>((rows + 1) * blocks));
     std::fprintf(file.get(), "\n%d", 255);
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion& region) {
-        writeRegionShades(file.get(), &m_pLUVModels[region.m_iLUVModel], static_cast<int>(rows));
+    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
+        writeRegionShades(file.get(), &m_pLUVModels[m_pRegionCold[r].m_iLUVModel],
+                          static_cast<int>(rows));
     });
     std::fprintf(file.get(), "\n");
     sizes.reset();

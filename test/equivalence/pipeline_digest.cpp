@@ -38,14 +38,15 @@ std::uint64_t planesDigest(M_RSST& e) {
     return h.value();
 }
 
-void addRegion(Fnv1a& h, const M_RSST::RSSTRegion& r) {
+void addRegion(Fnv1a& h, const M_RSST& e, int region) {
+    const M_RSST::RSSTRegion& r = e.m_pRegions[region];
     h.addDouble(r.m_dL);
     h.addDouble(r.m_dU);
     h.addDouble(r.m_dV);
     h.addInt(r.m_uiSize);
-    h.addInt(r.m_iTreeNode);
-    for (const M_RSST::RSSTPixel* p = r.m_pFirstPixel; p != nullptr; p = p->m_pNext) {
-        h.addInt(p->m_iPixel);
+    h.addInt(e.rsst_treeNode(region));
+    for (int p = region; p >= 0; p = e.rsst_nextPixel(p)) {
+        h.addInt(p);
     }
 }
 
@@ -57,15 +58,15 @@ std::uint64_t heapDigest(const M_RSST& e) {
     h.addInt(e.m_uiNumberOfRegions);
     std::vector<char> seen(static_cast<std::size_t>(e.m_sWidth) * e.m_sHeight, 0);
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        const M_RSST::RSSTLink& l = *e.m_ppLPA[k];
-        h.addDouble(l.m_dCost);
+        const M_RSST::RSSTLink& l = e.rsst_heapLink(k);
+        h.addDouble(e.m_pHeap[k].m_dCost);
         h.addInt(l.m_uiHeapIndex);
         h.addInt(l.m_iRegion1);
         h.addInt(l.m_iRegion2);
         for (int r : {l.m_iRegion1, l.m_iRegion2}) {
             if (!seen[r]) {
                 seen[r] = 1;
-                addRegion(h, e.m_pRegions[r]);
+                addRegion(h, e, r);
             }
         }
     }
@@ -77,7 +78,7 @@ std::uint64_t heapDigest(const M_RSST& e) {
 class RecordingEngine : public M_RSST {
 public:
     void recordAndJoin(RSSTRegion* absorbed, RSSTRegion* survivor) {
-        m_costs.addDouble(m_ppLPA[1]->m_dCost);
+        m_costs.addDouble(m_pHeap[1].m_dCost);
         jointProperties_ColorMean(absorbed, survivor);
     }
     Fnv1a m_costs;

@@ -31,7 +31,7 @@ inline std::vector<char> liveRegions(const M_RSST& e) {
     const int n = e.m_sWidth * e.m_sHeight;
     std::vector<char> live(n, 0);
     for (int r = 0; r < n; ++r) {
-        live[r] = e.m_pTree->m_pNodes[e.m_pRegions[r].m_iTreeNode].m_iParent == -1;
+        live[r] = e.m_pTree->m_pNodes[e.rsst_treeNode(r)].m_iParent == -1;
     }
     return live;
 }
@@ -40,17 +40,16 @@ inline std::vector<char> liveRegions(const M_RSST& e) {
 // m_uiHeapIndex of the link in every slot equal to the slot.
 inline ::testing::AssertionResult checkHeapOrder(const M_RSST& e) {
     const unsigned n = e.m_uiNumberOfLinks;
-    const Link* records = e.m_ppLPA[0];
-    if (records[0].m_dCost != -1.0 || records[0].m_iRegion1 != -1 || records[0].m_iRegion2 != -1) {
-        return ::testing::AssertionFailure() << "sentinel record changed";
+    if (e.m_pHeap[0].m_dCost != -1.0 || e.m_pHeap[0].m_uiLink != 0) {
+        return ::testing::AssertionFailure() << "sentinel entry changed";
     }
     for (unsigned k = 1; k <= n; ++k) {
-        const Link* l = e.m_ppLPA[k];
-        if (l->m_uiHeapIndex != k) {
+        const Link& l = e.rsst_heapLink(k);
+        if (l.m_uiHeapIndex != k) {
             return ::testing::AssertionFailure()
-                   << "slot " << k << " holds a link whose heap index is " << l->m_uiHeapIndex;
+                   << "slot " << k << " holds a link whose heap index is " << l.m_uiHeapIndex;
         }
-        if (k > 1 && e.m_ppLPA[k / 2]->m_dCost > l->m_dCost) {
+        if (k > 1 && e.m_pHeap[k / 2].m_dCost > e.m_pHeap[k].m_dCost) {
             return ::testing::AssertionFailure() << "heap order broken at slot " << k;
         }
     }
@@ -65,7 +64,7 @@ inline ::testing::AssertionResult checkHeap(const M_RSST& e) {
         return order;
     }
     const unsigned n = e.m_uiNumberOfLinks;
-    const Link* records = e.m_ppLPA[0];
+    const Link* records = e.m_pLinks;
     unsigned live = 0;
     for (unsigned i = 1; i <= initialLinks(e); ++i) {
         const unsigned k = records[i].m_uiHeapIndex;
@@ -73,7 +72,7 @@ inline ::testing::AssertionResult checkHeap(const M_RSST& e) {
             continue;
         }
         ++live;
-        if (k > n || e.m_ppLPA[k] != &records[i]) {
+        if (k > n || e.m_pHeap[k].m_uiLink != i) {
             return ::testing::AssertionFailure()
                    << "live link record " << i << " is not in its slot " << k;
         }
@@ -91,7 +90,7 @@ inline ::testing::AssertionResult checkHeap(const M_RSST& e) {
 inline ::testing::AssertionResult checkLinks(const M_RSST& e) {
     const std::vector<char> live = liveRegions(e);
     const unsigned links = initialLinks(e);
-    const Link* records = e.m_ppLPA[0];
+    const Link* records = e.m_pLinks;
     std::set<std::pair<int, int>> pairs;
     for (unsigned i = 1; i <= links; ++i) {
         const Link& l = records[i];
@@ -114,20 +113,21 @@ inline ::testing::AssertionResult checkLinks(const M_RSST& e) {
             continue;
         }
         unsigned steps = 0;
-        for (const M_RSST::RSSTLinkNode* node = e.m_pRegions[r].m_pLinks; node != nullptr;
-             node = node->m_pNext) {
+        for (unsigned node = e.m_pRegions[r].m_uiLinks; node != 0;
+             node = records[M_RSST::rsst_nodeLink(node)].m_uiNext[node & 1]) {
             if (++steps > 2 * links) {
                 return ::testing::AssertionFailure() << "link list of " << r << " loops";
             }
-            const Link* l = node->m_pLink;
-            if (l->m_uiHeapIndex == 0) {
+            const unsigned i = M_RSST::rsst_nodeLink(node);
+            const Link& l = records[i];
+            if (l.m_uiHeapIndex == 0) {
                 continue;
             }
-            if (l->m_iRegion1 != static_cast<int>(r) && l->m_iRegion2 != static_cast<int>(r)) {
+            if (l.m_iRegion1 != static_cast<int>(r) && l.m_iRegion2 != static_cast<int>(r)) {
                 return ::testing::AssertionFailure() << "list of " << r << " holds a live link of "
-                                                     << l->m_iRegion1 << " and " << l->m_iRegion2;
+                                                     << l.m_iRegion1 << " and " << l.m_iRegion2;
             }
-            ++seen[l - records];
+            ++seen[i];
         }
     }
     for (unsigned i = 1; i <= links; ++i) {
@@ -140,8 +140,8 @@ inline ::testing::AssertionResult checkLinks(const M_RSST& e) {
 }
 
 // The pixel lists of the live regions partition the image: each starts with
-// the region's own pixel, ends at m_pLastPixel and holds m_uiSize pixels; the
-// number of live regions is m_uiNumberOfRegions.
+// the region's own pixel, ends at its last pixel and holds m_uiSize pixels;
+// the number of live regions is m_uiNumberOfRegions.
 inline ::testing::AssertionResult checkRegions(const M_RSST& e) {
     const std::vector<char> live = liveRegions(e);
     const int n = static_cast<int>(live.size());
@@ -154,23 +154,19 @@ inline ::testing::AssertionResult checkRegions(const M_RSST& e) {
         }
         ++regions;
         const Region& reg = e.m_pRegions[r];
-        if (reg.m_pFirstPixel != &e.m_pPixels[r]) {
-            return ::testing::AssertionFailure()
-                   << "region " << r << " does not start with its pixel";
-        }
         unsigned size = 0;
-        const M_RSST::RSSTPixel* last = nullptr;
-        for (const M_RSST::RSSTPixel* p = reg.m_pFirstPixel; p != nullptr; p = p->m_pNext) {
-            if (p->m_iPixel < 0 || p->m_iPixel >= n || covered[p->m_iPixel]) {
+        int last = -1;
+        for (int p = r; p >= 0; p = e.rsst_nextPixel(p)) {
+            if (p >= n || covered[p]) {
                 return ::testing::AssertionFailure()
-                       << "pixel " << p->m_iPixel << " listed twice or out of range";
+                       << "pixel " << p << " listed twice or out of range";
             }
-            covered[p->m_iPixel] = 1;
+            covered[p] = 1;
             ++size;
             ++pixels;
             last = p;
         }
-        if (last != reg.m_pLastPixel || size != reg.m_uiSize) {
+        if (last != e.m_pRegionEnds[r].m_iLastPixel || size != reg.m_uiSize) {
             return ::testing::AssertionFailure()
                    << "region " << r << " lists " << size << " pixels, size " << reg.m_uiSize;
         }
@@ -202,9 +198,8 @@ inline ::testing::AssertionResult checkForest(const M_RSST& e) {
         if (!live[r]) {
             continue;
         }
-        for (const M_RSST::RSSTPixel* p = e.m_pRegions[r].m_pFirstPixel; p != nullptr;
-             p = p->m_pNext) {
-            owner[p->m_iPixel] = r;
+        for (int p = r; p >= 0; p = e.rsst_nextPixel(p)) {
+            owner[p] = r;
         }
     }
     std::vector<char> visited(t.m_iNumberOfNodes, 0);
@@ -213,7 +208,7 @@ inline ::testing::AssertionResult checkForest(const M_RSST& e) {
         if (!live[r]) {
             continue;
         }
-        std::vector<int> stack{e.m_pRegions[r].m_iTreeNode};
+        std::vector<int> stack{e.rsst_treeNode(r)};
         while (!stack.empty()) {
             const int k = stack.back();
             stack.pop_back();
@@ -268,9 +263,9 @@ inline ::testing::AssertionResult checkMeanColours(M_RSST& e, double tolerance) 
         }
         const Region& reg = e.m_pRegions[r];
         double sums[3] = {0.0, 0.0, 0.0};
-        for (const M_RSST::RSSTPixel* p = reg.m_pFirstPixel; p != nullptr; p = p->m_pNext) {
+        for (int p = static_cast<int>(r); p >= 0; p = e.rsst_nextPixel(p)) {
             for (int c = 0; c < 3; ++c) {
-                sums[c] += planes[c][p->m_iPixel % w][p->m_iPixel / w];
+                sums[c] += planes[c][p % w][p / w];
             }
         }
         const double means[3] = {reg.m_dL, reg.m_dU, reg.m_dV};

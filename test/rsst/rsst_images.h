@@ -88,7 +88,7 @@ inline unsigned linkCount(const M_RSST& engine) {
 
 // Record k of the link block (record 0 is the sentinel).
 inline M_RSST::RSSTLink* linkRecord(const M_RSST& engine, unsigned k) {
-    return engine.m_ppLPA[0] + k;
+    return engine.m_pLinks + k;
 }
 
 }  // namespace rsst_test

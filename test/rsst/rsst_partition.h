@@ -51,7 +51,8 @@ struct Partition {
 };
 
 // Sets the engine to the state of `part`: planes, regions (size, mean colour
-// of their pixels, pixel list in pixel order), one link per pair of
+// of their pixels, pixel list from the region's own pixel on, the others in
+// pixel order), one link per pair of
 // 4-adjacent regions in the heap (created in scan order, horizontal pairs
 // first, each with the earlier pixel's region first), both maps allocated.
 // With a tree, each region gets one node of its own, numbered in order of the
@@ -86,25 +87,30 @@ inline void buildPartition(M_RSST& e, const Partition& part, unsigned int contou
 
     using Region = M_RSST::RSSTRegion;
     e.m_pRegions = static_cast<Region*>(e.rsst_emalloc(n * static_cast<int>(sizeof(Region))));
-    e.m_pPixels = static_cast<M_RSST::RSSTPixel*>(
-        e.rsst_emalloc(n * static_cast<int>(sizeof(M_RSST::RSSTPixel))));
+    e.m_pRegionEnds = static_cast<M_RSST::RSSTRegionEnds*>(
+        e.rsst_emalloc(n * static_cast<int>(sizeof(M_RSST::RSSTRegionEnds))));
+    e.m_piNextPixel = static_cast<int*>(e.rsst_emalloc(n * static_cast<int>(sizeof(int))));
     for (int r = 0; r < n; ++r) {
-        e.m_pRegions[r] = Region{0.0, 0.0, 0.0, 0, nullptr, nullptr, nullptr, -1, -1, 0, -1};
+        e.m_pRegions[r] = Region{0.0, 0.0, 0.0, 0, 0};
+        e.m_pRegionEnds[r] = M_RSST::RSSTRegionEnds{-1, -1};
+        e.m_piNextPixel[r] = -1;
     }
+    // Every list starts with the region's own pixel (the engine's layout
+    // rule), the other pixels follow in pixel order.
     std::set<int> regions;
+    for (int r = 0; r < n; ++r) {
+        if (part.labels[r] == r) {
+            regions.insert(r);
+            e.m_pRegionEnds[r].m_iLastPixel = r;
+        }
+    }
     for (int p = 0; p < n; ++p) {
         const int r = part.labels[p];
-        regions.insert(r);
         Region& region = e.m_pRegions[r];
-        M_RSST::RSSTPixel* node = &e.m_pPixels[p];
-        node->m_iPixel = p;
-        node->m_pNext = nullptr;
-        if (region.m_pLastPixel == nullptr) {
-            region.m_pFirstPixel = node;
-        } else {
-            region.m_pLastPixel->m_pNext = node;
+        if (p != r) {
+            e.m_piNextPixel[e.m_pRegionEnds[r].m_iLastPixel] = p;
+            e.m_pRegionEnds[r].m_iLastPixel = p;
         }
-        region.m_pLastPixel = node;
         region.m_uiSize += 1;
         region.m_dL += part.L[p];
         region.m_dU += part.U[p];
@@ -138,16 +144,12 @@ inline void buildPartition(M_RSST& e, const Partition& part, unsigned int contou
         }
     }
     const int links = static_cast<int>(pairs.size());
-    e.m_ppLPA = static_cast<M_RSST::RSSTLink**>(
-        e.rsst_emalloc((links + 1) * static_cast<int>(sizeof(M_RSST::RSSTLink*))));
-    auto* records = static_cast<M_RSST::RSSTLink*>(
+    e.m_pHeap = static_cast<M_RSST::RSSTHeapEntry*>(
+        e.rsst_emalloc((links + 1) * static_cast<int>(sizeof(M_RSST::RSSTHeapEntry))));
+    e.m_pLinks = static_cast<M_RSST::RSSTLink*>(
         e.rsst_emalloc((links + 1) * static_cast<int>(sizeof(M_RSST::RSSTLink))));
-    records[0] = M_RSST::RSSTLink{0, -1.0, -1, -1};
-    for (int i = 0; i <= links; ++i) {
-        e.m_ppLPA[i] = &records[i];
-    }
-    e.m_pLinkNodes = static_cast<M_RSST::RSSTLinkNode*>(e.rsst_emalloc(
-        (2 * links > 0 ? 2 * links : 1) * static_cast<int>(sizeof(M_RSST::RSSTLinkNode))));
+    e.m_pHeap[0] = M_RSST::RSSTHeapEntry{-1.0, 0};
+    e.m_pLinks[0] = M_RSST::RSSTLink{0, -1, -1, {0, 0}};
     e.m_uiNumberOfLinks = 0;
     e.m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
     for (const auto& pr : pairs) {
@@ -160,7 +162,7 @@ inline void buildPartition(M_RSST& e, const Partition& part, unsigned int contou
         for (int r : regions) {
             const int node = tree->m_iNumberOfNodes++;
             tree->m_pNodes[node] = STreeNode{-1, -1, -1, r % w, r / w, -1, -1};
-            e.m_pRegions[r].m_iTreeNode = node;
+            e.m_pRegionEnds[r].m_iTreeNode = node;
         }
         tree->m_iNumberOfLeaves = tree->m_iNumberOfNodes;
     }

@@ -72,7 +72,7 @@ Partition halves() {
 }
 
 const M_RSST::RSSTContour& contourOf(const M_RSST& e, int region) {
-    return e.m_pContours[e.m_pRegions[region].m_iContour];
+    return e.m_pContours[e.m_pRegionCold[region].m_iContour];
 }
 
 TEST(Contours, HalvesOfAFourByFourImage) {
@@ -82,8 +82,8 @@ TEST(Contours, HalvesOfAFourByFourImage) {
     e.extractContours();
 
     // One link: its first region gets record 0.
-    EXPECT_EQ(e.m_pRegions[e.m_ppLPA[1]->m_iRegion1].m_iContour, 0);
-    EXPECT_EQ(e.m_pRegions[e.m_ppLPA[1]->m_iRegion2].m_iContour, 1);
+    EXPECT_EQ(e.m_pRegionCold[e.rsst_heapLink(1).m_iRegion1].m_iContour, 0);
+    EXPECT_EQ(e.m_pRegionCold[e.rsst_heapLink(1).m_iRegion2].m_iContour, 1);
     EXPECT_EQ(e.m_pRegions[0].m_uiSize, 8u);
     EXPECT_EQ(e.m_pRegions[2].m_uiSize, 8u);
 

@@ -31,7 +31,7 @@ TEST(JointProperties, MergingTheHalvesOfAFourByFourImage) {
             EXPECT_EQ(e.m_regionMap.getPtr2Array()[x][y], 0);
         }
     }
-    const M_RSST::RSSTContour& kept = e.m_pContours[left.m_iContour];
+    const M_RSST::RSSTContour& kept = e.m_pContours[e.m_pRegionCold[0].m_iContour];
     const std::pair<int, int> order[12] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 3},
                                            {2, 0}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
     ASSERT_EQ(kept.m_uiNumberOfPixels, 12u);
@@ -45,13 +45,13 @@ TEST(JointProperties, MergingTheHalvesOfAFourByFourImage) {
     EXPECT_EQ(kept.m_fInnerLength, 0.0f);
     EXPECT_EQ(kept.m_iRegion, 0);
 
-    const M_RSST::RSSTContour& gone = e.m_pContours[right.m_iContour];
+    const M_RSST::RSSTContour& gone = e.m_pContours[e.m_pRegionCold[2].m_iContour];
     EXPECT_EQ(gone.m_uiNumberOfPixels, 0u);
     EXPECT_EQ(gone.m_fLength, 0.0f);
     EXPECT_EQ(gone.m_fInnerLength, 0.0f);
     EXPECT_EQ(gone.m_iRegion, 2);
 
-    const CLUVColorModel& model = e.m_pLUVModels[left.m_iLUVModel];
+    const CLUVColorModel& model = e.m_pLUVModels[e.m_pRegionCold[0].m_iLUVModel];
     EXPECT_EQ(model.m_ulNumberOfPixels, 16u);
     ASSERT_NE(model.m_pFirstDominant, nullptr);
     ASSERT_NE(model.m_pFirstDominant->m_pNext, nullptr);
@@ -60,7 +60,7 @@ TEST(JointProperties, MergingTheHalvesOfAFourByFourImage) {
     EXPECT_EQ(model.m_pLastDominant->m_dWeight, 0.5);
     EXPECT_NEAR(model.m_dSelfSimilarity, 0.981273, 1e-6);
     EXPECT_EQ(model.m_dMeanChroma, 0.0);
-    const CLUVColorModel& absorbedModel = e.m_pLUVModels[right.m_iLUVModel];
+    const CLUVColorModel& absorbedModel = e.m_pLUVModels[e.m_pRegionCold[2].m_iLUVModel];
     EXPECT_EQ(absorbedModel.m_ulNumberOfPixels, 8u);
     EXPECT_EQ(absorbedModel.m_pFirstColor, absorbedModel.m_pLastColor);
 
@@ -70,7 +70,7 @@ TEST(JointProperties, MergingTheHalvesOfAFourByFourImage) {
     // Sizes and pixel lists are the caller's to join.
     EXPECT_EQ(left.m_uiSize, 8u);
     EXPECT_EQ(right.m_uiSize, 8u);
-    EXPECT_EQ(left.m_pLastPixel->m_pNext, nullptr);
+    EXPECT_EQ(e.rsst_nextPixel(e.m_pRegionEnds[0].m_iLastPixel), -1);
 }
 
 TEST(JointProperties, FullSurvivorRecordKeepsItsFiveThousandPixels) {
@@ -89,7 +89,7 @@ TEST(JointProperties, FullSurvivorRecordKeepsItsFiveThousandPixels) {
     extractModelsAndContours(e);
     M_RSST::RSSTRegion& stripes = e.m_pRegions[0];
     M_RSST::RSSTRegion& dot = e.m_pRegions[310];
-    const M_RSST::RSSTContour& record = e.m_pContours[stripes.m_iContour];
+    const M_RSST::RSSTContour& record = e.m_pContours[e.m_pRegionCold[0].m_iContour];
     ASSERT_EQ(record.m_uiNumberOfPixels, 5000u);
     std::vector<int> xs(record.m_iX, record.m_iX + 5000);
     std::vector<int> ys(record.m_iY, record.m_iY + 5000);
@@ -107,7 +107,7 @@ TEST(JointProperties, FullSurvivorRecordKeepsItsFiveThousandPixels) {
         ASSERT_EQ(record.m_fCurvature[j], curvatures[j]);
     }
     EXPECT_EQ(record.m_fLength, length);
-    EXPECT_EQ(e.m_pContours[dot.m_iContour].m_uiNumberOfPixels, 0u);
+    EXPECT_EQ(e.m_pContours[e.m_pRegionCold[310].m_iContour].m_uiNumberOfPixels, 0u);
 }
 
 TEST(JointProperties, NeedsTheRegionMap) {

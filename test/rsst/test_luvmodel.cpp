@@ -164,7 +164,7 @@ TEST(LuvModels, ExtractionGivesOneModelPerRegionInHeapOrder) {
     // Expected numbering: regions in the order first met over the heap slots.
     std::vector<int> order;
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        for (int r : {e.m_ppLPA[k]->m_iRegion1, e.m_ppLPA[k]->m_iRegion2}) {
+        for (int r : {e.rsst_heapLink(k).m_iRegion1, e.rsst_heapLink(k).m_iRegion2}) {
             if (std::find(order.begin(), order.end(), r) == order.end()) {
                 order.push_back(r);
             }
@@ -174,7 +174,7 @@ TEST(LuvModels, ExtractionGivesOneModelPerRegionInHeapOrder) {
     const unsigned sizes[16] = {4, 6, 0, 0, 0, 0, 0, 0, 0, 6};
     for (int i = 0; i < 3; ++i) {
         const M_RSST::RSSTRegion& region = e.m_pRegions[order[i]];
-        EXPECT_EQ(region.m_iLUVModel, i);
+        EXPECT_EQ(e.m_pRegionCold[order[i]].m_iLUVModel, i);
         EXPECT_EQ(region.m_uiSize, sizes[order[i]]);  // restored after the visit mark
         const CLUVColorModel& m = e.m_pLUVModels[i];
         ASSERT_NE(m.m_pFirstColor, nullptr);
@@ -186,8 +186,8 @@ TEST(LuvModels, ExtractionGivesOneModelPerRegionInHeapOrder) {
         EXPECT_DOUBLE_EQ(m.m_dMeanChroma,
                          std::sqrt(region.m_dU * region.m_dU + region.m_dV * region.m_dV));
     }
-    EXPECT_EQ(e.m_pLUVModels[e.m_pRegions[0].m_iLUVModel].m_dMeanChroma, 5.0);
-    EXPECT_EQ(e.m_pLUVModels[e.m_pRegions[9].m_iLUVModel].m_dMeanChroma, 10.0);
+    EXPECT_EQ(e.m_pLUVModels[e.m_pRegionCold[0].m_iLUVModel].m_dMeanChroma, 5.0);
+    EXPECT_EQ(e.m_pLUVModels[e.m_pRegionCold[9].m_iLUVModel].m_dMeanChroma, 10.0);
 }
 
 TEST(LuvModels, HundredRegionsAndNinetyNineModelsFail) {

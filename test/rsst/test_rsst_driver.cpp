@@ -21,11 +21,11 @@ const char* const kTooLarge = "M_RSST::rsst_emalloc(n) -> Wrong size: exceeds in
 const char* const kWrongSize = "M_RSST::rsst_emalloc(n) -> Wrong size: <= 0!";
 
 bool engineEmpty(const M_RSST& e) {
-    return e.m_pRegions == nullptr && e.m_ppLPA == nullptr && e.m_pPixels == nullptr &&
-           e.m_pLinkNodes == nullptr && !e.m_regionMap.isAllocated() &&
-           !e.m_contourMap.isAllocated() && !e.m_convL.isAllocated() && !e.m_convU.isAllocated() &&
-           !e.m_convV.isAllocated() && !e.m_filtL.isAllocated() && !e.m_filtU.isAllocated() &&
-           !e.m_filtV.isAllocated();
+    return e.m_pRegions == nullptr && e.m_pHeap == nullptr && e.m_pLinks == nullptr &&
+           e.m_pRegionEnds == nullptr && e.m_piNextPixel == nullptr && e.m_pRegionCold == nullptr &&
+           !e.m_regionMap.isAllocated() && !e.m_contourMap.isAllocated() &&
+           !e.m_convL.isAllocated() && !e.m_convU.isAllocated() && !e.m_convV.isAllocated() &&
+           !e.m_filtL.isAllocated() && !e.m_filtU.isAllocated() && !e.m_filtV.isAllocated();
 }
 
 // A storage that reports the given extents but holds no plane: a refused
@@ -78,11 +78,11 @@ TEST(RsstEngine, ByteCountRefusesCountsBeyondInt) {
     EXPECT_EQ(messageOf([] { M_RSST::rsst_byteCount(1LL << 40, 72); }), kTooLarge);
 }
 
-// The region records (72 bytes each) are the largest block, so the limit is
-// 72 x W x H <= 2^31 - 1, i.e. at most 29,826,161 pixels after rounding the
-// extents down to even.
+// The supported size stays what 72-byte region records in one block of an int
+// byte count allowed: 72 x W x H <= 2^31 - 1, i.e. at most 29,826,161 pixels
+// after rounding the extents down to even.
 TEST(RsstEngine, ByteCountsFitAtTheLimit) {
-    ASSERT_EQ(sizeof(M_RSST::RSSTRegion), 72u) << "the cases below assume 72-byte regions";
+    ASSERT_EQ(M_RSST::MAX_PIXELS, 2147483647LL / 72);
     struct Case {
         int width;
         int height;
@@ -107,6 +107,13 @@ TEST(RsstEngine, ByteCountsFitAtTheLimit) {
     for (const Case& c : cases) {
         EXPECT_EQ(M_RSST::byteCountsFit(c.width, c.height), c.fits) << c.width << " x " << c.height;
     }
+    // Every per-pixel and per-link block of the largest accepted image fits.
+    const long long w = 32766, h = 910, links = h * (w - 1) + w * (h - 1);
+    EXPECT_GT(M_RSST::rsst_byteCount(w * h, sizeof(M_RSST::RSSTRegion)), 0);
+    EXPECT_GT(M_RSST::rsst_byteCount(w * h, sizeof(M_RSST::RSSTRegionEnds)), 0);
+    EXPECT_GT(M_RSST::rsst_byteCount(w * h, sizeof(M_RSST::RSSTRegionCold)), 0);
+    EXPECT_GT(M_RSST::rsst_byteCount(links + 1, sizeof(M_RSST::RSSTLink)), 0);
+    EXPECT_GT(M_RSST::rsst_byteCount(links + 1, sizeof(M_RSST::RSSTHeapEntry)), 0);
 }
 
 TEST(RsstEngine, ProcessFrameRefusesTooLargeImageBeforeAllocating) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,17 +14,20 @@
 #include "rsst/m_rsst.h"
 #include "rsst_checks.h"
 #include "rsst_images.h"
+#include "storage/threadpool.h"
 
 namespace {
 
 using rsst_test::linkRecord;
 
-int listLength(const M_RSST::RSSTRegion& r) {
-    int n = 0;
-    for (const M_RSST::RSSTLinkNode* node = r.m_pLinks; node != nullptr; node = node->m_pNext) {
-        ++n;
+// The links of a region's list, in list order.
+std::vector<unsigned> listedLinks(const M_RSST& e, int region) {
+    std::vector<unsigned> links;
+    for (unsigned node = e.m_pRegions[region].m_uiLinks; node != 0;
+         node = e.m_pLinks[M_RSST::rsst_nodeLink(node)].m_uiNext[node & 1]) {
+        links.push_back(M_RSST::rsst_nodeLink(node));
     }
-    return n;
+    return links;
 }
 
 // 4 x 4 storages and a 5 x 5 one, which is processed as 4 x 4.
@@ -83,7 +88,7 @@ TEST(RsstGraph, RegionsLeavesAndPixelLists) {
             const int p = y * W + x;
             const M_RSST::RSSTRegion& r = e.m_pRegions[p];
             const int leaf = 4 * ((y / 2) * (W / 2) + (x / 2)) + 2 * (y % 2) + (x % 2);
-            EXPECT_EQ(r.m_iTreeNode, leaf) << p;
+            EXPECT_EQ(e.rsst_treeNode(p), leaf) << p;
             const STreeNode& node = tree.m_pNodes[leaf];
             EXPECT_EQ(node.m_iRow, x);
             EXPECT_EQ(node.m_iColumn, y);
@@ -94,23 +99,20 @@ TEST(RsstGraph, RegionsLeavesAndPixelLists) {
             EXPECT_EQ(r.m_dL, *e.m_filtL.getPtr2Element(x, y));
             EXPECT_EQ(r.m_dU, *e.m_filtU.getPtr2Element(x, y));
             EXPECT_EQ(r.m_dV, *e.m_filtV.getPtr2Element(x, y));
-            EXPECT_EQ(r.m_pFirstPixel, &e.m_pPixels[p]);
-            EXPECT_EQ(r.m_pLastPixel, &e.m_pPixels[p]);
-            EXPECT_EQ(e.m_pPixels[p].m_iPixel, p);
-            EXPECT_EQ(e.m_pPixels[p].m_pNext, nullptr);
-            const int expectedLinks = (x > 0) + (x < W - 1) + (y > 0) + (y < 7);
-            EXPECT_EQ(listLength(r), expectedLinks) << p;
+            EXPECT_EQ(e.m_pRegionEnds[p].m_iLastPixel, p);
+            EXPECT_EQ(e.rsst_nextPixel(p), -1);
+            const std::size_t expectedLinks = (x > 0) + (x < W - 1) + (y > 0) + (y < 7);
+            EXPECT_EQ(listedLinks(e, p).size(), expectedLinks) << p;
         }
     }
-    EXPECT_EQ(listLength(e.m_pRegions[0]), 2);
-    EXPECT_EQ(listLength(e.m_pRegions[W + 1]), 4);
+    EXPECT_EQ(listedLinks(e, 0).size(), 2u);
+    EXPECT_EQ(listedLinks(e, W + 1).size(), 4u);
     // The first link created joins 0 and 1, the first vertical one 0 and W.
     EXPECT_EQ(linkRecord(e, 1)->m_iRegion2, 1);
     EXPECT_EQ(linkRecord(e, 8 * (W - 1) + 1)->m_iRegion1, 0);
     EXPECT_EQ(linkRecord(e, 8 * (W - 1) + 1)->m_iRegion2, W);
     // Region 0's list: newest first, so its vertical link, then its horizontal one.
-    EXPECT_EQ(e.m_pRegions[0].m_pLinks->m_pLink, linkRecord(e, 8 * (W - 1) + 1));
-    EXPECT_EQ(e.m_pRegions[0].m_pLinks->m_pNext->m_pLink, linkRecord(e, 1));
+    EXPECT_EQ(listedLinks(e, 0), (std::vector<unsigned>{8 * (W - 1) + 1, 1}));
     // The maps are allocated, unfilled.
     EXPECT_EQ(e.m_regionMap.getWidth(), W);
     EXPECT_EQ(e.m_regionMap.getHeight(), 8);
@@ -125,19 +127,86 @@ TEST(RsstGraph, LinkCostsAndNodePairs) {
     CBinaryTree tree;
     M_RSST e;
     rsst_test::prepareStage1(e, image, tree);
-    const M_RSST::RSSTLink* sentinel = linkRecord(e, 0);
-    EXPECT_EQ(sentinel->m_dCost, -1.0);
-    EXPECT_EQ(sentinel->m_iRegion1, -1);
-    EXPECT_EQ(sentinel->m_iRegion2, -1);
+    EXPECT_EQ(e.m_pHeap[0].m_dCost, -1.0);
+    EXPECT_EQ(e.m_pHeap[0].m_uiLink, 0u);
     const unsigned links = rsst_test::linkCount(e);
     for (unsigned k = 1; k <= links; ++k) {
         M_RSST::RSSTLink* l = linkRecord(e, k);
-        EXPECT_EQ(l->m_dCost, e.linkCost_ColorAndSize(&e.m_pRegions[l->m_iRegion1],
-                                                      &e.m_pRegions[l->m_iRegion2]));
-        // Node pair k - 1 belongs to link k.
-        EXPECT_EQ(e.m_pLinkNodes[2 * (k - 1)].m_pLink, l);
-        EXPECT_EQ(e.m_pLinkNodes[2 * (k - 1) + 1].m_pLink, l);
+        EXPECT_EQ(e.rsst_linkCost(k), e.linkCost_ColorAndSize(&e.m_pRegions[l->m_iRegion1],
+                                                              &e.m_pRegions[l->m_iRegion2]));
+        // Both nodes of link k stand in the lists of its two regions.
+        for (const int r : {l->m_iRegion1, l->m_iRegion2}) {
+            const std::vector<unsigned> listed = listedLinks(e, r);
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), k), 1) << k;
+        }
     }
+}
+
+// The graph is written straight into its blocks, in bands of rows on the
+// pool; with one thread or several it must equal the graph that creating the
+// links one by one (rsst_setLink, horizontal links row by row, then vertical
+// ones) gives: the same heap slot by slot, the same link records and the same
+// list of every region, node by node. The images are tall enough for several
+// bands; the blocky one is full of equal costs.
+TEST(RsstGraph, DirectBuildEqualsLinkByLinkCreation) {
+    struct ThreadsRestored {
+        ~ThreadsRestored() { setPoolThreadCount(0); }
+    } restore;
+    for (const int threads : {1, 8})
+        for (const std::uint32_t seed : {5u, 6u}) {
+            setPoolThreadCount(threads);
+            S_CImageStorage image;
+            if (seed == 5u) {
+                rsst_test::fillNoise(image, 10, 70, seed);
+            } else {
+                rsst_test::fillStorage(image, 12, 50, [](short x, short y) {
+                    return rsst_test::Rgb{static_cast<unsigned char>(x / 3 * 60),
+                                          static_cast<unsigned char>(y / 2 * 80), 40};
+                });
+            }
+            CBinaryTree tree;
+            M_RSST direct;
+            rsst_test::prepareStage1(direct, image, tree);
+
+            M_RSST stepwise;
+            CBinaryTree tree2;
+            stepwise.convertInput2LUV(&image);
+            stepwise.m_pTree = &tree2;
+            tree2.allocateTree(stepwise.m_sWidth * stepwise.m_sHeight);
+            stepwise.rsst_initRegionsArray(&tree2);
+            const int W = stepwise.m_sWidth;
+            const int H = stepwise.m_sHeight;
+            const unsigned L = rsst_test::linkCount(stepwise);
+            stepwise.m_pHeap = static_cast<M_RSST::RSSTHeapEntry*>(
+                stepwise.rsst_emalloc(static_cast<int>((L + 1) * sizeof(M_RSST::RSSTHeapEntry))));
+            stepwise.m_pLinks = static_cast<M_RSST::RSSTLink*>(
+                stepwise.rsst_emalloc(static_cast<int>((L + 1) * sizeof(M_RSST::RSSTLink))));
+            stepwise.m_pHeap[0] = M_RSST::RSSTHeapEntry{-1.0, 0};
+            stepwise.m_uiNumberOfLinks = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W - 1; ++x)
+                    stepwise.rsst_setLink(y * W + x, y * W + x + 1);
+            for (int y = 0; y < H - 1; ++y)
+                for (int x = 0; x < W; ++x)
+                    stepwise.rsst_setLink(y * W + x, (y + 1) * W + x);
+
+            ASSERT_EQ(direct.m_uiNumberOfLinks, L);
+            ASSERT_EQ(stepwise.m_uiNumberOfLinks, L);
+            for (unsigned k = 1; k <= L; ++k) {
+                EXPECT_EQ(direct.m_pHeap[k].m_uiLink, stepwise.m_pHeap[k].m_uiLink) << k;
+                EXPECT_EQ(direct.m_pHeap[k].m_dCost, stepwise.m_pHeap[k].m_dCost) << k;
+                const M_RSST::RSSTLink& a = direct.m_pLinks[k];
+                const M_RSST::RSSTLink& b = stepwise.m_pLinks[k];
+                EXPECT_EQ(a.m_uiHeapIndex, b.m_uiHeapIndex) << k;
+                EXPECT_EQ(a.m_iRegion1, b.m_iRegion1) << k;
+                EXPECT_EQ(a.m_iRegion2, b.m_iRegion2) << k;
+                EXPECT_EQ(a.m_uiNext[0], b.m_uiNext[0]) << k;
+                EXPECT_EQ(a.m_uiNext[1], b.m_uiNext[1]) << k;
+            }
+            for (int r = 0; r < W * H; ++r) {
+                EXPECT_EQ(direct.m_pRegions[r].m_uiLinks, stepwise.m_pRegions[r].m_uiLinks) << r;
+            }
+        }
 }
 
 // Equal costs never move: every link stays in the slot it was created in, and
@@ -151,11 +220,11 @@ TEST(RsstGraph, UniformImageKeepsCreationOrder) {
     const unsigned links = rsst_test::linkCount(e);
     ASSERT_EQ(e.m_uiNumberOfLinks, links);
     for (unsigned k = 1; k <= links; ++k) {
-        EXPECT_EQ(e.m_ppLPA[k], linkRecord(e, k)) << k;
-        EXPECT_EQ(e.m_ppLPA[k]->m_dCost, 0.0);
+        EXPECT_EQ(e.m_pHeap[k].m_uiLink, k) << k;
+        EXPECT_EQ(e.m_pHeap[k].m_dCost, 0.0);
     }
-    EXPECT_EQ(e.m_ppLPA[1]->m_iRegion1, 0);
-    EXPECT_EQ(e.m_ppLPA[1]->m_iRegion2, 1);
+    EXPECT_EQ(e.rsst_heapLink(1).m_iRegion1, 0);
+    EXPECT_EQ(e.rsst_heapLink(1).m_iRegion2, 1);
 }
 
 TEST(RsstGraph, TreelessVariantBuildsTheSameGraph) {
@@ -176,9 +245,8 @@ TEST(RsstGraph, TreelessVariantBuildsTheSameGraph) {
     EXPECT_EQ(without.m_uiNumberOfRegions, 36u);
     ASSERT_EQ(without.m_uiNumberOfLinks, with.m_uiNumberOfLinks);
     for (unsigned k = 1; k <= with.m_uiNumberOfLinks; ++k) {
-        EXPECT_EQ(without.m_ppLPA[k] - linkRecord(without, 0),
-                  with.m_ppLPA[k] - linkRecord(with, 0));
-        EXPECT_EQ(without.m_ppLPA[k]->m_dCost, with.m_ppLPA[k]->m_dCost);
+        EXPECT_EQ(without.m_pHeap[k].m_uiLink, with.m_pHeap[k].m_uiLink);
+        EXPECT_EQ(without.m_pHeap[k].m_dCost, with.m_pHeap[k].m_dCost);
     }
     EXPECT_TRUE(without.m_regionMap.isAllocated());
     EXPECT_TRUE(without.m_contourMap.isAllocated());

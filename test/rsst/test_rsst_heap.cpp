@@ -23,24 +23,26 @@ using rsst_test::linkRecord;
 class ManualHeap {
 public:
     ManualHeap(M_RSST& e, unsigned capacity) : m_e(e) {
-        e.m_ppLPA = static_cast<Link**>(e.rsst_emalloc((capacity + 1) * sizeof(Link*)));
-        e.m_ppLPA[0] = static_cast<Link*>(e.rsst_emalloc((capacity + 1) * sizeof(Link)));
-        e.m_ppLPA[0][0] = Link{0, -1.0, -1, -1};
+        e.m_pHeap = static_cast<M_RSST::RSSTHeapEntry*>(
+            e.rsst_emalloc((capacity + 1) * sizeof(M_RSST::RSSTHeapEntry)));
+        e.m_pLinks = static_cast<Link*>(e.rsst_emalloc((capacity + 1) * sizeof(Link)));
+        e.m_pHeap[0] = M_RSST::RSSTHeapEntry{-1.0, 0};
+        e.m_pLinks[0] = Link{0, -1, -1, {0, 0}};
         e.m_uiNumberOfLinks = 0;
     }
-    Link* record(unsigned k) const { return m_e.m_ppLPA[0] + k; }
+    Link* record(unsigned k) const { return m_e.m_pLinks + k; }
     // Inserts a link at the end and sifts it up.
     void push(double cost) {
         const unsigned n = ++m_e.m_uiNumberOfLinks;
-        *record(n) = Link{n, cost, 0, 0};
-        m_e.m_ppLPA[n] = record(n);
+        *record(n) = Link{n, 0, 0, {0, 0}};
+        m_e.m_pHeap[n] = M_RSST::RSSTHeapEntry{cost, n};
         m_e.rsst_upHeapLPA(n);
     }
     // Lays out a heap slot by slot: record k in slot k.
     void layOut(const std::vector<double>& costs) {
         for (unsigned k = 1; k <= costs.size(); ++k) {
-            *record(k) = Link{k, costs[k - 1], 0, 0};
-            m_e.m_ppLPA[k] = record(k);
+            *record(k) = Link{k, 0, 0, {0, 0}};
+            m_e.m_pHeap[k] = M_RSST::RSSTHeapEntry{costs[k - 1], k};
         }
         m_e.m_uiNumberOfLinks = static_cast<unsigned>(costs.size());
     }
@@ -48,14 +50,14 @@ public:
     std::vector<long> slots() const {
         std::vector<long> out;
         for (unsigned k = 1; k <= m_e.m_uiNumberOfLinks; ++k) {
-            out.push_back(m_e.m_ppLPA[k] - record(0));
+            out.push_back(m_e.m_pHeap[k].m_uiLink);
         }
         return out;
     }
     // Removes the link of slot i the way link maintenance does.
     unsigned remove(unsigned i) {
         const unsigned n = m_e.m_uiNumberOfLinks;
-        m_e.m_ppLPA[i] = m_e.m_ppLPA[n];
+        m_e.m_pHeap[i] = m_e.m_pHeap[n];
         m_e.m_uiNumberOfLinks = n - 1;
         return m_e.rsst_reheapLPA(i);
     }
@@ -78,7 +80,7 @@ TEST(RsstHeap, RisingLinkTakesTheLeftChildOnATie) {
     M_RSST e;
     ManualHeap h(e, 7);
     h.layOut({1, 2, 2, 3, 4, 3, 5});
-    e.m_ppLPA[1]->m_dCost = 10.0;
+    e.m_pHeap[1].m_dCost = 10.0;
     EXPECT_EQ(e.rsst_reheapLPA(1), 4u);
     EXPECT_EQ(h.slots(), (std::vector<long>{2, 4, 3, 1, 5, 6, 7}));
     EXPECT_TRUE(rsst_checks::checkHeapOrder(e));
@@ -88,7 +90,7 @@ TEST(RsstHeap, StrictlyCheaperRightChildIsTaken) {
     M_RSST e;
     ManualHeap h(e, 3);
     h.layOut({1, 3, 2});
-    e.m_ppLPA[1]->m_dCost = 5.0;
+    e.m_pHeap[1].m_dCost = 5.0;
     EXPECT_EQ(e.rsst_reheapLPA(1), 3u);
     EXPECT_EQ(h.slots(), (std::vector<long>{3, 2, 1}));
 }
@@ -97,7 +99,7 @@ TEST(RsstHeap, EqualChildStopsTheMoveDown) {
     M_RSST e;
     ManualHeap h(e, 3);
     h.layOut({1, 3, 3});
-    e.m_ppLPA[1]->m_dCost = 3.0;
+    e.m_pHeap[1].m_dCost = 3.0;
     EXPECT_EQ(e.rsst_reheapLPA(1), 1u);
     EXPECT_EQ(h.slots(), (std::vector<long>{1, 2, 3}));
 }
@@ -106,7 +108,7 @@ TEST(RsstHeap, LinkWithoutChildrenStays) {
     M_RSST e;
     ManualHeap h(e, 3);
     h.layOut({1, 2, 3});
-    e.m_ppLPA[3]->m_dCost = 9.0;
+    e.m_pHeap[3].m_dCost = 9.0;
     EXPECT_EQ(e.rsst_reheapLPA(3), 3u);
     EXPECT_EQ(h.slots(), (std::vector<long>{1, 2, 3}));
 }
@@ -161,10 +163,10 @@ TEST(RsstLinks, CommonNeighbourKeepsTheSurvivorsLink) {
     EXPECT_NE(kept->m_uiHeapIndex, 0u);
     EXPECT_EQ(kept->m_iRegion1, 0);
     EXPECT_EQ(kept->m_iRegion2, 5);
-    EXPECT_EQ(kept->m_dCost, e.linkCost_ColorAndSize(&e.m_pRegions[0], &e.m_pRegions[5]));
+    EXPECT_EQ(e.rsst_linkCost(14), e.linkCost_ColorAndSize(&e.m_pRegions[0], &e.m_pRegions[5]));
     int liveTo5 = 0;
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        const Link* l = e.m_ppLPA[k];
+        const Link* l = &e.rsst_heapLink(k);
         liveTo5 += std::pair<int, int>(std::minmax(l->m_iRegion1, l->m_iRegion2)) ==
                    std::pair<int, int>(0, 5);
         EXPECT_NE(l->m_iRegion1, 4);
@@ -175,10 +177,11 @@ TEST(RsstLinks, CommonNeighbourKeepsTheSurvivorsLink) {
     EXPECT_EQ(liveTo5, 1);
     // The survivor's list: no dead link; 8 (moved from 4), 2, 5 and nothing else.
     std::vector<int> others;
-    for (const M_RSST::RSSTLinkNode* n = e.m_pRegions[0].m_pLinks; n != nullptr; n = n->m_pNext) {
-        ASSERT_NE(n->m_pLink->m_uiHeapIndex, 0u);
-        others.push_back(n->m_pLink->m_iRegion1 == 0 ? n->m_pLink->m_iRegion2
-                                                     : n->m_pLink->m_iRegion1);
+    for (unsigned n = e.m_pRegions[0].m_uiLinks; n != 0;) {
+        const Link& l = e.m_pLinks[M_RSST::rsst_nodeLink(n)];
+        ASSERT_NE(l.m_uiHeapIndex, 0u);
+        others.push_back(l.m_iRegion1 == 0 ? l.m_iRegion2 : l.m_iRegion1);
+        n = l.m_uiNext[n & 1];
     }
     EXPECT_EQ(others, (std::vector<int>{8, 2, 5}));
     // 16 regions, 24 links; the two merged links and one duplicate are gone.
@@ -193,10 +196,16 @@ TEST(RsstLinks, RecalculatingUnchangedCostsMovesNothing) {
     M_RSST e;
     rsst_test::prepareStage1(e, image, tree);
     e.merge_AvgColorAndSize(false, 60);
-    std::vector<Link*> before(e.m_ppLPA + 1, e.m_ppLPA + 1 + e.m_uiNumberOfLinks);
+    auto slots = [&e] {
+        std::vector<unsigned> links;
+        for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
+            links.push_back(e.m_pHeap[k].m_uiLink);
+        }
+        return links;
+    };
+    const std::vector<unsigned> before = slots();
     e.rsst_recalculateCosts();
-    const std::vector<Link*> after(e.m_ppLPA + 1, e.m_ppLPA + 1 + e.m_uiNumberOfLinks);
-    EXPECT_EQ(before, after);
+    EXPECT_EQ(slots(), before);
 }
 
 TEST(RsstLinks, RecalculatingRebuildsTheHeapFromStaleCosts) {
@@ -208,13 +217,13 @@ TEST(RsstLinks, RecalculatingRebuildsTheHeapFromStaleCosts) {
     e.merge_AvgColorAndSize(false, 80);
     // Costs in reverse order of the true ones, laid out as a valid heap of them.
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        e.m_ppLPA[k]->m_dCost = 1e6 - e.m_ppLPA[k]->m_dCost;
+        e.m_pHeap[k].m_dCost = 1e6 - e.m_pHeap[k].m_dCost;
     }
     e.rsst_recalculateCosts();
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        const Link* l = e.m_ppLPA[k];
-        EXPECT_EQ(l->m_dCost, e.linkCost_ColorAndSize(&e.m_pRegions[l->m_iRegion1],
-                                                      &e.m_pRegions[l->m_iRegion2]));
+        const Link& l = e.rsst_heapLink(k);
+        EXPECT_EQ(e.m_pHeap[k].m_dCost, e.linkCost_ColorAndSize(&e.m_pRegions[l.m_iRegion1],
+                                                                &e.m_pRegions[l.m_iRegion2]));
     }
     EXPECT_TRUE(rsst_checks::checkStructure(e));
 }
@@ -335,10 +344,10 @@ TEST(RsstLinks, HeapAgreesWithANaiveMergerOnNoise) {
             int s = -1, a = -1;
             double cost = 0.0;
             ASSERT_TRUE(naive.cheapest(s, a, cost)) << "tie in the noise image, seed " << seed;
-            const Link* top = e.m_ppLPA[1];
-            ASSERT_EQ(top->m_iRegion1, s) << e.m_uiNumberOfRegions << " regions, seed " << seed;
-            ASSERT_EQ(top->m_iRegion2, a) << e.m_uiNumberOfRegions << " regions, seed " << seed;
-            ASSERT_EQ(top->m_dCost, cost);
+            const Link& top = e.rsst_heapLink(1);
+            ASSERT_EQ(top.m_iRegion1, s) << e.m_uiNumberOfRegions << " regions, seed " << seed;
+            ASSERT_EQ(top.m_iRegion2, a) << e.m_uiNumberOfRegions << " regions, seed " << seed;
+            ASSERT_EQ(e.m_pHeap[1].m_dCost, cost);
             naive.merge(s, a);
             e.merge_AvgColorAndSize(false, e.m_uiNumberOfRegions - 1);
         }

@@ -94,19 +94,19 @@ TEST(RsstStage1, UniformImageMergesTheFirstLinkFirst) {
     EXPECT_EQ(node.m_iColumn, -1);
     EXPECT_EQ(tree.m_pNodes[0].m_iParent, 64);
     EXPECT_EQ(tree.m_pNodes[1].m_iParent, 64);
-    EXPECT_EQ(e.m_pRegions[0].m_iTreeNode, 64);
+    EXPECT_EQ(e.rsst_treeNode(0), 64);
     EXPECT_EQ(e.m_pRegions[0].m_uiSize, 2u);
     e.merge_AvgColorAndSize(false, 10);
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        EXPECT_EQ(e.m_ppLPA[k]->m_dCost, 0.0);
+        EXPECT_EQ(e.m_pHeap[k].m_dCost, 0.0);
     }
     EXPECT_TRUE(rsst_checks::checkStructure(e));
 }
 
-std::vector<int> pixelsOf(const Region& r) {
+std::vector<int> pixelsOf(const M_RSST& e, int region) {
     std::vector<int> out;
-    for (const M_RSST::RSSTPixel* p = r.m_pFirstPixel; p != nullptr; p = p->m_pNext) {
-        out.push_back(p->m_iPixel);
+    for (int p = region; p >= 0; p = e.rsst_nextPixel(p)) {
+        out.push_back(p);
     }
     return out;
 }
@@ -121,12 +121,14 @@ TEST(RsstStage1, EachMergeFoldsTheAbsorbedRegionIntoTheSurvivor) {
     M_RSST e;
     rsst_test::prepareStage1(e, image, tree);
     while (e.m_uiNumberOfRegions > 20) {
-        const int s = e.m_ppLPA[1]->m_iRegion1;
-        const int a = e.m_ppLPA[1]->m_iRegion2;
+        const int s = e.rsst_heapLink(1).m_iRegion1;
+        const int a = e.rsst_heapLink(1).m_iRegion2;
         const Region before = e.m_pRegions[s];
         const Region gone = e.m_pRegions[a];
-        std::vector<int> expected = pixelsOf(before);
-        const std::vector<int> absorbedPixels = pixelsOf(gone);
+        const int survivorNode = e.rsst_treeNode(s);
+        const int absorbedNode = e.rsst_treeNode(a);
+        std::vector<int> expected = pixelsOf(e, s);
+        const std::vector<int> absorbedPixels = pixelsOf(e, a);
         expected.insert(expected.end(), absorbedPixels.begin(), absorbedPixels.end());
         const int node = tree.m_iNumberOfNodes;
 
@@ -138,11 +140,11 @@ TEST(RsstStage1, EachMergeFoldsTheAbsorbedRegionIntoTheSurvivor) {
         EXPECT_EQ(after.m_dL, (nS * before.m_dL + nA * gone.m_dL) / (nS + nA));
         EXPECT_EQ(after.m_dU, (nS * before.m_dU + nA * gone.m_dU) / (nS + nA));
         EXPECT_EQ(after.m_dV, (nS * before.m_dV + nA * gone.m_dV) / (nS + nA));
-        EXPECT_EQ(pixelsOf(after), expected);
+        EXPECT_EQ(pixelsOf(e, s), expected);
         EXPECT_EQ(tree.m_iNumberOfNodes, node + 1);
-        EXPECT_EQ(tree.m_pNodes[node].m_iLeftChild, gone.m_iTreeNode);
-        EXPECT_EQ(tree.m_pNodes[node].m_iRightChild, before.m_iTreeNode);
-        EXPECT_EQ(after.m_iTreeNode, node);
+        EXPECT_EQ(tree.m_pNodes[node].m_iLeftChild, absorbedNode);
+        EXPECT_EQ(tree.m_pNodes[node].m_iRightChild, survivorNode);
+        EXPECT_EQ(e.rsst_treeNode(s), node);
     }
 }
 
@@ -156,26 +158,26 @@ TEST(RsstStage1, RecalculateReinstallsTheStageOneCost) {
     rsst_test::prepareStage1(e, image, tree);
     e.merge_AvgColorAndSize(false, 120);
     // Find the truly cheapest link, then hide it behind stale equal costs.
-    const M_RSST::RSSTLink* cheapest = e.m_ppLPA[1];
-    const Region survivorBefore = e.m_pRegions[cheapest->m_iRegion1];
-    const Region absorbedBefore = e.m_pRegions[cheapest->m_iRegion2];
+    const M_RSST::RSSTLink cheapest = e.rsst_heapLink(1);
+    const int survivorNode = e.rsst_treeNode(cheapest.m_iRegion1);
+    const int absorbedNode = e.rsst_treeNode(cheapest.m_iRegion2);
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        e.m_ppLPA[k]->m_dCost = 7.0;
+        e.m_pHeap[k].m_dCost = 7.0;
     }
     e.m_pfLinkCost = nullptr;
     e.m_pfJointProperties = nullptr;
-    const int s = cheapest->m_iRegion1;
+    const int s = cheapest.m_iRegion1;
     const int node = tree.m_iNumberOfNodes;
     e.merge_AvgColorAndSize(true, 119);
     EXPECT_TRUE(e.m_pfLinkCost == &M_RSST::linkCost_ColorAndSize);
     EXPECT_TRUE(e.m_pfJointProperties == &M_RSST::jointProperties_ColorMean);
-    EXPECT_EQ(tree.m_pNodes[node].m_iLeftChild, absorbedBefore.m_iTreeNode);
-    EXPECT_EQ(tree.m_pNodes[node].m_iRightChild, survivorBefore.m_iTreeNode);
-    EXPECT_EQ(e.m_pRegions[s].m_iTreeNode, node);
+    EXPECT_EQ(tree.m_pNodes[node].m_iLeftChild, absorbedNode);
+    EXPECT_EQ(tree.m_pNodes[node].m_iRightChild, survivorNode);
+    EXPECT_EQ(e.rsst_treeNode(s), node);
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        const M_RSST::RSSTLink* l = e.m_ppLPA[k];
-        EXPECT_EQ(l->m_dCost, e.linkCost_ColorAndSize(&e.m_pRegions[l->m_iRegion1],
-                                                      &e.m_pRegions[l->m_iRegion2]));
+        const M_RSST::RSSTLink& l = e.rsst_heapLink(k);
+        EXPECT_EQ(e.m_pHeap[k].m_dCost, e.linkCost_ColorAndSize(&e.m_pRegions[l.m_iRegion1],
+                                                                &e.m_pRegions[l.m_iRegion2]));
     }
     EXPECT_TRUE(rsst_checks::checkStructure(e));
 }

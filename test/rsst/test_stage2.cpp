@@ -70,10 +70,11 @@ bool untouched(const M_RSST& e, unsigned n) {
 
 // Nothing per image is left in the engine.
 ::testing::AssertionResult checkEmpty(const M_RSST& e) {
-    if (e.m_pRegions != nullptr || e.m_ppLPA != nullptr || e.m_pPixels != nullptr ||
-        e.m_pLinkNodes != nullptr || e.m_pLUVModels != nullptr || e.m_pContours != nullptr ||
-        e.m_iNumberOfLUVModels != 0 || e.m_iNumberOfContours != 0 || e.m_regionMap.isAllocated() ||
-        e.m_filtL.isAllocated() || e.m_convV.isAllocated()) {
+    if (e.m_pRegions != nullptr || e.m_pHeap != nullptr || e.m_pLinks != nullptr ||
+        e.m_pRegionEnds != nullptr || e.m_piNextPixel != nullptr || e.m_pRegionCold != nullptr ||
+        e.m_pLUVModels != nullptr || e.m_pContours != nullptr || e.m_iNumberOfLUVModels != 0 ||
+        e.m_iNumberOfContours != 0 || e.m_regionMap.isAllocated() || e.m_filtL.isAllocated() ||
+        e.m_convV.isAllocated()) {
         return ::testing::AssertionFailure() << "per-image memory left in the engine";
     }
     return ::testing::AssertionSuccess();
@@ -119,8 +120,8 @@ TEST(Stage2, TwoRegionsMergeOnce) {
     extractModelsAndContours(e);
     markStatistics(e);
     const double expectedCost = e.linkCost_TBM(&e.m_pRegions[0], &e.m_pRegions[1]);
-    const int node0 = e.m_pRegions[0].m_iTreeNode;
-    const int node1 = e.m_pRegions[1].m_iTreeNode;
+    const int node0 = e.rsst_treeNode(0);
+    const int node1 = e.rsst_treeNode(1);
     e.merge_ColorAndContour();
 
     EXPECT_EQ(e.m_uiNumberOfRegions, 1u);
@@ -141,10 +142,10 @@ TEST(Stage2, TwoRegionsMergeOnce) {
     EXPECT_EQ(root.m_iParent, -1);
     EXPECT_EQ(tree.m_pNodes[node0].m_iParent, 2);
     EXPECT_EQ(tree.m_pNodes[node1].m_iParent, 2);
-    EXPECT_EQ(e.m_pRegions[0].m_iTreeNode, 2);
+    EXPECT_EQ(e.rsst_treeNode(0), 2);
     EXPECT_EQ(e.m_pRegions[0].m_uiSize, 16u);
     int listed = 0;
-    for (const M_RSST::RSSTPixel* p = e.m_pRegions[0].m_pFirstPixel; p != nullptr; p = p->m_pNext) {
+    for (int p = 0; p >= 0; p = e.rsst_nextPixel(p)) {
         ++listed;
     }
     EXPECT_EQ(listed, 16);
@@ -165,9 +166,9 @@ TEST(Stage2, MoreThanHundredRegionsAreRefused) {
     EXPECT_EQ(e.m_uiNumberOfRegions, 101u);
     EXPECT_EQ(tree.m_iNumberOfNodes, 101);
     // The costs were recomputed with the stage-2 cost before the refusal.
-    const M_RSST::RSSTLink* first = e.m_ppLPA[1];
-    EXPECT_EQ(first->m_dCost,
-              e.linkCost_TBM(&e.m_pRegions[first->m_iRegion1], &e.m_pRegions[first->m_iRegion2]));
+    const M_RSST::RSSTLink& first = e.rsst_heapLink(1);
+    EXPECT_EQ(e.m_pHeap[1].m_dCost,
+              e.linkCost_TBM(&e.m_pRegions[first.m_iRegion1], &e.m_pRegions[first.m_iRegion2]));
 }
 
 TEST(Stage2, LeavesAConsistentEngine) {
@@ -196,9 +197,9 @@ TEST(Stage2, LeavesAConsistentEngine) {
     }
     const M_RSST::RSSTRegion& region = e.m_pRegions[last];
     EXPECT_EQ(region.m_uiSize, 192u);
-    EXPECT_EQ(e.m_pLUVModels[region.m_iLUVModel].m_ulNumberOfPixels, 192u);
+    EXPECT_EQ(e.m_pLUVModels[e.m_pRegionCold[last].m_iLUVModel].m_ulNumberOfPixels, 192u);
     // One region left: its contour is the image border.
-    const M_RSST::RSSTContour& contour = e.m_pContours[region.m_iContour];
+    const M_RSST::RSSTContour& contour = e.m_pContours[e.m_pRegionCold[last].m_iContour];
     EXPECT_EQ(contour.m_uiNumberOfPixels, 2u * 16 + 2u * 12 - 4);
     EXPECT_EQ(contour.m_fLength, 52.0f);
     EXPECT_EQ(contour.m_fInnerLength, 0.0f);

@@ -196,18 +196,18 @@ TEST(TbmCost, SymmetricWhenBothModelsHaveDominantColours) {
     buildPartition(e, part, 2);
     extractModelsAndContours(e);
     // Give two models several dominant colours.
-    CLUVColorModel& m0 = e.m_pLUVModels[e.m_pRegions[0].m_iLUVModel];
+    CLUVColorModel& m0 = e.m_pLUVModels[e.m_pRegionCold[0].m_iLUVModel];
     m0.appendColor(9, 10.0, 40.0, 0.0);
     m0.appendColor(4, 12.0, 41.0, 3.0);
     m0.updateDominantColors();
-    CLUVColorModel& m27 = e.m_pLUVModels[e.m_pRegions[27].m_iLUVModel];
+    CLUVColorModel& m27 = e.m_pLUVModels[e.m_pRegionCold[27].m_iLUVModel];
     m27.appendColor(30, 80.0, -30.0, 10.0);
     m27.appendColor(15, 30.0, 0.0, 0.0);
     m27.updateDominantColors();
     ASSERT_GE(e.m_uiNumberOfLinks, 4u);
     for (unsigned k = 1; k <= e.m_uiNumberOfLinks; ++k) {
-        const int a = e.m_ppLPA[k]->m_iRegion1;
-        const int b = e.m_ppLPA[k]->m_iRegion2;
+        const int a = e.rsst_heapLink(k).m_iRegion1;
+        const int b = e.rsst_heapLink(k).m_iRegion2;
         const double ab = cost(e, a, b);
         EXPECT_EQ(ab, cost(e, b, a)) << a << "-" << b;
         EXPECT_GE(ab, 0.0);
@@ -219,7 +219,7 @@ TEST(TbmCost, NotANumberChromaCountsOnlyFromTheSecondRegion) {
     M_RSST e;
     buildPartition(e, halves(40.0, 60.0), 2);
     extractModelsAndContours(e);
-    CLUVColorModel& right = e.m_pLUVModels[e.m_pRegions[2].m_iLUVModel];
+    CLUVColorModel& right = e.m_pLUVModels[e.m_pRegionCold[2].m_iLUVModel];
     for (int k = 0; k < 5; ++k) {
         right.appendColor(8, 100.0 + 20.0 * k, 0.0, 0.0);
     }

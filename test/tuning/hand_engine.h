@@ -3,10 +3,10 @@
 
 // Builds an engine's stage-2 state by hand: extents, regions with pixel lists
 // and mean colours, links in the heap. The blocks are taken the engine's way
-// (rsst_emalloc, link records behind slot 0 of the heap), so that the
-// engine's own release takes them back.
+// (rsst_emalloc), so that the engine's own release takes them back.
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "rsst/m_rsst.h"
@@ -22,78 +22,77 @@ public:
         engine.m_pRegions = static_cast<M_RSST::RSSTRegion*>(
             engine.rsst_emalloc(pixels * static_cast<int>(sizeof(M_RSST::RSSTRegion))));
         std::memset(engine.m_pRegions, 0, sizeof(M_RSST::RSSTRegion) * pixels);
-        engine.m_pPixels = static_cast<M_RSST::RSSTPixel*>(
-            engine.rsst_emalloc(pixels * static_cast<int>(sizeof(M_RSST::RSSTPixel))));
-        engine.m_ppLPA = static_cast<M_RSST::RSSTLink**>(
-            engine.rsst_emalloc((m_capacity + 1) * static_cast<int>(sizeof(M_RSST::RSSTLink*))));
-        engine.m_ppLPA[0] = static_cast<M_RSST::RSSTLink*>(
+        engine.m_pRegionEnds = static_cast<M_RSST::RSSTRegionEnds*>(
+            engine.rsst_emalloc(pixels * static_cast<int>(sizeof(M_RSST::RSSTRegionEnds))));
+        std::memset(engine.m_pRegionEnds, 0, sizeof(M_RSST::RSSTRegionEnds) * pixels);
+        std::memset(engine.rsst_coldRegions(), 0, sizeof(M_RSST::RSSTRegionCold) * pixels);
+        engine.m_piNextPixel =
+            static_cast<int*>(engine.rsst_emalloc(pixels * static_cast<int>(sizeof(int))));
+        engine.m_pHeap = static_cast<M_RSST::RSSTHeapEntry*>(engine.rsst_emalloc(
+            (m_capacity + 1) * static_cast<int>(sizeof(M_RSST::RSSTHeapEntry))));
+        engine.m_pHeap[0] = M_RSST::RSSTHeapEntry{-1.0, 0};
+        engine.m_pLinks = static_cast<M_RSST::RSSTLink*>(
             engine.rsst_emalloc((m_capacity + 1) * static_cast<int>(sizeof(M_RSST::RSSTLink))));
-        std::memset(engine.m_ppLPA[0], 0, sizeof(M_RSST::RSSTLink) * (m_capacity + 1));
-        engine.m_pLinkNodes = static_cast<M_RSST::RSSTLinkNode*>(
-            engine.rsst_emalloc(2 * m_capacity * static_cast<int>(sizeof(M_RSST::RSSTLinkNode))));
+        std::memset(engine.m_pLinks, 0, sizeof(M_RSST::RSSTLink) * (m_capacity + 1));
         engine.m_uiNumberOfLinks = 0;
         engine.m_uiNumberOfRegions = 0;
     }
 
     // Region r holds `pixels` in this list order, with the given mean colour.
+    // The engine's lists start with the region's own pixel.
     M_RSST::RSSTRegion& region(int r, const std::vector<int>& pixels, double l, double u,
                                double v) {
+        if (pixels.empty() || pixels[0] != r) {
+            throw std::logic_error("HandEngine: a region's list starts with its own pixel");
+        }
         M_RSST::RSSTRegion& region = m_engine.m_pRegions[r];
         region.m_dL = l;
         region.m_dU = u;
         region.m_dV = v;
         region.m_uiSize = static_cast<unsigned int>(pixels.size());
-        M_RSST::RSSTPixel* previous = nullptr;
-        for (int p : pixels) {
-            M_RSST::RSSTPixel* node = &m_engine.m_pPixels[p];
-            node->m_iPixel = p;
-            node->m_pNext = nullptr;
-            if (previous == nullptr) {
-                region.m_pFirstPixel = node;
-            } else {
-                previous->m_pNext = node;
-            }
-            previous = node;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            m_engine.m_piNextPixel[pixels[i]] = i + 1 < pixels.size() ? pixels[i + 1] : -1;
         }
-        region.m_pLastPixel = previous;
+        m_engine.m_pRegionEnds[r].m_iLastPixel = pixels.back();
         ++m_engine.m_uiNumberOfRegions;
         return region;
     }
 
+    // The stage-2 fields of region r.
+    M_RSST::RSSTRegionCold& cold(int r) { return m_engine.m_pRegionCold[r]; }
+
     // A link in the next heap slot, known to both regions.
     M_RSST::RSSTLink& link(int region1, int region2) {
-        M_RSST::RSSTLink& link = newLink(region1, region2);
+        const unsigned int k = newLink(region1, region2);
         const unsigned int slot = ++m_engine.m_uiNumberOfLinks;
+        M_RSST::RSSTLink& link = m_engine.m_pLinks[k];
         link.m_uiHeapIndex = slot;
-        m_engine.m_ppLPA[slot] = &link;
+        m_engine.m_pHeap[slot] = M_RSST::RSSTHeapEntry{0.0, k};
         return link;
     }
 
     // A link that has left the heap but is still in both regions' lists.
     M_RSST::RSSTLink& deadLink(int region1, int region2) {
-        M_RSST::RSSTLink& link = newLink(region1, region2);
+        M_RSST::RSSTLink& link = m_engine.m_pLinks[newLink(region1, region2)];
         link.m_uiHeapIndex = 0;
         return link;
     }
 
 private:
-    M_RSST::RSSTLink& newLink(int region1, int region2) {
-        const int k = ++m_created;
-        M_RSST::RSSTLink& link = m_engine.m_ppLPA[0][k];
-        link.m_dCost = 0.0;
+    unsigned int newLink(int region1, int region2) {
+        const unsigned int k = static_cast<unsigned int>(++m_created);
+        M_RSST::RSSTLink& link = m_engine.m_pLinks[k];
         link.m_iRegion1 = region1;
         link.m_iRegion2 = region2;
-        M_RSST::RSSTLinkNode* nodes = &m_engine.m_pLinkNodes[2 * (k - 1)];
-        attach(nodes[0], link, m_engine.m_pRegions[region1]);
-        attach(nodes[1], link, m_engine.m_pRegions[region2]);
-        return link;
+        attach(link, 0, k, m_engine.m_pRegions[region1]);
+        attach(link, 1, k, m_engine.m_pRegions[region2]);
+        return k;
     }
 
-    static void attach(M_RSST::RSSTLinkNode& node, M_RSST::RSSTLink& link,
+    static void attach(M_RSST::RSSTLink& link, unsigned side, unsigned k,
                        M_RSST::RSSTRegion& region) {
-        node.m_pLink = &link;
-        node.m_pNext = region.m_pLinks;
-        region.m_pLinks = &node;
+        link.m_uiNext[side] = region.m_uiLinks;
+        region.m_uiLinks = M_RSST::rsst_linkNode(k, side);
     }
 
     M_RSST& m_engine;

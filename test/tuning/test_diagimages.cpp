@@ -43,8 +43,10 @@ TEST_F(DiagImagesTest, ContoursOfA4x4Engine) {
     M_RSST engine;
     HandEngine hand(engine, 4, 4);
     // Left half (x = 0, 1) is region 0, right half region 2.
-    hand.region(0, {0, 1, 4, 5, 8, 9, 12, 13}, 0, 0, 0).m_iContour = 0;
-    hand.region(2, {2, 3, 6, 7, 10, 11, 14, 15}, 0, 0, 0).m_iContour = 1;
+    hand.region(0, {0, 1, 4, 5, 8, 9, 12, 13}, 0, 0, 0);
+    hand.cold(0).m_iContour = 0;
+    hand.region(2, {2, 3, 6, 7, 10, 11, 14, 15}, 0, 0, 0);
+    hand.cold(2).m_iContour = 1;
     hand.link(0, 2);
     engine.allocateContours(2);
     engine.m_contourMap.allocateArray(4, 4);

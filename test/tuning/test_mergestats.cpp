@@ -50,13 +50,13 @@ TEST_F(MergeStatsTest, ExtractLinkNumbersCountsOnlyLinksInTheHeap) {
     m_hand.link(5, 3);
     m_hand.deadLink(0, 3);
     for (int r : {0, 2, 3, 5}) {
-        m_engine.m_pRegions[r].m_iNumberOfLinks = -7;
+        m_engine.m_pRegionCold[r].m_iNumberOfLinks = -7;
     }
     m_engine.extractLinkNumbers();
-    EXPECT_EQ(m_engine.m_pRegions[0].m_iNumberOfLinks, 2);
-    EXPECT_EQ(m_engine.m_pRegions[2].m_iNumberOfLinks, 2);
-    EXPECT_EQ(m_engine.m_pRegions[3].m_iNumberOfLinks, 2);
-    EXPECT_EQ(m_engine.m_pRegions[5].m_iNumberOfLinks, 2);
+    EXPECT_EQ(m_engine.m_pRegionCold[0].m_iNumberOfLinks, 2);
+    EXPECT_EQ(m_engine.m_pRegionCold[2].m_iNumberOfLinks, 2);
+    EXPECT_EQ(m_engine.m_pRegionCold[3].m_iNumberOfLinks, 2);
+    EXPECT_EQ(m_engine.m_pRegionCold[5].m_iNumberOfLinks, 2);
     EXPECT_EQ(m_engine.m_pRegions[0].m_uiSize, 3u) << "sizes are given back";
     EXPECT_EQ(m_engine.m_pRegions[5].m_uiSize, 2u);
 }

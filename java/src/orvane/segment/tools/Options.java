@@ -46,8 +46,8 @@ final class Options {
     final int repeat;
     final Request request;
 
-    private Options(
-        Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat, Request request) {
+    private Options(Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat,
+        Request request) {
         this.image = image;
         this.scribbles = Collections.unmodifiableList(scribbles);
         this.outDir = outDir;
@@ -107,8 +107,7 @@ final class Options {
         return args[i];
     }
 
-    private static int positive(String program, String text, String option)
-        throws ToolException {
+    private static int positive(String program, String text, String option) throws ToolException {
         try {
             int n = Integer.parseInt(text);
             if (n >= 1) {
@@ -117,7 +116,8 @@ final class Options {
         } catch (NumberFormatException e) {
             // reported below with the option's name
         }
-        throw usage(program, "option " + option + " needs a whole number of at least 1, not '" + text + "'");
+        throw usage(program,
+            "option " + option + " needs a whole number of at least 1, not '" + text + "'");
     }
 
     private static ToolException usage(String program, String message) {

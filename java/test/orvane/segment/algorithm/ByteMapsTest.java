@@ -197,9 +197,9 @@ class ByteMapsTest {
             for (int x = 0; x < w; x++) {
                 int c = overlay.getRGB(x, y) & 0xFFFFFF;
                 map.append(c == ByteMaps.BOUNDARY_RGB ? '#'
-                        : c == 0x5A96F0             ? 'F'
-                        : c == 0x1E3250             ? 'B'
-                                                    : '?');
+                        : c == 0x5A96F0               ? 'F'
+                        : c == 0x1E3250               ? 'B'
+                                                      : '?');
             }
             map.append('\n');
         }
@@ -238,8 +238,8 @@ class ByteMapsTest {
         assertThrows(IllegalArgumentException.class, () -> ByteMaps.maskImage(new byte[3], 2, 2));
         assertThrows(IllegalArgumentException.class,
             () -> ByteMaps.overlay(new byte[11], new byte[4], 2, 2));
-        assertThrows(IllegalArgumentException.class,
-            () -> ByteMaps.cutout(new byte[12], new byte[3], 2, 2));
+        assertThrows(
+            IllegalArgumentException.class, () -> ByteMaps.cutout(new byte[12], new byte[3], 2, 2));
         assertThrows(IllegalArgumentException.class, () -> ByteMaps.maskImage(new byte[1], 0, 1));
         assertThrows(NullPointerException.class, () -> ByteMaps.scribbleImage(null, 1, 1));
         // Longer arrays are fine.
@@ -251,10 +251,11 @@ class ByteMapsTest {
      * the array-length check, a size they refuse is refused as too large.
      */
     @ParameterizedTest(name = "{0} x {1}")
-    @CsvSource({"6266, 4760", "6267, 4761", "3254, 9166", "6000, 4970", "6000, 4972",
-        "5461, 5461", "5462, 5462", "32767, 910", "32767, 912", "32767, 4", "32768, 4",
-        "4, 32767", "-1, 5", "5, 32768"})
-    void limitsMatchTheLibrary(int width, int height) {
+    @CsvSource({"6266, 4760", "6267, 4761", "3254, 9166", "6000, 4970", "6000, 4972", "5461, 5461",
+        "5462, 5462", "32767, 910", "32767, 912", "32767, 4", "32768, 4", "4, 32767", "-1, 5",
+        "5, 32768"})
+    void
+    limitsMatchTheLibrary(int width, int height) {
         boolean fits = ByteMaps.fitsLibrary(width, height);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             IllegalArgumentException e = assertThrows(

@@ -100,8 +100,7 @@ class ScribbleToolSmokeTest {
         }
         assertArrayEquals(expected, guiMask);
 
-        assertArrayEquals(
-            codes, Scribbles.read(scribbles, photo.width(), photo.height()).codes());
+        assertArrayEquals(codes, Scribbles.read(scribbles, photo.width(), photo.height()).codes());
         BufferedImage cut = ImageIO.read(cutout.toFile());
         for (int i = 0; i < direct.length; i += 97) {
             assertEquals(expected[i], cut.getRGB(i % photo.width(), i / photo.width()) >>> 24);

@@ -67,15 +67,27 @@ class ToolProcessTest {
             dir.resolve("out").toString()));
     }
 
-    @ParameterizedTest(name = "{0} x {1} under {2}")
-    @CsvSource({"20000, 20000, -Xmx16m", "60000, 60000, -Xmx16m", "20000, 20000, -Xmx512m"})
-    void aHugeDeclaredSizeIsRefusedWithinATinyHeap(int width, int height, String heap)
+    @ParameterizedTest(name = "{0} of {1} x {2} under {3}")
+    @CsvSource({"png, 20000, 20000, -Xmx16m", "png, 60000, 60000, -Xmx16m",
+        "png, 20000, 20000, -Xmx512m", "jpeg, 60000, 60000, -Xmx16m", "bmp, 20000, 20000, -Xmx16m"})
+    void
+    aHugeDeclaredSizeIsRefusedWithinATinyHeap(String format, int width, int height, String heap)
         throws Exception {
         // Decoding would need gigabytes; a 16 MB heap shows that nothing of the sort was taken.
-        Path png = TestFiles.pngDeclaring(dir.resolve("declared.png"), width, height);
-        Child run = segment(heap, png);
+        Path file = dir.resolve("declared." + format);
+        switch (format) {
+            case "png":
+                TestFiles.pngDeclaring(file, width, height);
+                break;
+            case "jpeg":
+                TestFiles.jpegDeclaring(file, width, height);
+                break;
+            default:
+                TestFiles.bmpDeclaring(file, width, height);
+        }
+        Child run = segment(heap, file);
         assertEquals(1, run.status, run.toString());
-        assertEquals("error: " + png + ": " + width + " x " + height
+        assertEquals("error: " + file + ": " + width + " x " + height
                 + " pixels is too large for the library: at most 32767 pixels per side and"
                 + " 29,826,161 pixels after the cut to an even number of rows and columns\n",
             run.output);
@@ -125,8 +137,8 @@ class ToolProcessTest {
                 : manifest.getMainAttributes().getValue("Implementation-Version");
             expected = version == null ? "unknown" : version;
         }
-        for (String main : List.of("orvane.segment.tools.SegmentImage",
-                 "orvane.segment.gui.ScribbleTool")) {
+        for (String main :
+            List.of("orvane.segment.tools.SegmentImage", "orvane.segment.gui.ScribbleTool")) {
             Child run = java(List.of("-cp", JAR.toString(), main, "--version"));
             assertEquals(0, run.status, run.toString());
             assertEquals("bptseg " + expected + "\n", run.output, main);
