@@ -1,6 +1,7 @@
 #include "binding/BptSegmenter.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
 
@@ -18,6 +19,28 @@ unsigned char codeOfLabel(int label) {
     return static_cast<unsigned char>(label == 1 ? 1 : (label == 0 ? 2 : 0));
 }
 
+// The interleaved RGB bytes split into three planes, which live only for the
+// duration of one init.
+struct RgbPlanes {
+    RgbPlanes(int width, int height, const unsigned char* rgb)
+        : red(width, height, true), green(width, height, true), blue(width, height, true) {
+        for (int r = 0; r < height; ++r) {
+            unsigned char* redRow = red[r];
+            unsigned char* greenRow = green[r];
+            unsigned char* blueRow = blue[r];
+            for (int c = 0; c < width; ++c) {
+                redRow[c] = rgb[0];
+                greenRow[c] = rgb[1];
+                blueRow[c] = rgb[2];
+                rgb += 3;
+            }
+        }
+    }
+    Image<unsigned char> red;
+    Image<unsigned char> green;
+    Image<unsigned char> blue;
+};
+
 }  // namespace
 
 BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
@@ -30,6 +53,23 @@ void BptSegmenter::init(int width, int height, const unsigned char* rgb) {
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
     m_impl->update(scribbles, mask);
+}
+
+void BptSegmenter::initFromTree(int width, int height, const unsigned char* rgb,
+                                const unsigned char* file, std::size_t size) {
+    m_impl->initFromTree(width, height, rgb, file, size);
+}
+
+std::vector<unsigned char> BptSegmenter::saveTree() const {
+    if (!m_impl->seg) {
+        throw std::logic_error("BptSegmenter::saveTree: no tree before init");
+    }
+    return m_impl->seg->saveTree();
+}
+
+std::uint64_t BptSegmenter::savedTreeBytes(const unsigned char* header, std::size_t size, int width,
+                                           int height) {
+    return CSemiAutImgSeg::treeFileBytes(header, size, height, width);
 }
 
 int BptSegmenter::width() const {
@@ -71,22 +111,18 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
     realloc(width, height);
-    Image<unsigned char> red(width, height, true);
-    Image<unsigned char> green(width, height, true);
-    Image<unsigned char> blue(width, height, true);
-    for (int r = 0; r < height; ++r) {
-        unsigned char* redRow = red[r];
-        unsigned char* greenRow = green[r];
-        unsigned char* blueRow = blue[r];
-        for (int c = 0; c < width; ++c) {
-            redRow[c] = rgb[0];
-            greenRow[c] = rgb[1];
-            blueRow[c] = rgb[2];
-            rgb += 3;
-        }
-    }
+    RgbPlanes planes(width, height, rgb);
     // Rows first, then the row length; the segmentation object keeps its own copy.
-    seg->pre_segment(height, width, red.rows.data(), green.rows.data(), blue.rows.data());
+    seg->pre_segment(height, width, planes.red.rows.data(), planes.green.rows.data(),
+                     planes.blue.rows.data());
+}
+
+void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,
+                                      const unsigned char* file, std::size_t size) {
+    realloc(width, height);
+    RgbPlanes planes(width, height, rgb);
+    seg->pre_segment_saved(height, width, planes.red.rows.data(), planes.green.rows.data(),
+                           planes.blue.rows.data(), file, size);
 }
 
 void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask) {

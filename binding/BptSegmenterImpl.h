@@ -1,6 +1,7 @@
 #ifndef BPTSEG_BINDING_BPTSEGMENTERIMPL_H
 #define BPTSEG_BINDING_BPTSEGMENTERIMPL_H
 
+#include <cstddef>
 #include <memory>
 
 #include "binding/BptSegmenter.h"
@@ -21,6 +22,8 @@ public:
     void dealloc();
     void realloc(int width, int height);
     void init(int width, int height, const unsigned char* rgb);
+    void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
+                      std::size_t size);
     void update(const unsigned char* scribbles, unsigned char* mask);
 
     std::unique_ptr<CSemiAutImgSeg> seg;

@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev xvfb xauth)
+# The jar also carries the library for Linux aarch64, cross-built here and
+# checked under user-mode emulation.
+packages+=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
 case "${1:-}" in
     --bench) packages+=(linux-perf) ;;
     # A headless JDK cannot open windows; the desktop tool needs the full runtime.

@@ -1,6 +1,10 @@
 #ifndef BPTSEG_SEGMENTATION_CSEMIAUTIMGSEG_H
 #define BPTSEG_SEGMENTATION_CSEMIAUTIMGSEG_H
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "rsst/m_rsst.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
@@ -53,6 +57,19 @@ public:
     void pre_segment(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
                      unsigned char** blue);
 
+    // Saved trees (csemiautimgseg_treefile.cpp). saveTree gives the file of
+    // the tree pre_segment built; pre_segment_saved is pre_segment with the
+    // tree taken from such a file instead of the engine, leaving the same
+    // state for the queries, after checking the file against the photo
+    // (failures: TreeFileError). treeFileBytes checks a file's header against
+    // the photo and gives the length of the whole file.
+    std::vector<unsigned char> saveTree();
+    void pre_segment_saved(int rowCount, int columnCount, unsigned char** red,
+                           unsigned char** green, unsigned char** blue, const unsigned char* file,
+                           std::size_t size);
+    static std::uint64_t treeFileBytes(const unsigned char* header, std::size_t size, int rowCount,
+                                       int columnCount);
+
     // Scribble query (csemiautimgseg_query.cpp).
     bool initializeTreeFromScribbles(int** scribbleLabels);
     // Every mask element is written: the leaves' decisions, and on an odd
@@ -88,6 +105,14 @@ public:
     CBinaryTree m_tree;
 
 private:
+    // The two ends of pre_segment around the build of the tree: the image
+    // into the storage, and what the queries need once the tree is complete
+    // (run for a built and for a loaded tree alike).
+    void storeImage(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
+                    unsigned char** blue);
+    void prepareQueries(int rowCount, int columnCount);
+    std::uint64_t photoChecksum();
+
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;

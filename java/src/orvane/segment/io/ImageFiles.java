@@ -217,8 +217,8 @@ public final class ImageFiles {
 
     /**
      * Refuses CMYK and YCCK pictures: the JPEG reader has no colour profile to turn them into
-     * RGB with and guesses (an Adobe CMYK JPEG comes out all black); other formats mark them by
-     * their colour space.
+     * RGB with and guesses at the inversion and the transform (depending on the writer, a photo
+     * comes out all black or in false colours); other formats mark them by their colour space.
      */
     private static void refuseFourComponents(Path file, ImageReader reader) throws IOException {
         if (jpegComponents(reader) == 4 || isCmyk(reader)) {
@@ -232,7 +232,14 @@ public final class ImageFiles {
         if (!isJpeg(reader)) {
             return 0;
         }
-        IIOMetadata metadata = reader.getImageMetadata(0);
+        IIOMetadata metadata;
+        try {
+            metadata = reader.getImageMetadata(0);
+        } catch (IOException | RuntimeException e) {
+            // Markers the metadata parser objects to need not stop the decoder; the colour
+            // space check still sees a CMYK frame.
+            return 0;
+        }
         if (metadata == null) {
             return 0;
         }
