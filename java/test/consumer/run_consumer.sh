@@ -50,6 +50,26 @@ mkdir -p "$work/unpacked"
 cmp -s "$work/unpacked/META-INF/maven/orvane.segment/bptseg/pom.xml" "$lib_dir/bptseg-$version.pom" ||
     fail "the pom inside the jar differs from the one beside it"
 
+# The library jar holds the library alone: its package, both natives, the pom and manifest.
+entries="$("$bin/jar" tf "$jar")"
+stray="$(grep -E '\.class$' <<<"$entries" | grep -v '^orvane/segment/algorithm/[^/]*\.class$' || true)"
+[[ -z "$stray" ]] || fail "classes outside orvane.segment.algorithm in the library jar: $stray"
+for entry in orvane/segment/algorithm/BptSegmenter.class orvane/segment/algorithm/NativeLoader.class \
+    "native/linux-x86-64/libbptseg-$version.so" "native/linux-aarch64/libbptseg-$version.so" \
+    META-INF/maven/orvane.segment/bptseg/pom.properties; do
+    grep -qx "$entry" <<<"$entries" || fail "$entry missing from the library jar"
+done
+(cd "$work/unpacked" && "$bin/jar" xf "$jar" META-INF/MANIFEST.MF)
+for attribute in "Automatic-Module-Name: orvane.segment" "Implementation-Title: bptseg" \
+    "Implementation-Version: $version"; do
+    grep -q "^$attribute"$'\r'"\?\$" "$work/unpacked/META-INF/MANIFEST.MF" ||
+        fail "the manifest lacks $attribute"
+done
+"$bin/jar" tf "$lib_dir/bptseg-$version-sources.jar" | grep -qx orvane/segment/algorithm/BptSegmenter.java ||
+    fail "the sources jar lacks BptSegmenter.java"
+"$bin/jar" tf "$lib_dir/bptseg-$version-javadoc.jar" |
+    grep -qx orvane/segment/algorithm/BptSegmenter.html || fail "the javadoc jar lacks BptSegmenter"
+
 mkdir -p "$work/classes" "$work/extract" "$work/no-libraries"
 "$bin/javac" -d "$work/classes" -cp "$jar" "$here/Consumer.java"
 output="$(env -u LD_LIBRARY_PATH "$bin/java" -Djava.library.path="$work/no-libraries" \
