@@ -12,6 +12,8 @@ cross_packages=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
 packages+=("${cross_packages[@]}")
 case "${1:-}" in
     --bench) packages+=(linux-perf) ;;
+    # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
     # A headless JDK cannot open windows; the desktop tool needs the full runtime.
     --gui)
         java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
