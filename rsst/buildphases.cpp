@@ -2,13 +2,22 @@
 
 namespace {
 
-// Where each phase begins in the fraction of the whole build; the last entry
-// is the end.
-constexpr double kPhaseStart[] = {0.0, 0.03, 0.10, 0.88, 0.93, 1.0};
+// Where each phase of RsstPhase begins in the fraction of the whole build;
+// the last entry is the end.
+constexpr double kPhaseStart[kRsstPhaseCount + 1] = {
+    0.0,   // Luv
+    0.015, // Graph
+    0.06,  // Stage1
+    0.82,  // Models
+    0.83,  // Contours
+    0.87,  // Stage2
+    1.0,   // Release
+    1.0,
+};
 
 }  // namespace
 
-BuildStretch BuildStretch::of(BuildControl* control, BuildPhase phase, double partFrom,
+BuildStretch BuildStretch::of(BuildControl* control, RsstPhase phase, double partFrom,
                               double partTo) {
     const int p = static_cast<int>(phase);
     const double span = kPhaseStart[p + 1] - kPhaseStart[p];
@@ -21,11 +30,10 @@ void BuildStretch::piecesDone(double done, double total) const {
     }
 }
 
-void reportBuildProgress(BuildControl* control, BuildPhase phase, double done, double total) {
-    if (control == nullptr) {
-        return;
-    }
-    const int p = static_cast<int>(phase);
-    const double share = total > 0 ? (done < total ? done / total : 1.0) : 1.0;
-    control->progress(kPhaseStart[p] + (kPhaseStart[p + 1] - kPhaseStart[p]) * share);
+void BuildProgress::phaseBegin(M_RSST&, RsstPhase phase) {
+    m_control.progress(kPhaseStart[static_cast<int>(phase)]);
+}
+
+void BuildProgress::phaseEnd(M_RSST&, RsstPhase phase) {
+    m_control.progress(kPhaseStart[static_cast<int>(phase) + 1]);
 }

@@ -2,30 +2,42 @@
 #define BPTSEG_RSST_BUILDPHASES_H
 
 #include "rsst/buildcontrol.h"
+#include "rsst/rsst_observer.h"
 
-// The phases of a hierarchy build, in the order they run, and the share of
-// the build's time each usually takes (measured on photographs of 1 to 12
-// megapixels), so that the fraction reported grows about evenly with time.
-enum class BuildPhase { Convert, Graph, Stage1, Models, Stage2 };
-
-// Reports that `done` of the `total` steps of `phase` are done to control,
-// if any; throws BuildStopped when the build is to end.
-void reportBuildProgress(BuildControl* control, BuildPhase phase, double done, double total);
+// Where the phases of a build lie in the fraction of the whole that progress
+// reports: each phase gets the share of the build's time it usually takes
+// (measured on photographs of 1 to 12 megapixels with the default thread
+// count), so that the fraction grows about evenly with time.
 
 // The stretch of the build's progress, from `from` to `to` of the whole, that
-// one pass fills as it runs; a pass in pieces on the pool reports each piece.
+// one pass fills as it runs.
 struct BuildStretch {
     BuildControl* control = nullptr;
     double from = 0;
     double to = 0;
 
     // Part [partFrom, partTo] (fractions of the phase) of `phase`.
-    static BuildStretch of(BuildControl* control, BuildPhase phase, double partFrom, double partTo);
+    static BuildStretch of(BuildControl* control, RsstPhase phase, double partFrom = 0,
+                           double partTo = 1);
 
     // `done` of the pass's `total` pieces are finished. On the thread that
     // runs the build it reports; on the pool's threads it only ends the piece
     // once a stop was asked for. Throws BuildStopped.
     void piecesDone(double done, double total) const;
+};
+
+// The observer that passes the phases of a build on to its control: the
+// start and the end of every phase are checkpoints. The passes inside the
+// phases report through the engine's m_pBuildControl.
+class BuildProgress final : public RsstObserver {
+public:
+    explicit BuildProgress(BuildControl& control) : m_control(control) {}
+
+    void phaseBegin(M_RSST& engine, RsstPhase phase) override;
+    void phaseEnd(M_RSST& engine, RsstPhase phase) override;
+
+private:
+    BuildControl& m_control;
 };
 
 // Stage 1 reports once per this many merges (about a millisecond of work).

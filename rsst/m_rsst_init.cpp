@@ -43,7 +43,7 @@ void fillRegions(M_RSST& engine, CBinaryTree* tree) {
     STreeNode* nodes = tree != nullptr ? tree->m_pNodes : nullptr;
 
     const BuildStretch regionsStretch =
-        BuildStretch::of(engine.m_pBuildControl, BuildPhase::Graph, 0.0, 0.15);
+        BuildStretch::of(engine.m_pBuildControl, RsstPhase::Graph, 0.0, 0.15);
     rsstForRows(H, regionsStretch, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < W; ++x) {
@@ -125,7 +125,7 @@ void M_RSST::rsst_initLinks() {
     RSSTHeapEntry* const heap = m_pHeap;
     const LinkCostFn cost = m_pfLinkCost;
     const BuildStretch linksStretch =
-        BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.15, 0.6);
+        BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.15, 0.6);
     rsstForRows(H, linksStretch, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < W; ++x) {
@@ -168,7 +168,7 @@ void M_RSST::rsst_initLinks() {
         }
     });
 
-    const BuildStretch heapStretch = BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.6, 0.9);
+    const BuildStretch heapStretch = BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.6, 0.9);
     constexpr unsigned kInsertionsPerReport = 1u << 16;
     for (unsigned n = 1; n <= static_cast<unsigned>(L); ++n) {
         rsst_upHeapLPA(n);
@@ -188,7 +188,7 @@ void M_RSST::rsst_initPL() {
     int* const next = m_piNextPixel;
     RSSTRegionEnds* const ends = m_pRegionEnds;
     const BuildStretch pixelsStretch =
-        BuildStretch::of(m_pBuildControl, BuildPhase::Graph, 0.9, 1.0);
+        BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.9, 1.0);
     rsstForRows(H, pixelsStretch, [&](int y0, int y1) {
         for (int p = y0 * W; p < y1 * W; ++p) {
             next[p] = -1;

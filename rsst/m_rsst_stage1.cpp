@@ -40,12 +40,13 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     do {
         if (control != nullptr && ++sinceReport == kStage1MergesPerReport) {
             sinceReport = 0;
-            reportBuildProgress(control, BuildPhase::Stage1, merged, merges);
+            BuildStretch::of(control, RsstPhase::Stage1).piecesDone(merged, merges);
         }
         ++merged;
         // The cheapest link; its first region survives.
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
         rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);
         --m_uiNumberOfRegions;
+        rsst_countMerge();
     } while (regions < m_uiNumberOfRegions);
 }

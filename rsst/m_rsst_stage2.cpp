@@ -21,7 +21,7 @@ void M_RSST::merge_ColorAndContour() {
     const double merges = static_cast<double>(m_uiNumberOfRegions) - 1;
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
-        reportBuildProgress(m_pBuildControl, BuildPhase::Stage2, merges - (n - 1), merges);
+        BuildStretch::of(m_pBuildControl, RsstPhase::Stage2).piecesDone(merges - (n - 1), merges);
         m_dStatMinCost[n] = m_pHeap[1].m_dCost;
         m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);
@@ -37,5 +37,6 @@ void M_RSST::merge_ColorAndContour() {
         variation.merge(*this, absorbed, survivor);
         rsst_mergeRegions(absorbed, survivor);
         m_uiNumberOfRegions -= 1;
+        rsst_countMerge();
     }
 }
