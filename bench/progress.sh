@@ -12,7 +12,7 @@ megapixels="${2:-12}"
 repeat="${3:-3}"
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target bptseg_jar
-jar="build/bench/java/bptseg.jar"
+jar="build/bench/java/bptseg.jar:build/bench/java/bptseg-tools.jar"
 classes="build/bench/bench-java"
 mkdir -p "$classes"
 javac -d "$classes" -cp "$jar" bench/java/orvane/segment/bench/ProgressBench.java

@@ -24,8 +24,15 @@ void JniBuildControl::progress(double fraction) {
         return;
     }
     // Monotonic whatever the caller passes, and never beyond 1 before the end.
-    if (fraction > m_dHighest) {
-        m_dHighest = fraction < 1 ? fraction : 1;
+    const double next = fraction < 1 ? fraction : 1;
+    if (next > m_dHighest) {
+        // A checkpoint far ahead (a quick phase, or a pass whose pieces all
+        // ran on the pool's threads) is reached in steps of 1 %, so that the
+        // listener sees every per cent of the work done.
+        while (next > m_dLastSent + kMaxStep) {
+            call(m_dLastSent + kMaxStep);
+        }
+        m_dHighest = next;
     }
     if (m_dHighest >= m_dLastSent + kStep) {
         call(m_dHighest);

@@ -17,10 +17,11 @@
 // exception to the caller of init unchanged.
 //
 // Calls reach Java only from the thread of init (the JNIEnv belongs to it),
-// once the fraction has grown by another 1 %, or else once 10 ms have passed
-// since the last call; checkpoints on the pool's threads only look at the stop
-// flag. Each call costs about a microsecond, so the checks cost nothing that
-// can be measured.
+// once the fraction has grown by another half per cent, or else once 10 ms
+// have passed since the last call; a checkpoint more than 1 % ahead of the
+// last call is reached in calls 1 % apart. Checkpoints on the pool's threads
+// only look at the stop flag. A call costs about a microsecond, so the checks
+// cost nothing that can be measured.
 class JniBuildControl final : public BuildControl {
 public:
     // Reports the start of the build of an image of that many pixels
@@ -40,7 +41,8 @@ private:
     void call(double fraction);
     void stopIfThrown();
 
-    static constexpr double kStep = 0.01;
+    static constexpr double kStep = 0.005;
+    static constexpr double kMaxStep = 0.01;
     static constexpr std::chrono::milliseconds kInterval{10};
 
     JNIEnv* m_pEnv;

@@ -5,14 +5,14 @@ namespace {
 // Where each phase of RsstPhase begins in the fraction of the whole build;
 // the last entry is the end.
 constexpr double kPhaseStart[kRsstPhaseCount + 1] = {
-    0.0,   // Luv
-    0.015, // Graph
-    0.06,  // Stage1
-    0.82,  // Models
-    0.83,  // Contours
-    0.87,  // Stage2
-    1.0,   // Release
-    1.0,
+    0.01,   // Luv (before it: the image is stored)
+    0.02,   // Graph
+    0.06,   // Stage1
+    0.82,   // Models
+    0.83,   // Contours
+    0.865,  // Stage2
+    0.985,  // Release
+    0.99,   // (after it: the tree is readied for queries)
 };
 
 }  // namespace

@@ -40,7 +40,11 @@ private:
     BuildControl& m_control;
 };
 
-// Stage 1 reports once per this many merges (about a millisecond of work).
+// Stage 1 reports once per this many merges (about a millisecond of work
+// while regions are small), and after every merge once fewer than
+// kStage1FewRegions regions are left: the last merges join large regions
+// with long link lists and may take milliseconds each.
 constexpr unsigned int kStage1MergesPerReport = 1024;
+constexpr unsigned int kStage1FewRegions = 32768;
 
 #endif

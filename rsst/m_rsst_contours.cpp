@@ -1,5 +1,6 @@
 #include <new>
 
+#include "rsst/buildphases.h"
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_contourgeometry.h"
 #include "rsst/m_rsst_scratch.h"
@@ -45,6 +46,11 @@ void M_RSST::extractContours() {
     const int height = m_sHeight;
 
     RSSTRegionCold* const cold = rsst_coldRegions();
+    const BuildStretch mapStretch = BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0, 0.4);
+    const BuildStretch edgeStretch =
+        BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0.4, 0.9);
+    const BuildStretch curvatureStretch =
+        BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0.9, 1);
     int filled = 0;
     visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
         if (filled >= m_iNumberOfContours) {
@@ -62,10 +68,12 @@ void M_RSST::extractContours() {
             map[p % width][p / width] = r;
         }
         ++filled;
+        mapStretch.piecesDone(filled, m_iNumberOfContours);
     });
     sizes.reset();
 
     for (int x = 0; x < width; ++x) {
+        edgeStretch.piecesDone(x, width);
         for (int y = 0; y < height; ++y) {
             if (isInteriorPixel(map, x, y, width, height)) {
                 continue;
@@ -85,6 +93,7 @@ void M_RSST::extractContours() {
     }
 
     for (int c = 0; c < filled; ++c) {
+        curvatureStretch.piecesDone(c, filled);
         RSSTContour& contour = m_pContours[c];
         for (unsigned int j = 0; j < contour.m_uiNumberOfPixels; ++j) {
             contour.m_fCurvature[j] = m_uiContourWindow > contour.m_uiNumberOfPixels

@@ -1,6 +1,7 @@
 #ifndef BPTSEG_RSST_M_RSST_ROWS_H
 #define BPTSEG_RSST_M_RSST_ROWS_H
 
+#include <atomic>
 #include <cstddef>
 
 #include "rsst/buildphases.h"
@@ -16,10 +17,12 @@ void rsstForRows(int rows, const BuildStretch& stretch, F&& f) {
     constexpr std::size_t kBand = 16;
     const std::size_t n = static_cast<std::size_t>(rows);
     const std::size_t bands = poolChunkCount(n, kBand);
+    std::atomic<std::size_t> finished{0};
     parallelFor(bands, [&](int, std::size_t band) {
         f(static_cast<int>(poolChunkBegin(n, kBand, band)),
           static_cast<int>(poolChunkBegin(n, kBand, band + 1)));
-        stretch.piecesDone(static_cast<double>(band + 1), static_cast<double>(bands));
+        const std::size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
+        stretch.piecesDone(static_cast<double>(done), static_cast<double>(bands));
     });
 }
 

@@ -38,7 +38,8 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     unsigned int sinceReport = 0;
     unsigned int merged = 0;
     do {
-        if (control != nullptr && ++sinceReport == kStage1MergesPerReport) {
+        if (control != nullptr &&
+            (++sinceReport == kStage1MergesPerReport || m_uiNumberOfRegions < kStage1FewRegions)) {
             sinceReport = 0;
             BuildStretch::of(control, RsstPhase::Stage1).piecesDone(merged, merges);
         }

@@ -15,13 +15,15 @@ void M_RSST::merge_ColorAndContour() {
     if (m_uiNumberOfRegions > INITREGNUM) {
         ErrorMsg("In M_RSST::merge_ColorAndContour(), nreg > INITREGNUM !");
     }
+    const BuildStretch stretch = BuildStretch::of(m_pBuildControl, RsstPhase::Stage2);
+    stretch.piecesDone(0, 1);
     RsstColourVariation variation;
     variation.start(*this);
 
     const double merges = static_cast<double>(m_uiNumberOfRegions) - 1;
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
-        BuildStretch::of(m_pBuildControl, RsstPhase::Stage2).piecesDone(merges - (n - 1), merges);
+        stretch.piecesDone(merges - (n - 1), merges);
         m_dStatMinCost[n] = m_pHeap[1].m_dCost;
         m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);

@@ -63,8 +63,13 @@ class BptSegmenterNativeMemoryTest {
     void stoppedBuildsLeaveNoNativeMemoryBehind() throws Exception {
         int n = 30;
         long[] cancelled = probe("cancelled", n, 500, 500);
-        long growth = cancelled[1] - cancelled[0];
-        // One build of this size takes some 90 MB at its peak and is stopped well past it.
-        assertTrue(growth < 48 * 1024, n + " stopped builds grew the process by " + growth + " kB");
+        // One build of this size takes some 60 MB at its peak. The allocator and the pool's
+        // threads settle during the first builds; after that, stopped builds must not add up.
+        long settled = cancelled[4];
+        long growth = cancelled[1] - settled;
+        assertTrue(growth < 16 * 1024, "the last " + (n - n / 3 - 1)
+                + " stopped builds grew the process by " + growth + " kB");
+        assertTrue(cancelled[1] - cancelled[0] < 96 * 1024,
+                n + " stopped builds grew the process by " + (cancelled[1] - cancelled[0]) + " kB");
     }
 }

@@ -7,7 +7,8 @@ import java.util.concurrent.CancellationException;
 /**
  * Run in a JVM of its own by {@link BptSegmenterNativeMemoryTest}, with a small Java heap, so
  * that its resident memory is the native memory the loop leaves behind. Prints one line of
- * numbers in kilobytes.
+ * numbers in kilobytes: before the loop, the most seen during it, after it, the number of objects
+ * kept, and the resident memory after the first third of the loop.
  *
  * <ul>
  *   <li>{@code held N W H}: resident memory before and after building N hierarchies kept alive;
@@ -37,12 +38,16 @@ final class NativeMemoryProbe {
         System.gc();
         long before = TestImages.residentKilobytes();
         long most = before;
+        long third = before;
         for (int i = 0; i < n; i++) {
             step(mode, image, reused, kept);
             most = Math.max(most, TestImages.residentKilobytes());
+            if (i == n / 3) {
+                third = most;
+            }
         }
         long after = TestImages.residentKilobytes();
-        System.out.println(before + " " + most + " " + after + " " + kept.size());
+        System.out.println(before + " " + most + " " + after + " " + kept.size() + " " + third);
     }
 
     private static void step(

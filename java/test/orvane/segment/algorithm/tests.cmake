@@ -20,7 +20,8 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/NativeLoaderTest.java
     test/orvane/segment/algorithm/BptSegmenterProgressTest.java
     test/orvane/segment/algorithm/NativeMemoryProbe.java
-    test/orvane/segment/algorithm/BptSegmenterNativeMemoryTest.java)
+    test/orvane/segment/algorithm/BptSegmenterNativeMemoryTest.java
+    test/orvane/segment/algorithm/BptSegmenterCleanerTest.java)
 
 # The jar alone: no explicit library path, a java.library.path without the
 # library, and a folder of its own for the extracted copy.

@@ -82,7 +82,7 @@ class SegmentImageProgressTest {
         Path java = Path.of(System.getProperty("java.home"), "bin", "java");
         Process tool = new ProcessBuilder(java.toString(), "-Djava.awt.headless=true",
             "-Dbptseg.library.path=" + System.getProperty("bptseg.library.path"), "-jar",
-            System.getProperty("bptseg.jar"), image.toString(), scribbles.toString(), "-o",
+            System.getProperty("bptseg.tools.jar"), image.toString(), scribbles.toString(), "-o",
             out.toString())
                            .redirectErrorStream(true)
                            .start();
@@ -96,6 +96,7 @@ class SegmentImageProgressTest {
                     break;
                 }
             }
+            assertTrue(line != null, "the tool ended before a quarter of init: " + seen);
             Process kill = new ProcessBuilder("kill", "-INT", Long.toString(tool.pid())).start();
             assertEquals(0, kill.waitFor());
             long sent = System.nanoTime();
