@@ -28,7 +28,8 @@ import orvane.segment.io.RgbImage;
  * resampled to the given size: how long after cancel() the build has stopped, what the progress
  * listener costs, and how soon the scribble tool's model shows its first (preview) mask.
  *
- * <pre>java -cp bptseg.jar:classes orvane.segment.bench.ProgressBench PHOTO OUT.md [MP] [REPEAT]</pre>
+ * <pre>java -cp bptseg.jar:classes orvane.segment.bench.ProgressBench PHOTO OUT.md [MP]
+ * [REPEAT]</pre>
  */
 public final class ProgressBench {
     private ProgressBench() {}
@@ -55,12 +56,14 @@ public final class ProgressBench {
     /** The photo scaled (bicubic) to about the given number of megapixels. */
     public static RgbImage resample(Path file, double megapixels) throws IOException {
         BufferedImage source = ImageIO.read(file.toFile());
-        double scale = Math.sqrt(megapixels * 1e6 / (source.getWidth() * (double) source.getHeight()));
+        double scale =
+            Math.sqrt(megapixels * 1e6 / (source.getWidth() * (double) source.getHeight()));
         int w = (int) Math.round(source.getWidth() * scale);
         int h = (int) Math.round(source.getHeight() * scale);
         BufferedImage scaled = new BufferedImage(w, h, BufferedImage.TYPE_INT_RGB);
         Graphics2D g = scaled.createGraphics();
-        g.setRenderingHint(RenderingHints.KEY_INTERPOLATION, RenderingHints.VALUE_INTERPOLATION_BICUBIC);
+        g.setRenderingHint(
+            RenderingHints.KEY_INTERPOLATION, RenderingHints.VALUE_INTERPOLATION_BICUBIC);
         g.drawImage(source, 0, 0, w, h, null);
         g.dispose();
         int[] argb = scaled.getRGB(0, 0, w, h, null, 0, w);
@@ -81,8 +84,8 @@ public final class ProgressBench {
         md.add("|---|---|---|---|");
         double[] points = {0.005, 0.05, 0.3, 0.7, 0.9, 0.97};
         for (double at : points) {
-            for (String how : at == 0.3 ? new String[] {"cancel()", "interrupt"}
-                                         : new String[] {"cancel()"}) {
+            for (String how :
+                at == 0.3 ? new String[] {"cancel()", "interrupt"} : new String[] {"cancel()"}) {
                 BptSegmenter segmenter = new BptSegmenter();
                 AtomicLong stoppedAt = new AtomicLong();
                 double[] reached = new double[1];
@@ -110,8 +113,8 @@ public final class ProgressBench {
                 }
                 build.join();
                 double ms = (stoppedAt.get() - requested) / 1e6;
-                md.add(String.format(Locale.ROOT, "| %.1f %% | %s | %.3f | %.1f |", 100 * at, how,
-                    fraction, ms));
+                md.add(String.format(
+                    Locale.ROOT, "| %.1f %% | %s | %.3f | %.1f |", 100 * at, how, fraction, ms));
                 segmenter.close();
             }
         }
@@ -171,8 +174,8 @@ public final class ProgressBench {
             LinkedBlockingQueue<SegmentResult> results = new LinkedBlockingQueue<>();
             long[] previewReadyRss = new long[1];
             long before = residentKb();
-            SegmentationSession session = new SegmentationSession(image, NativeSegmenter::new,
-                Runnable::run, new SegmentationSession.Listener() {
+            SegmentationSession session = new SegmentationSession(
+                image, NativeSegmenter::new, Runnable::run, new SegmentationSession.Listener() {
                     @Override
                     public void initialised(long initNanos) {}
 

@@ -22,8 +22,8 @@ import java.util.concurrent.atomic.AtomicLong;
  * try (ProgressiveSegmenter seg = new ProgressiveSegmenter()) {
  *     // on a worker thread:
  *     seg.init(rgb, width, height, new ProgressiveSegmenter.Listener() {
- *         public boolean progress(Tree tree, double done) { showProgress(tree, done); return true; }
- *         public void ready(Tree tree) { askForMaskAgain(); }
+ *         public boolean progress(Tree tree, double done) { showProgress(tree, done); return true;
+ * } public void ready(Tree tree) { askForMaskAgain(); }
  *     });
  *     // on the thread that handles strokes, at any time:
  *     ProgressiveSegmenter.Tree from = seg.segment(scribbles, mask); // null: nothing ready yet
@@ -69,7 +69,9 @@ public final class ProgressiveSegmenter implements AutoCloseable {
         default void ready(Tree tree) {}
     }
 
-    /** Creates a segmenter without hierarchies; {@link #segment} answers null until {@link #init}. */
+    /**
+     * Creates a segmenter without hierarchies; {@link #segment} answers null until {@link #init}.
+     */
     public ProgressiveSegmenter() {}
 
     private final BptSegmenter full = new BptSegmenter();
@@ -120,8 +122,8 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             if ((long) width * height > PREVIEW_THRESHOLD && image != null
                 && image.length >= 3L * width * height) {
                 PreviewScale reduced = PreviewScale.toAtMost(width, height, PREVIEW_PIXELS);
-                preview.init(reduced.reduceImage(image), reduced.width, reduced.height,
-                    previewProgress);
+                preview.init(
+                    reduced.reduceImage(image), reduced.width, reduced.height, previewProgress);
                 synchronized (lock) {
                     scale = reduced;
                     ready = Tree.PREVIEW;
@@ -204,9 +206,7 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      * Stops the {@code init} running on another thread (it throws {@link
      * CancellationException}); returns at once and does not affect a later {@code init}.
      */
-    public void cancel() {
-        cancels.incrementAndGet();
-    }
+    public void cancel() { cancels.incrementAndGet(); }
 
     /** Stops a running build (see {@link #cancel}) and frees both hierarchies. */
     @Override

@@ -189,8 +189,8 @@ public final class SegmentationSession implements AutoCloseable {
             }
             long start = System.nanoTime();
             long[] treeStart = new long[Tree.values().length];
-            segmenter.init(image.rgb(), image.width(), image.height(),
-                new ProgressiveSegmenter.Listener() {
+            segmenter.init(
+                image.rgb(), image.width(), image.height(), new ProgressiveSegmenter.Listener() {
                     @Override
                     public boolean progress(Tree tree, double fraction) {
                         if (isClosed() || cancelRequested) {

@@ -61,8 +61,8 @@ final class InitProgress implements ProgressListener {
             int quarters = (int) Math.floor(fractionDone * 4 + 1e-9);
             if (quarters > quartersShown) {
                 quartersShown = quarters;
-                err.println(String.format(Locale.ROOT, "init: %d %% after %.1f s", 25 * quarters,
-                    (now - start) / 1e9));
+                err.println(String.format(
+                    Locale.ROOT, "init: %d %% after %.1f s", 25 * quarters, (now - start) / 1e9));
             }
         }
         return true;
@@ -83,7 +83,8 @@ final class InitProgress implements ProgressListener {
             line.append(i < filled ? '#' : '-');
         }
         double seconds = elapsedNanos / 1e9;
-        line.append(String.format(Locale.ROOT, "] %3d %%  %.1f s", (int) (fraction * 100), seconds));
+        line.append(
+            String.format(Locale.ROOT, "] %3d %%  %.1f s", (int) (fraction * 100), seconds));
         if (fraction > 0.02 && fraction < 1) {
             line.append(String.format(Locale.ROOT, ", about %.0f s left   ",
                 Math.ceil(seconds * (1 - fraction) / fraction)));

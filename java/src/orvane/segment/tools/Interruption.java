@@ -31,8 +31,7 @@ final class Interruption {
     /** One that the process's shutdown hook triggers. */
     static Interruption onShutdown() {
         Interruption interruption = new Interruption();
-        Runtime.getRuntime().addShutdownHook(
-            new Thread(interruption::request, "bptseg-interrupt"));
+        Runtime.getRuntime().addShutdownHook(new Thread(interruption::request, "bptseg-interrupt"));
         return interruption;
     }
 

@@ -56,7 +56,7 @@ class BptSegmenterCleanerTest {
 
         // A query that fails takes the tree with it.
         assertThrows(RuntimeException.class,
-                () -> segmenter.segment(TestImages.checkerboard(W, H), new byte[W * H]));
+            () -> segmenter.segment(TestImages.checkerboard(W, H), new byte[W * H]));
         assertEquals(0, TestImages.peer(segmenter));
         assertTracked(segmenter, "a failed segment");
 

@@ -23,12 +23,12 @@ class BptSegmenterNativeMemoryTest {
 
     /** Runs the probe; returns its numbers. */
     private static long[] probe(String mode, int n, int width, int height) throws Exception {
-        Path tests = Path.of(NativeMemoryProbe.class.getProtectionDomain().getCodeSource()
-                        .getLocation().toURI());
-        List<String> command = new ArrayList<>(List.of(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xmx32m",
-                "-Dbptseg.library.path=" + System.getProperty("bptseg.library.path"),
-                "-cp", tests + File.pathSeparator + System.getProperty("bptseg.jar"),
+        Path tests = Path.of(
+            NativeMemoryProbe.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+        List<String> command = new ArrayList<>(
+            List.of(Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xmx32m",
+                "-Dbptseg.library.path=" + System.getProperty("bptseg.library.path"), "-cp",
+                tests + File.pathSeparator + System.getProperty("bptseg.jar"),
                 NativeMemoryProbe.class.getName(), mode, "" + n, "" + width, "" + height));
         Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
         String output = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
@@ -52,11 +52,11 @@ class BptSegmenterNativeMemoryTest {
         long[] dropped = probe("dropped", n, W, H);
         double growth = dropped[1] - dropped[0];
         System.out.printf("one hierarchy holds %.0f kB; %d dropped ones grew by %.0f kB at most%n",
-                perObject, n, growth);
+            perObject, n, growth);
         assertTrue(perObject > 1000, "a hierarchy of this size holds megabytes: " + perObject);
         assertTrue(growth < 0.35 * n * perObject,
-                "dropped objects grew the process by " + growth + " kB, " + n + " hierarchies are "
-                        + n * perObject + " kB");
+            "dropped objects grew the process by " + growth + " kB, " + n + " hierarchies are "
+                + n * perObject + " kB");
     }
 
     @Test
@@ -67,9 +67,10 @@ class BptSegmenterNativeMemoryTest {
         // threads settle during the first builds; after that, stopped builds must not add up.
         long settled = cancelled[4];
         long growth = cancelled[1] - settled;
-        assertTrue(growth < 16 * 1024, "the last " + (n - n / 3 - 1)
-                + " stopped builds grew the process by " + growth + " kB");
+        assertTrue(growth < 16 * 1024,
+            "the last " + (n - n / 3 - 1) + " stopped builds grew the process by " + growth
+                + " kB");
         assertTrue(cancelled[1] - cancelled[0] < 96 * 1024,
-                n + " stopped builds grew the process by " + (cancelled[1] - cancelled[0]) + " kB");
+            n + " stopped builds grew the process by " + (cancelled[1] - cancelled[0]) + " kB");
     }
 }

@@ -21,7 +21,7 @@ import org.junit.jupiter.api.Timeout;
 class BptSegmenterProgressTest {
     private static final TestImages.Rgb PHOTO = TestImages.readSample("coffee.png");
     private static final byte[] SCRIBBLES =
-            TestImages.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
+        TestImages.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
 
     private static byte[] maskOf(BptSegmenter segmenter) {
         byte[] mask = new byte[PHOTO.width * PHOTO.height];
@@ -80,10 +80,10 @@ class BptSegmenterProgressTest {
             segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
             List<Double> seen = new ArrayList<>();
             assertThrows(CancellationException.class,
-                    () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
-                        seen.add(f);
-                        return f < 0.3;
-                    }));
+                () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
+                    seen.add(f);
+                    return f < 0.3;
+                }));
             double last = seen.get(seen.size() - 1);
             assertTrue(last >= 0.3 && last < 0.32, "stopped at " + last);
             assertEquals(0, TestImages.peer(segmenter));
@@ -103,12 +103,12 @@ class BptSegmenterProgressTest {
         IllegalStateException thrown = new IllegalStateException("from the listener");
         try (BptSegmenter segmenter = new BptSegmenter()) {
             IllegalStateException caught = assertThrows(IllegalStateException.class,
-                    () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
-                        if (f > 0.5) {
-                            throw thrown;
-                        }
-                        return true;
-                    }));
+                () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
+                    if (f > 0.5) {
+                        throw thrown;
+                    }
+                    return true;
+                }));
             assertSame(thrown, caught);
             assertEquals(0, TestImages.peer(segmenter));
         }
@@ -160,7 +160,7 @@ class BptSegmenterProgressTest {
             Thread.currentThread().interrupt();
             try {
                 assertThrows(CancellationException.class,
-                        () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height));
+                    () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height));
             } finally {
                 assertTrue(Thread.interrupted(), "the interrupt status stays set");
             }

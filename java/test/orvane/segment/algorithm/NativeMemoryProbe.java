@@ -51,7 +51,7 @@ final class NativeMemoryProbe {
     }
 
     private static void step(
-            String mode, TestImages.Rgb image, BptSegmenter reused, List<BptSegmenter> kept) {
+        String mode, TestImages.Rgb image, BptSegmenter reused, List<BptSegmenter> kept) {
         switch (mode) {
             case "held": {
                 BptSegmenter segmenter = new BptSegmenter();

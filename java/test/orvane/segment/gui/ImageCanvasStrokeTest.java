@@ -11,9 +11,9 @@ import java.util.List;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import javax.swing.SwingUtilities;
-import orvane.segment.io.RgbImage;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import orvane.segment.io.RgbImage;
 
 /**
  * Fast strokes on a large photo while the event thread is busy: the event queue merges the
@@ -33,7 +33,8 @@ class ImageCanvasStrokeTest {
 
     @Test
     void twoQuickStrokesStaySeparateWhenTheEventThreadLags() throws Exception {
-        ImageDocument doc = new ImageDocument(new File("large.png"), new RgbImage(W, H, new byte[3 * W * H]));
+        ImageDocument doc =
+            new ImageDocument(new File("large.png"), new RgbImage(W, H, new byte[3 * W * H]));
         ImageCanvas canvas = new ImageCanvas(finished -> {});
         SwingUtilities.invokeAndWait(() -> {
             canvas.setSize(W, H);
@@ -54,7 +55,8 @@ class ImageCanvasStrokeTest {
         for (int[] s : strokes) {
             queue.postEvent(event(canvas, MouseEvent.MOUSE_PRESSED, t++, s[0], s[1]));
             for (int step = 1; step <= 20; step++) {
-                queue.postEvent(event(canvas, MouseEvent.MOUSE_DRAGGED, t++, s[0] + 50 * step, s[1]));
+                queue.postEvent(
+                    event(canvas, MouseEvent.MOUSE_DRAGGED, t++, s[0] + 50 * step, s[1]));
             }
             queue.postEvent(event(canvas, MouseEvent.MOUSE_RELEASED, t++, s[0] + 1000, s[1]));
         }
@@ -70,7 +72,8 @@ class ImageCanvasStrokeTest {
                 assertEquals(row, stroke.y(i), "stroke " + k + " point " + i);
             }
             assertEquals(strokes[k][0] - 0.5, stroke.x(0), "stroke " + k + " starts at its press");
-            assertEquals(strokes[k][0] + 999.5, stroke.x(stroke.size() - 1), "and ends at its release");
+            assertEquals(
+                strokes[k][0] + 999.5, stroke.x(stroke.size() - 1), "and ends at its release");
         }
         // Nothing was painted between the two rows, and both rows are painted end to end.
         ScribbleCanvas map = doc.canvas();

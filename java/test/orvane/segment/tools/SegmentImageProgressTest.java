@@ -25,9 +25,9 @@ class SegmentImageProgressTest {
 
     private String[] coffee(String... more) {
         Path samples = ToolRun.samples();
-        List<String> args = new java.util.ArrayList<>(List.of(
-            samples.resolve("coffee.png").toString(),
-            samples.resolve("coffee-scribbles.png").toString(), "-o", dir.toString()));
+        List<String> args =
+            new java.util.ArrayList<>(List.of(samples.resolve("coffee.png").toString(),
+                samples.resolve("coffee-scribbles.png").toString(), "-o", dir.toString()));
         args.addAll(List.of(more));
         return args.toArray(new String[0]);
     }
@@ -56,7 +56,8 @@ class SegmentImageProgressTest {
             {"1.0", "7250", "init [##############################] 100 %  7.3 s"},
         };
         for (String[] c : cases) {
-            String bar = InitProgress.bar(Double.parseDouble(c[0]), Long.parseLong(c[1]) * 1_000_000);
+            String bar =
+                InitProgress.bar(Double.parseDouble(c[0]), Long.parseLong(c[1]) * 1_000_000);
             assertEquals(c[2], bar.stripTrailing(), "fraction " + c[0]);
         }
     }
@@ -69,15 +70,16 @@ class SegmentImageProgressTest {
         Random random = new Random(3);
         for (int y = 0; y < height; y++) {
             for (int x = 0; x < width; x++) {
-                photo.setRGB(x, y, (x < width / 2 ? 0xc04020 : 0x2040c0) ^ random.nextInt(0x1f1f1f));
+                photo.setRGB(
+                    x, y, (x < width / 2 ? 0xc04020 : 0x2040c0) ^ random.nextInt(0x1f1f1f));
             }
         }
         Path image = TestImages.write(photo, dir.resolve("large.png"));
         byte[] codes = new byte[width * height];
         codes[height / 2 * width + width / 4] = 1;
         codes[height / 2 * width + 3 * width / 4] = 2;
-        Path scribbles = TestImages.write(TestImages.codes(width, height, codes),
-            dir.resolve("large-scribbles.png"));
+        Path scribbles = TestImages.write(
+            TestImages.codes(width, height, codes), dir.resolve("large-scribbles.png"));
         Path out = Files.createDirectory(dir.resolve("out"));
         Path java = Path.of(System.getProperty("java.home"), "bin", "java");
         Process tool = new ProcessBuilder(java.toString(), "-Djava.awt.headless=true",
@@ -101,7 +103,8 @@ class SegmentImageProgressTest {
             assertEquals(0, kill.waitFor());
             long sent = System.nanoTime();
             assertTrue(tool.waitFor(60, TimeUnit.SECONDS), "the tool went on after Ctrl+C");
-            System.out.printf("the tool ended %.0f ms after Ctrl+C%n", (System.nanoTime() - sent) / 1e6);
+            System.out.printf(
+                "the tool ended %.0f ms after Ctrl+C%n", (System.nanoTime() - sent) / 1e6);
             while ((line = lines.readLine()) != null) {
                 seen.append(line).append('\n');
             }
