@@ -35,7 +35,7 @@ class MissingLibraryTest {
 
         Path absent = Path.of(explicit).resolveSibling("also-absent.so");
         UnsatisfiedLinkError noFile =
-                assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(absent));
+            assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(absent));
         assertTrue(noFile.getMessage().contains(absent.toString()), noFile.getMessage());
         assertFalse(NativeLoader.isLoaded());
 
