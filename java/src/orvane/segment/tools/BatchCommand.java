@@ -57,13 +57,15 @@ public final class BatchCommand {
         // The photos are the unit of parallel work; each build gets an equal share of the
         // processors rather than every build competing for all of them.
         int processors = Runtime.getRuntime().availableProcessors();
-        BptSegmenter.setThreads(Math.max(1, processors / threads));
-        err.printf(Locale.ROOT, "bptseg batch: %d photos%s, %d scribble sets, %d threads, "
-                + "memory budget %d MiB%n",
+        int engineThreads = options.engineThreads > 0 ? options.engineThreads
+                                                      : Math.max(1, processors / threads);
+        BptSegmenter.setThreads(engineThreads);
+        err.printf(Locale.ROOT, "bptseg batch: %d photos%s, %d scribble sets, %d threads "
+                + "(%d per build), memory budget %d MiB%n",
             plan.photos.size(),
             options.shards > 1 ? " (shard " + options.shard + "/" + options.shards + " of "
                     + plan.total + ")" : "",
-            plan.sets.size(), threads, budget.bytes() >> 20);
+            plan.sets.size(), threads, BptSegmenter.getThreads(), budget.bytes() >> 20);
         ExecutorService pool = Executors.newFixedThreadPool(threads, task -> {
             Thread t = new Thread(task, "bptseg-batch");
             t.setDaemon(true);

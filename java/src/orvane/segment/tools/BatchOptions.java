@@ -16,6 +16,8 @@ final class BatchOptions {
         "scribble folder>/<photo name>.png: foreground 255, background 0, undecided 128.", "",
         "Options:",
         "  --threads N     photos processed at once (default: the processors)",
+        "  --engine-threads N  threads each tree build may use (default: the processors",
+        "                  divided by --threads, at least 1)",
         "  --memory SIZE   native memory the photos in progress may take together, such as",
         "                  6g or 800m (default: three quarters of the memory available at the",
         "                  start); a photo is estimated at 400 bytes per pixel while its tree",
@@ -40,6 +42,7 @@ final class BatchOptions {
     final List<Path> scribbles;
     final Path out;
     final int threads;
+    final int engineThreads;  // 0: the default
     final long memoryBytes;  // 0: the default
     final Path trees;
     final Path truth;
@@ -57,6 +60,7 @@ final class BatchOptions {
                                            new ArrayList<>(b.files.subList(1, b.files.size() - 1)));
         out = b.files.size() < 3 ? null : b.files.get(b.files.size() - 1);
         threads = b.threads;
+        engineThreads = b.engineThreads;
         memoryBytes = b.memoryBytes;
         trees = b.trees;
         truth = b.truth;
@@ -71,6 +75,7 @@ final class BatchOptions {
     private static final class Builder {
         final List<Path> files = new ArrayList<>();
         int threads = Runtime.getRuntime().availableProcessors();
+        int engineThreads;
         long memoryBytes;
         Path trees;
         Path truth;
@@ -110,6 +115,9 @@ final class BatchOptions {
                     return new BatchOptions(b);
                 case "--threads":
                     b.threads = positive(value(args, ++i, arg), arg);
+                    break;
+                case "--engine-threads":
+                    b.engineThreads = positive(value(args, ++i, arg), arg);
                     break;
                 case "--memory":
                     b.memoryBytes = size(value(args, ++i, arg), arg);
