@@ -8,6 +8,7 @@ import java.util.Locale;
 
 /** The parsed command line of the batch command. */
 final class BatchOptions {
+    private static final String PROGRAM = "bptseg batch";
     static final String USAGE = String.join("\n",
         "Usage: bptseg batch IMAGES SCRIBBLES... OUT [options]",
         "Segments every photo of the folder IMAGES with the scribble file of the same name",
@@ -151,25 +152,6 @@ final class BatchOptions {
         return new BatchOptions(b);
     }
 
-    private static String value(String[] args, int i, String option) throws ToolException {
-        if (i >= args.length) {
-            throw usage("option " + option + " needs a value");
-        }
-        return args[i];
-    }
-
-    private static int positive(String text, String option) throws ToolException {
-        try {
-            int n = Integer.parseInt(text);
-            if (n >= 1) {
-                return n;
-            }
-        } catch (NumberFormatException e) {
-            // reported below
-        }
-        throw usage("option " + option + " needs a whole number of at least 1, not '" + text + "'");
-    }
-
     /** A size such as 800m, 6g, 6G, 1024k or a plain number of bytes. */
     static long size(String text, String option) throws ToolException {
         String t = text.trim().toLowerCase(Locale.ROOT);
@@ -226,7 +208,15 @@ final class BatchOptions {
         }
     }
 
+    private static String value(String[] args, int i, String option) throws ToolException {
+        return Options.value(PROGRAM, args, i, option);
+    }
+
+    private static int positive(String text, String option) throws ToolException {
+        return Options.positive(PROGRAM, text, option);
+    }
+
     private static ToolException usage(String message) {
-        return new ToolException(message + " (try --help)", ToolException.USAGE);
+        return Options.usage(PROGRAM, message);
     }
 }
