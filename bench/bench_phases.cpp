@@ -29,6 +29,7 @@
 #include "rsst/m_rsst.h"
 #include "segment_phases.h"
 #include "storage/s_cimagestorage.h"
+#include "storage/threadpool.h"
 #include "timing.h"
 #include "tree/cbinarytree.h"
 
@@ -64,9 +65,11 @@ struct Row {
     double phaseMs[kPhaseCount] = {};
     double initMs = 0;
     double segmentMs = 0;
+    double segmentOneThreadMs = 0;
     double peakBytesPerPixel = 0;
     double heldBytesPerPixel = 0;
     double stepMs[kQueryStepCount] = {};
+    double stepOneThreadMs[kQueryStepCount] = {};
     double stage1UsPerMerge = 0;  // stage-1 time over its number of merges
 };
 
@@ -147,6 +150,7 @@ Row measure(const Sample& s, const Options& opt) {
     std::vector<unsigned char> mask(pixels);
     std::vector<double> inits;
     std::vector<double> queries;
+    std::vector<double> oneThread;
     for (int r = 0; r < opt.repeat; ++r) {
         resetPeakResident();
         const size_t base = residentBytes();
@@ -155,13 +159,21 @@ Row measure(const Sample& s, const Options& opt) {
         seg->init(s.image.width, s.image.height, s.image.data.data());
         inits.push_back(msSince(t));
         const size_t peak = peakResidentBytes();
-        malloc_trim(0);
-        const size_t held = residentBytes();
         for (int q = 0; q < opt.queries; ++q) {
             t = Clock::now();
             seg->update(s.scribbles.data.data(), mask.data());
             queries.push_back(msSince(t));
         }
+        setPoolThreadCount(1);
+        for (int q = 0; q < opt.queries; ++q) {
+            t = Clock::now();
+            seg->update(s.scribbles.data.data(), mask.data());
+            oneThread.push_back(msSince(t));
+        }
+        setPoolThreadCount(0);
+        // What stays between queries: the tree, the image and the object.
+        malloc_trim(0);
+        const size_t held = residentBytes();
         if (r == 0) {
             row.peakBytesPerPixel = static_cast<double>(peak - base) / pixels;
             row.heldBytesPerPixel = static_cast<double>(held - base) / pixels;
@@ -169,7 +181,8 @@ Row measure(const Sample& s, const Options& opt) {
     }
     row.initMs = median(inits);
     row.segmentMs = median(queries);
-    measureQuerySteps(s.image, s.scribbles, opt.queries, row.stepMs);
+    row.segmentOneThreadMs = median(oneThread);
+    measureQuerySteps(s.image, s.scribbles, opt.queries, row.stepMs, row.stepOneThreadMs);
     return row;
 }
 
@@ -231,20 +244,25 @@ void writeCsv(const std::string& path, const std::vector<Row>& rows) {
     std::fprintf(f, "image,width,height,megapixels");
     for (const char* p : kPhases)
         std::fprintf(f, ",%s_ms", p);
-    std::fprintf(f, ",init_ms,segment_ms,peak_bytes_per_pixel,held_bytes_per_pixel");
+    std::fprintf(
+        f, ",init_ms,segment_ms,segment_1thread_ms,peak_bytes_per_pixel,held_bytes_per_pixel");
     std::fprintf(f, ",stage1_us_per_merge");
     for (const char* step : kQuerySteps)
         std::fprintf(f, ",query_%s_ms", step);
+    for (const char* step : kQuerySteps)
+        std::fprintf(f, ",query_%s_1thread_ms", step);
     std::fprintf(f, "\n");
     for (const Row& r : rows) {
         std::fprintf(f, "%s,%d,%d,%.4f", r.image.c_str(), r.width, r.height,
                      r.width * static_cast<double>(r.height) / 1e6);
         for (double ms : r.phaseMs)
             std::fprintf(f, ",%.3f", ms);
-        std::fprintf(f, ",%.3f,%.3f,%.1f,%.1f", r.initMs, r.segmentMs, r.peakBytesPerPixel,
-                     r.heldBytesPerPixel);
+        std::fprintf(f, ",%.3f,%.3f,%.3f,%.1f,%.1f", r.initMs, r.segmentMs, r.segmentOneThreadMs,
+                     r.peakBytesPerPixel, r.heldBytesPerPixel);
         std::fprintf(f, ",%.3f", r.stage1UsPerMerge);
         for (double ms : r.stepMs)
+            std::fprintf(f, ",%.3f", ms);
+        for (double ms : r.stepOneThreadMs)
             std::fprintf(f, ",%.3f", ms);
         std::fprintf(f, "\n");
     }
@@ -258,8 +276,10 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
     std::fprintf(f, "| image | size | MP |");
     for (const char* p : kPhases)
         std::fprintf(f, " %s |", p);
-    std::fprintf(f, " init | segment | peak B/px | held B/px | µs/merge |\n|---|---|---|");
-    for (int i = 0; i < kPhaseCount + 5; ++i)
+    std::fprintf(
+        f,
+        " init | segment | segment 1 thread | peak B/px | held B/px | µs/merge |\n|---|---|---|");
+    for (int i = 0; i < kPhaseCount + 6; ++i)
         std::fprintf(f, "---|");
     std::fprintf(f, "\n");
     for (const Row& r : rows) {
@@ -267,35 +287,41 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
         std::fprintf(f, "| %s | %dx%d | %.2f |", r.image.c_str(), r.width, r.height, mp);
         for (double ms : r.phaseMs)
             std::fprintf(f, " %.0f |", ms / mp);
-        std::fprintf(f, " %.0f | %.2f | %.0f | %.0f | %.2f |\n", r.initMs / mp, r.segmentMs / mp,
-                     r.peakBytesPerPixel, r.heldBytesPerPixel, r.stage1UsPerMerge);
+        std::fprintf(f, " %.0f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", r.initMs / mp,
+                     r.segmentMs / mp, r.segmentOneThreadMs / mp, r.peakBytesPerPixel,
+                     r.heldBytesPerPixel, r.stage1UsPerMerge);
     }
     std::fprintf(f,
                  "\nPhases, init and segment in milliseconds per megapixel (medians); memory in "
                  "bytes per pixel: peak resident during init, and resident between queries; "
                  "µs/merge: stage-1 time over its number of merges.\n");
-    std::fprintf(f, "\n### One scribble query, step by step\n\n| image | MP |");
-    for (const char* step : kQuerySteps)
-        std::fprintf(f, " %s |", step);
-    std::fprintf(f, " total |\n|---|---|");
-    for (int i = 0; i <= kQueryStepCount; ++i)
-        std::fprintf(f, "---|");
-    std::fprintf(f, "\n");
-    for (const Row& r : rows) {
-        const double mp = r.width * static_cast<double>(r.height) / 1e6;
-        double total = 0;
-        std::fprintf(f, "| %s | %.2f |", r.image.c_str(), mp);
-        for (double ms : r.stepMs) {
-            std::fprintf(f, " %.2f |", ms / mp);
-            total += ms;
+    for (int variant = 0; variant < 2; ++variant) {
+        std::fprintf(f, "\n### One scribble query, step by step (%s)\n\n| image | MP |",
+                     variant == 0 ? "default thread count" : "1 thread");
+        for (const char* step : kQuerySteps)
+            std::fprintf(f, " %s |", step);
+        std::fprintf(f, " total |\n|---|---|");
+        for (int i = 0; i <= kQueryStepCount; ++i)
+            std::fprintf(f, "---|");
+        std::fprintf(f, "\n");
+        for (const Row& r : rows) {
+            const double mp = r.width * static_cast<double>(r.height) / 1e6;
+            double total = 0;
+            std::fprintf(f, "| %s | %.2f |", r.image.c_str(), mp);
+            for (double ms : variant == 0 ? r.stepMs : r.stepOneThreadMs) {
+                std::fprintf(f, " %.2f |", ms / mp);
+                total += ms;
+            }
+            std::fprintf(f, " %.2f |\n", total / mp);
         }
-        std::fprintf(f, " %.2f |\n", total / mp);
     }
     std::fprintf(f,
                  "\nMilliseconds per megapixel (medians). labels and bytes: the facade's "
-                 "translation of scribble bytes and of the mask; query: getMask (scribbles into "
-                 "the tree, both propagations, zones, their colours and neighbours, assignment, "
-                 "fill and mask copy).\n");
+                 "translation of scribble bytes and of the mask; lists: scribbled leaves; up: "
+                 "leaf-to-root walks; zones: zones found and numbered; records: labels and zones "
+                 "of the internal nodes; leaves: zone map from the leaves; sums: zone sizes, "
+                 "colours; neighbours: adjacency scan; decide: distances and assignment; write: "
+                 "leaf records and mask; edges: odd last row and column.\n");
     std::fclose(f);
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -81,20 +82,7 @@ int BptSegmenter::height() const {
 }
 
 BptSegmenter::Impl::~Impl() {
-    dealloc();
     seg.reset();
-}
-
-void BptSegmenter::Impl::alloc(int width, int height) {
-    this->width = width;
-    this->height = height;
-    labelGrid.reset(new Image<int>(width, height, false));
-    maskGrid.reset(new Image<int>(width, height, false));
-}
-
-void BptSegmenter::Impl::dealloc() {
-    labelGrid.reset();
-    maskGrid.reset();
 }
 
 void BptSegmenter::Impl::realloc(int width, int height) {
@@ -102,11 +90,8 @@ void BptSegmenter::Impl::realloc(int width, int height) {
     // coexist.
     seg.reset();
     seg.reset(new CSemiAutImgSeg);
-    if (labelGrid && maskGrid && width == this->width && height == this->height) {
-        return;
-    }
-    dealloc();
-    alloc(width, height);
+    this->width = width;
+    this->height = height;
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
@@ -125,29 +110,48 @@ void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char
                            planes.blue.rows.data(), file, size);
 }
 
+namespace {
+
+constexpr std::size_t kTranslateGrain = std::size_t{1} << 20;
+
+}  // namespace
+
 void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask) {
-    if (!seg || !labelGrid || !maskGrid) {
+    if (!seg) {
         // No image yet: nothing to answer, and the mask stays as it is.
         return;
     }
-    // The scribbles are only read through this grid.
-    Image<unsigned char> scribbleGrid(width, height, const_cast<unsigned char*>(scribbles), false);
-    Image<int>& labels = *labelGrid;
-    for (int r = 0; r < height; ++r) {
-        const unsigned char* in = scribbleGrid[r];
-        int* out = labels[r];
-        for (int c = 0; c < width; ++c) {
-            out[c] = labelOfScribble(in[c]);
+    // The labels go into the mask buffer (element by element, so scribbles
+    // may be that very buffer), the query turns them into decisions in
+    // place, and those become mask bytes.
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    signed char* grid = reinterpret_cast<signed char*>(mask);
+    parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            grid[i] = static_cast<signed char>(labelOfScribble(scribbles[i]));
         }
+    });
+    if (!seg->answerOnBlockTree(grid, grid)) {
+        answerStepByStep(grid);
     }
-    seg->getMask(labelGrid->rows.data(), maskGrid->rows.data());
-    Image<unsigned char> maskBytes(width, height, mask, false);
-    Image<int>& decisions = *maskGrid;
-    for (std::size_t r = 0; r < decisions.height; ++r) {
-        const int* in = decisions[r];
-        unsigned char* out = maskBytes[r];
-        for (std::size_t c = 0; c < decisions.width; ++c) {
-            out[c] = codeOfLabel(in[c]);
+    parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            mask[i] = codeOfLabel(grid[i]);
         }
+    });
+}
+
+void BptSegmenter::Impl::answerStepByStep(signed char* labels) {
+    // Trees the engine did not lay out (none, for an image under 5 rows or
+    // columns) and queries with too many zones: the int grids of the
+    // step-by-step road, for this query only.
+    Image<int> labelGrid(width, height, false);
+    Image<int> maskGrid(width, height, false);
+    for (std::size_t i = 0; i < labelGrid.size; ++i) {
+        labelGrid.data[i] = labels[i];
+    }
+    seg->answerStepByStep(labelGrid.rows.data(), maskGrid.rows.data());
+    for (std::size_t i = 0; i < maskGrid.size; ++i) {
+        labels[i] = static_cast<signed char>(maskGrid.data[i]);
     }
 }

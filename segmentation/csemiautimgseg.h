@@ -9,6 +9,11 @@
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
 
+#include <functional>
+#include <vector>
+
+class CompactLabels;
+
 // One node of a zone's doubly linked list of touching zones.
 struct SNeighbour {
     int m_iZone;   // number of the touching zone
@@ -93,11 +98,19 @@ public:
     void constructMaskWithoutFilling(int** scribbleLabels);
     // getMask on a tree that checkBlockLayout accepted (every tree
     // pre_segment builds), leaving the same mask and the same state of the
-    // tree and the zone table in fewer passes over the nodes
-    // (csemiautimgseg_fastquery.cpp). False when the query is not one it
-    // answers: another tree, scribbles of fewer than two kinds, or too many
-    // zones; the step-by-step road then rewrites everything it wrote.
+    // tree and the zone table in fewer passes over the nodes, most of them on
+    // the library's thread pool (csemiautimgseg_fastquery.cpp). False, with
+    // the mask untouched, when the query is not one it answers: another tree,
+    // or too many zones; the step-by-step road then rewrites everything it
+    // wrote.
     bool answerOnBlockTree(int** scribbleLabels, int** mask);
+    // The same on one row-major byte grid of labels (1, 0, -1) and one of
+    // decisions, of the image's extents; both may be the same buffer.
+    bool answerOnBlockTree(const signed char* scribbleLabels, signed char* mask);
+
+    // Called, when set, after each step of the road of block trees with the
+    // step's name, so that a benchmark can time them.
+    std::function<void(const char* step)> queryStepObserver;
 
     SNeighbourhood m_neighbourhoods[NEIGHBOURHOOD_CAPACITY];
     S_CImageStorage m_image;
@@ -105,6 +118,16 @@ public:
     CBinaryTree m_tree;
 
 private:
+    template <class Grids>
+    bool answerOnBlockTreeWith(const Grids& grids);
+    template <class Zone, class Grids>
+    void answerZones(const Grids& grids, const CompactLabels& labels,
+                     const std::vector<int>& leafTops, std::vector<int>& zoneLabels);
+    void stepDone(const char* step) const {
+        if (queryStepObserver) {
+            queryStepObserver(step);
+        }
+    }
     // The two ends of pre_segment around the build of the tree: the image
     // into the storage, and what the queries need once the tree is complete
     // (run for a built and for a loaded tree alike).

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/zonescan.h"
 #include "storage/errormsg.h"
 #include "storage/s_imagestorage.h"
 
@@ -102,27 +103,18 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
 }
 
 void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
-    // Centre pixels leave out the first row and column and the last two: the
-    // four neighbours then stay inside the area the engine covers (the image
-    // cut to even extents), where every pixel has a leaf. A zone met only
-    // outside this window gets no entries, so lists may be one-sided.
-    for (int x = 1; x <= rows - 3; ++x) {
-        for (int y = 1; y <= columns - 3; ++y) {
-            const int c = zoneMap[x][y];
+    // A zone met only outside the scan's window gets no entries, so lists may
+    // be one-sided.
+    scanZoneNeighbours(
+        rows, columns, [zoneMap](int x) { return zoneMap[x]; },
+        [this](int c) {
             assert(c >= 0);
-            if (m_neighbourhoods[c].m_iLabel != -1) {
-                continue;
-            }
-            const int around[4] = {zoneMap[x - 1][y], zoneMap[x + 1][y], zoneMap[x][y - 1],
-                                   zoneMap[x][y + 1]};
-            for (int n : around) {
-                if (n != c) {
-                    assert(n >= 0);
-                    neighbourhoods_UpdateListOfNeighbours(c, n);
-                }
-            }
-        }
-    }
+            return m_neighbourhoods[c].m_iLabel == -1;
+        },
+        [this](int c, int n) {
+            assert(n >= 0);
+            neighbourhoods_UpdateListOfNeighbours(c, n);
+        });
 }
 
 void CSemiAutImgSeg::neighbourhoods_UpdateListOfNeighbours(int zone, int neighbour) {

@@ -9,20 +9,19 @@
 //   BPTSEG_WRITE_GOLDEN=1 ./test_equivalence --gtest_filter=Golden.Write
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "equivalence_cases.h"
+#include "golden_compare.h"
 #include "golden_file.h"
 #include "pipeline_digest.h"
 
 namespace {
 
 const char* const kGoldenPath = BPTSEG_EQUIVALENCE_GOLDEN;
-constexpr double kStatTolerance = 1e-9;
 
 bool writingGolden() {
     const char* v = std::getenv("BPTSEG_WRITE_GOLDEN");
@@ -32,26 +31,6 @@ bool writingGolden() {
 const std::map<std::string, PipelineDigest>& golden() {
     static const std::map<std::string, PipelineDigest> digests = readGolden(kGoldenPath);
     return digests;
-}
-
-std::string hex(std::uint64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
-void expectClose(const std::vector<double>& want, const std::vector<double>& got,
-                 const char* what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i])) {
-            EXPECT_TRUE(std::isnan(got[i])) << what << "[" << i << "] = " << got[i];
-            continue;
-        }
-        const double scale = std::fabs(want[i]) > 1.0 ? std::fabs(want[i]) : 1.0;
-        EXPECT_LE(std::fabs(got[i] - want[i]), kStatTolerance * scale)
-            << what << "[" << i << "]: " << got[i] << " vs " << want[i];
-    }
 }
 
 class Equivalence : public ::testing::TestWithParam<std::string> {};
@@ -65,14 +44,9 @@ TEST_P(Equivalence, MatchesGolden) {
     bool treesAgree = false;
     const PipelineDigest got = digestPipeline(makeEquivalenceCase(GetParam()), treesAgree);
     EXPECT_TRUE(treesAgree) << "the engine's phases and the facade built different trees";
-    EXPECT_EQ(hex(got.luv), hex(want.luv)) << "L*u*v* planes";
-    EXPECT_EQ(hex(got.stage1), hex(want.stage1)) << "stage-1 merge costs";
-    EXPECT_EQ(hex(got.heap), hex(want.heap)) << "heap and regions after stage 1";
-    EXPECT_EQ(hex(got.tree), hex(want.tree)) << "tree nodes";
-    EXPECT_EQ(hex(got.masks), hex(want.masks)) << "mask bytes";
-    EXPECT_EQ(hex(got.stage2), hex(want.stage2)) << "stage-2 merge costs and size ratios";
-    expectClose(want.colVariat, got.colVariat, "colour variation");
-    expectClose(want.contrast, got.contrast, "contrast");
+    for (const std::string& difference : goldenDifferences(want, got)) {
+        ADD_FAILURE() << difference;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Equivalence, ::testing::ValuesIn(equivalenceCaseNames()),

@@ -85,32 +85,63 @@ import java.util.Objects;
  * objects, so that many objects at once never start more than {@link #MAX_THREADS} threads in
  * all. {@link #setThreads} chooses how many threads a build may use (the caller's own thread
  * included); the default is the number of processors, at most {@link #MAX_THREADS}, or the value
- * of the system property {@value #THREADS_PROPERTY}, read once when the class is initialised. The
- * result is the same for every thread count; 1 runs everything on the calling thread. The pool's
- * threads sleep between builds and end when the library is unloaded or the process exits.
+ * of the system property {@value #THREADS_PROPERTY}, read once when the class first uses the
+ * native library. The result is the same for every thread count; 1 runs everything on the
+ * calling thread. The pool's threads sleep between builds and end when the library is unloaded
+ * or the process exits.
  *
  * <h2>Native library</h2>
  *
- * Loaded when the class is initialised; see {@link NativeLoader} for the places searched.
+ * Loaded by the first constructor call; see {@link NativeLoader} for the places searched and
+ * for loading it ahead of time or from a file of your choice. If it cannot be loaded the
+ * constructor raises {@link UnsatisfiedLinkError}; a later constructor call tries again.
  * {@code init} builds a fresh hierarchy each time and frees the one this object held before.
  */
 public class BptSegmenter implements AutoCloseable {
-    /** System property with the initial thread count, read once when the class is initialised. */
+    /**
+     * System property with the initial thread count, read once when the class first uses the
+     * native library.
+     */
     public static final String THREADS_PROPERTY = "bptseg.threads";
 
     /** Most threads a build uses, the caller's included. */
     public static final int MAX_THREADS = 8;
 
-    static {
-        NativeLoader.load();
-        applyThreadsProperty(System.getProperty(THREADS_PROPERTY));
-    }
+    private static final Object LOADING = new Object();
+
+    private static volatile boolean ready;
 
     /** Address of the native object behind this one, 0 when there is none. Read by native code. */
     private long peer;
 
-    /** Creates an object without hierarchy; {@link #segment} does nothing until {@link #init}. */
-    public BptSegmenter() {}
+    /**
+     * Creates an object without hierarchy; {@link #segment} does nothing until {@link #init}.
+     * Loads the native library unless it is loaded already.
+     *
+     * @throws UnsatisfiedLinkError if the native library cannot be loaded (see {@link
+     *     NativeLoader#load()})
+     */
+    public BptSegmenter() {
+        ensureLoaded();
+    }
+
+    /**
+     * Loads the native library on the first use of this class, and applies {@value
+     * #THREADS_PROPERTY} then; a failed load leaves the class usable, so a later call tries again.
+     */
+    private static void ensureLoaded() {
+        if (ready) {
+            return;
+        }
+        synchronized (LOADING) {
+            if (ready) {
+                return;
+            }
+            NativeLoader.load();
+            ready = true;
+            applyThreadsProperty(System.getProperty(THREADS_PROPERTY));
+        }
+    }
 
     /**
      * Builds the hierarchy of an image, replacing the one this object held. Takes a while on a
@@ -237,11 +268,17 @@ public class BptSegmenter implements AutoCloseable {
             throw new IllegalArgumentException(
                     "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
         }
+        ensureLoaded();
         nativeSetThreads(threads);
     }
 
-    /** How many threads a build started now would use, 1..{@link #MAX_THREADS}. */
+    /**
+     * How many threads a build started now would use.
+     *
+     * @return the thread count, 1..{@link #MAX_THREADS}
+     */
     public static int getThreads() {
+        ensureLoaded();
         return nativeGetThreads();
     }
 
@@ -267,6 +304,8 @@ public class BptSegmenter implements AutoCloseable {
      * {@link #init} that completed, false before it, after {@link #finish} and after a failure.
      * For an image with fewer than 5 rows or columns the hierarchy is empty and every answer is
      * all undecided.
+     *
+     * @return whether {@link #segment} answers
      */
     public synchronized boolean hasTree() {
         return peer != 0;

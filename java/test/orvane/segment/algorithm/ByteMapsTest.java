@@ -18,6 +18,7 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.Random;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -42,6 +43,37 @@ class ByteMapsTest {
             }
             assertArrayEquals(new byte[] {0x10, 0x20, 0x30, (byte) 0xC0, (byte) 0xB0, (byte) 0xA0},
                 ByteMaps.rgb(image), "image type " + type);
+        }
+    }
+
+    @Test
+    void directlyCopiedTypesGiveWhatGetRgbGives() {
+        // Random pixels in the types copied without colour conversion, whole and as a
+        // sub-image (whose raster starts inside a larger buffer), against the generic path.
+        Random random = new Random(7);
+        int[] types = {BufferedImage.TYPE_3BYTE_BGR, BufferedImage.TYPE_4BYTE_ABGR,
+            BufferedImage.TYPE_INT_RGB, BufferedImage.TYPE_INT_ARGB};
+        for (int type : types) {
+            BufferedImage whole = new BufferedImage(7, 5, type);
+            for (int y = 0; y < 5; y++) {
+                for (int x = 0; x < 7; x++) {
+                    whole.setRGB(x, y, random.nextInt());
+                }
+            }
+            for (BufferedImage image : new BufferedImage[] {whole, whole.getSubimage(2, 1, 4, 3)}) {
+                byte[] expected = new byte[3 * image.getWidth() * image.getHeight()];
+                int at = 0;
+                for (int y = 0; y < image.getHeight(); y++) {
+                    for (int x = 0; x < image.getWidth(); x++) {
+                        int argb = image.getRGB(x, y);
+                        expected[at++] = (byte) (argb >> 16);
+                        expected[at++] = (byte) (argb >> 8);
+                        expected[at++] = (byte) argb;
+                    }
+                }
+                assertArrayEquals(expected, ByteMaps.rgb(image),
+                    "type " + type + ", " + image.getWidth() + " x " + image.getHeight());
+            }
         }
     }
 

@@ -24,7 +24,11 @@ import orvane.segment.io.TestFiles;
  * started them matters.
  */
 class ToolProcessTest {
-    private static final Path JAR = Path.of(System.getProperty("bptseg.jar", "bptseg.jar"));
+    /** The tools jar, which finds the library jar beside it. */
+    private static final Path JAR =
+        Path.of(System.getProperty("bptseg.tools.jar", "bptseg-tools.jar"));
+    /** The library jar, whose manifest holds the version the tools report. */
+    private static final Path LIBRARY_JAR = Path.of(System.getProperty("bptseg.jar", "bptseg.jar"));
     private static final Path SAMPLES = ToolRun.samples();
 
     @TempDir Path dir;
@@ -130,7 +134,7 @@ class ToolProcessTest {
     @Test
     void versionComesFromTheJarsManifest() throws Exception {
         String expected;
-        try (JarFile jar = new JarFile(JAR.toFile())) {
+        try (JarFile jar = new JarFile(LIBRARY_JAR.toFile())) {
             Manifest manifest = jar.getManifest();
             String version = manifest == null
                 ? null
