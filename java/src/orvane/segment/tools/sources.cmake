@@ -11,6 +11,7 @@ list(APPEND BPTSEG_JAVA_TOOL_SOURCES
     src/orvane/segment/tools/MemoryBudget.java
     src/orvane/segment/tools/Options.java
     src/orvane/segment/tools/OutputNames.java
+    src/orvane/segment/tools/OutputPaths.java
     src/orvane/segment/tools/QueryLoop.java
     src/orvane/segment/tools/SegmentImage.java
     src/orvane/segment/tools/Timings.java
