@@ -17,7 +17,7 @@ result="bench/results/batch.md"
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target bptseg_jar >/dev/null
-jar="build/bench/java/bptseg.jar"
+jar="build/bench/java/bptseg-tools.jar"  # finds the library jar beside it
 
 run() {  # run NAME ARGS...: prints the wall time in seconds, keeps the batch's report
     local name="$1"

@@ -5,12 +5,13 @@ import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import java.util.Locale;
+import orvane.segment.io.ToolInfo;
 
 /** The parsed command line of the batch command. */
 final class BatchOptions {
-    private static final String PROGRAM = "bptseg batch";
+    private static final String PROGRAM = ToolInfo.program(BatchCommand.class.getName());
     static final String USAGE = String.join("\n",
-        "Usage: bptseg batch IMAGES SCRIBBLES... OUT [options]",
+        "Usage: " + PROGRAM + " IMAGES SCRIBBLES... OUT [options]",
         "Segments every photo of the folder IMAGES with the scribble file of the same name",
         "(extension aside) in each SCRIBBLES folder: the tree of a photo is built (or loaded)",
         "once and answers the scribbles of every folder. Masks go to OUT/<name of the",
