@@ -23,21 +23,8 @@ using bench::median;
 using bench::msSince;
 
 std::unique_ptr<CSemiAutImgSeg> build(const PngImage& image) {
-    const int w = image.width;
-    const int h = image.height;
-    Image<unsigned char> red(w, h, true);
-    Image<unsigned char> green(w, h, true);
-    Image<unsigned char> blue(w, h, true);
-    const unsigned char* p = image.data.data();
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c, p += 3) {
-            red[r][c] = p[0];
-            green[r][c] = p[1];
-            blue[r][c] = p[2];
-        }
-    }
     auto seg = std::make_unique<CSemiAutImgSeg>();
-    seg->pre_segment(h, w, red.rows.data(), green.rows.data(), blue.rows.data());
+    seg->pre_segment(image.height, image.width, image.data.data());
     return seg;
 }
 
