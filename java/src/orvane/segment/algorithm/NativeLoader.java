@@ -164,12 +164,14 @@ public final class NativeLoader {
         List<String> found = new ArrayList<>();
         for (String arch : new TreeSet<>(ARCH_FOLDERS.values())) {
             String folder = "linux-" + arch;
-            if (NativeLoader.class.getResource("/native/" + folder + "/lib" + LIBRARY_NAME + "-"
-                    + version() + ".so") != null) {
+            if (NativeLoader.class.getResource(
+                    "/native/" + folder + "/lib" + LIBRARY_NAME + "-" + version() + ".so")
+                != null) {
                 found.add(folder);
             }
         }
-        return found.isEmpty() ? "it holds no native library" : "it holds " + String.join(", ", found);
+        return found.isEmpty() ? "it holds no native library"
+                               : "it holds " + String.join(", ", found);
     }
 
     /** The version the loaded library was built as. */

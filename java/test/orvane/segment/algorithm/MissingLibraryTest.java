@@ -26,7 +26,8 @@ class MissingLibraryTest {
         assertTrue(message.contains("System.loadLibrary(\"bptseg\")"), message);
         assertTrue(message.contains("java.library.path"), message);
         assertTrue(message.contains(NativeLoader.resourcePath()
-                + " (not in the jar; it holds no native library)"), message);
+                       + " (not in the jar; it holds no native library)"),
+            message);
         assertFalse(NativeLoader.isLoaded());
         assertNull(NativeLoader.loadedFrom());
 
