@@ -11,6 +11,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.TreeSet;
 
 /**
  * Loads the native library behind {@link BptSegmenter}, once per class loader.
@@ -170,6 +171,19 @@ public final class NativeLoader {
         return os + "-" + ARCH_FOLDERS.getOrDefault(arch, arch);
     }
 
+    /** Which of the known platforms the jar holds a library for, as a phrase. */
+    private static String platformsInJar() {
+        List<String> found = new ArrayList<>();
+        for (String arch : new TreeSet<>(ARCH_FOLDERS.values())) {
+            String folder = "linux-" + arch;
+            if (NativeLoader.class.getResource("/native/" + folder + "/lib" + LIBRARY_NAME + "-"
+                    + version() + ".so") != null) {
+                found.add(folder);
+            }
+        }
+        return found.isEmpty() ? "it holds no native library" : "it holds " + String.join(", ", found);
+    }
+
     /** The version the loaded library was built as. */
     private static native String libraryVersion();
 
@@ -214,7 +228,7 @@ public final class NativeLoader {
         String where = "the jar's " + resource;
         try (InputStream in = NativeLoader.class.getResourceAsStream(resource)) {
             if (in == null) {
-                tried.add(where + " (not in the jar)");
+                tried.add(where + " (not in the jar; " + platformsInJar() + ")");
                 return;
             }
             Path folder =

@@ -25,7 +25,8 @@ class MissingLibraryTest {
         assertTrue(message.contains(explicit), message);
         assertTrue(message.contains("System.loadLibrary(\"bptseg\")"), message);
         assertTrue(message.contains("java.library.path"), message);
-        assertTrue(message.contains(NativeLoader.resourcePath() + " (not in the jar)"), message);
+        assertTrue(message.contains(NativeLoader.resourcePath()
+                + " (not in the jar; it holds no native library)"), message);
         assertFalse(NativeLoader.isLoaded());
         assertNull(NativeLoader.loadedFrom());
 
