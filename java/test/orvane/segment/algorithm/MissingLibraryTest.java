@@ -26,7 +26,8 @@ class MissingLibraryTest {
         assertTrue(message.contains("System.loadLibrary(\"bptseg\")"), message);
         assertTrue(message.contains("java.library.path"), message);
         assertTrue(message.contains(NativeLoader.resourcePath()
-                + " (not in the jar; it holds no native library)"), message);
+                       + " (not in the jar; it holds no native library)"),
+            message);
         assertFalse(NativeLoader.isLoaded());
         assertNull(NativeLoader.loadedFrom());
 
@@ -36,7 +37,7 @@ class MissingLibraryTest {
 
         Path absent = Path.of(explicit).resolveSibling("also-absent.so");
         UnsatisfiedLinkError noFile =
-                assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(absent));
+            assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(absent));
         assertTrue(noFile.getMessage().contains(absent.toString()), noFile.getMessage());
         assertFalse(NativeLoader.isLoaded());
 
