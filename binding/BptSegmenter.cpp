@@ -54,6 +54,14 @@ void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildCo
     m_impl->init(width, height, rgb, control);
 }
 
+void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
+    m_impl->load(width, height, rgb);
+}
+
+void BptSegmenter::build(BuildControl* control) {
+    m_impl->build(control);
+}
+
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
     m_impl->update(scribbles, mask);
 }
@@ -98,7 +106,17 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
                               BuildControl* control) {
+    load(width, height, rgb);
+    build(control);
+}
+
+void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     realloc(width, height);
+    // Rows first, then the row length; the segmentation object keeps its own copy.
+    seg->storeRgbImage(height, width, rgb);
+}
+
+void BptSegmenter::Impl::build(BuildControl* control) {
     // The control follows the phases through the observer and the passes
     // inside them through the engine; it is the engine's only while this runs.
     std::optional<BuildProgress> progress;
@@ -110,8 +128,7 @@ void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
         ~ControlScope() { engine.m_pBuildControl = nullptr; }
     } scope{seg->m_engine};
     seg->m_engine.m_pBuildControl = control;
-    // Rows first, then the row length; the segmentation object keeps its own copy.
-    seg->pre_segment(height, width, rgb, progress ? &*progress : nullptr);
+    seg->buildStored(height, width, progress ? &*progress : nullptr);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

@@ -141,9 +141,7 @@ public class BptSegmenter implements AutoCloseable {
      * @throws UnsatisfiedLinkError if the native library cannot be loaded (see {@link
      *     NativeLoader#load()})
      */
-    public BptSegmenter() {
-        ensureLoaded();
-    }
+    public BptSegmenter() { ensureLoaded(); }
 
     /**
      * Loads the native library on the first use of this class, and applies {@value
@@ -236,8 +234,7 @@ public class BptSegmenter implements AutoCloseable {
     public void initFromTree(byte[] image, int width, int height, InputStream tree)
         throws IOException {
         Objects.requireNonNull(tree, "tree");
-        byte[] file =
-            TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
+        byte[] file = TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
         initSaved(image, width, height, file);
     }
 
@@ -273,8 +270,7 @@ public class BptSegmenter implements AutoCloseable {
     private synchronized native void initSaved(byte[] image, int width, int height, byte[] file);
 
     /** Checks a file's header against the image; the length of the whole file. */
-    private static native long savedTreeLength(
-        byte[] image, byte[] header, int width, int height);
+    private static native long savedTreeLength(byte[] image, byte[] header, int width, int height);
 
     /**
      * Sets how many threads the builds started from now on may use, for every object of the
@@ -288,7 +284,7 @@ public class BptSegmenter implements AutoCloseable {
     public static void setThreads(int threads) {
         if (threads < 0) {
             throw new IllegalArgumentException(
-                    "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
+                "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
         }
         ensureLoaded();
         nativeSetThreads(threads);
@@ -313,7 +309,7 @@ public class BptSegmenter implements AutoCloseable {
             setThreads(Integer.parseInt(value.trim()));
         } catch (IllegalArgumentException e) {
             System.err.println("bptseg: ignoring " + THREADS_PROPERTY + "=" + value
-                    + " (expected 0 for the default, or a number of threads)");
+                + " (expected 0 for the default, or a number of threads)");
         }
     }
 
@@ -329,9 +325,7 @@ public class BptSegmenter implements AutoCloseable {
      *
      * @return whether {@link #segment} answers
      */
-    public synchronized boolean hasTree() {
-        return peer != 0;
-    }
+    public synchronized boolean hasTree() { return peer != 0; }
 
     /**
      * Same as {@link #finish}, but when another thread is running {@code init} on this object,
@@ -354,7 +348,7 @@ public class BptSegmenter implements AutoCloseable {
     @Override
     protected final Object clone() throws CloneNotSupportedException {
         throw new CloneNotSupportedException(
-                "BptSegmenter cannot be copied: each object owns its native hierarchy");
+            "BptSegmenter cannot be copied: each object owns its native hierarchy");
     }
 
     /**

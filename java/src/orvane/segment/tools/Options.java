@@ -112,15 +112,15 @@ final class Options {
         return options;
     }
 
-    private static String value(String program, String[] args, int i, String option)
-        throws ToolException {
+    /** The value after an option; shared with the batch command's parser. */
+    static String value(String program, String[] args, int i, String option) throws ToolException {
         if (i >= args.length) {
             throw usage(program, "option " + option + " needs a value");
         }
         return args[i];
     }
 
-    private static int positive(String program, String text, String option) throws ToolException {
+    static int positive(String program, String text, String option) throws ToolException {
         try {
             int n = Integer.parseInt(text);
             if (n >= 1) {
@@ -133,7 +133,7 @@ final class Options {
             "option " + option + " needs a whole number of at least 1, not '" + text + "'");
     }
 
-    private static ToolException usage(String program, String message) {
+    static ToolException usage(String program, String message) {
         return new ToolException(message + " (try " + program + " --help)", ToolException.USAGE);
     }
 }
