@@ -156,6 +156,17 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
 
     // Phase 2: unlink the dead links from the survivor's list and refresh the
     // cost of every live one, since the survivor's properties have changed.
+    // The list's link records were just read; the other regions and the heap
+    // slots of its live links are fetched ahead of the costs and sifts.
+    for (node = s.m_uiLinks; node != 0;) {
+        const RSSTLink& link = links[rsst_nodeLink(node)];
+        if (link.m_uiHeapIndex != 0) {
+            __builtin_prefetch(&heap[link.m_uiHeapIndex]);
+            __builtin_prefetch(&regions[link.m_iRegion1 == survivor ? link.m_iRegion2
+                                                                    : link.m_iRegion1]);
+        }
+        node = link.m_uiNext[node & 1];
+    }
     unsigned kept = 0;
     for (node = s.m_uiLinks; node != 0;) {
         RSSTLink& link = links[rsst_nodeLink(node)];
