@@ -113,22 +113,52 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     // name a region absorbed earlier, which no live link names, so they never
     // match wrongly. Whether S0 holds a link naming `other` is all the search
     // decides, and S0's links are not changed before they are searched, so
-    // marking both regions of every link of S0 once answers every search.
-    unsigned int* const marks = rsst_linkMarks();
-    const unsigned int round = ++m_uiLinkMarkRound;
+    // the regions named by S0's links, gathered once, answer every search: in
+    // a small local table for a short list, as per-region marks otherwise.
+    constexpr int kShortList = 32;
+    int named[2 * kShortList];
+    int namedCount = 0;
+    bool marked = false;
+    unsigned int* marks = nullptr;
+    unsigned int round = 0;
     for (unsigned node = s.m_uiLinks; node != 0;) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
-        marks[link.m_iRegion1] = round;
-        marks[link.m_iRegion2] = round;
+        if (namedCount == 2 * kShortList) {
+            marked = true;
+            break;
+        }
+        named[namedCount++] = link.m_iRegion1;
+        named[namedCount++] = link.m_iRegion2;
         node = link.m_uiNext[node & 1];
     }
+    if (marked) {
+        marks = rsst_linkMarks();
+        round = ++m_uiLinkMarkRound;
+        for (unsigned node = s.m_uiLinks; node != 0;) {
+            const RSSTLink& link = links[rsst_nodeLink(node)];
+            marks[link.m_iRegion1] = round;
+            marks[link.m_iRegion2] = round;
+            node = link.m_uiNext[node & 1];
+        }
+    }
+    auto namedByS0 = [&](int region) {
+        if (marked) {
+            return marks[region] == round;
+        }
+        for (int i = 0; i < namedCount; ++i) {
+            if (named[i] == region) {
+                return true;
+            }
+        }
+        return false;
+    };
     unsigned node = regions[absorbed].m_uiLinks;
     while (node != 0) {
         RSSTLink& link = links[rsst_nodeLink(node)];
         const unsigned next = link.m_uiNext[node & 1];
         if (link.m_uiHeapIndex != 0) {
             const int other = link.m_iRegion1 == absorbed ? link.m_iRegion2 : link.m_iRegion1;
-            if (marks[other] == round) {
+            if (namedByS0(other)) {
                 // A duplicate (or the merged link itself): out of the heap; its
                 // nodes stay where they are, dead.
                 const unsigned i = link.m_uiHeapIndex;
