@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "binding/Image.h"
 #include "segmentation/csemiautimgseg.h"
+#include "storage/threadpool.h"
 #include "timing.h"
 
-const char* const kQuerySteps[kQueryStepCount] = {"labels", "query", "bytes"};
+const char* const kQuerySteps[kQueryStepCount] = {"labels",  "lists",  "up",    "zones",
+                                                  "records", "leaves", "sums",  "neighbours",
+                                                  "decide",  "write",  "edges", "bytes"};
 
 namespace {
 
@@ -19,61 +23,66 @@ using bench::median;
 using bench::msSince;
 
 std::unique_ptr<CSemiAutImgSeg> build(const PngImage& image) {
-    const int w = image.width;
-    const int h = image.height;
-    Image<unsigned char> red(w, h, true);
-    Image<unsigned char> green(w, h, true);
-    Image<unsigned char> blue(w, h, true);
-    const unsigned char* p = image.data.data();
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c, p += 3) {
-            red[r][c] = p[0];
-            green[r][c] = p[1];
-            blue[r][c] = p[2];
-        }
-    }
     auto seg = std::make_unique<CSemiAutImgSeg>();
-    seg->pre_segment(h, w, red.rows.data(), green.rows.data(), blue.rows.data());
+    seg->pre_segment(image.height, image.width, image.data.data());
     return seg;
 }
 
-// One query, step by step, with the facade's code translations at both ends.
-void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, Image<int>& labels,
-              Image<int>& decisions, std::vector<unsigned char>& mask, double* ms) {
-    const int w = scribbles.width;
-    const int h = scribbles.height;
+int stepIndex(const char* step) {
+    for (int i = 0; i < kQueryStepCount; ++i) {
+        if (std::strcmp(kQuerySteps[i], step) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// One query as the facade runs it (translations in the mask buffer at both
+// ends), with the time of each step of the road between them.
+void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, std::vector<unsigned char>& mask,
+              double* ms) {
+    const std::size_t n = mask.size();
     Clock::time_point t = Clock::now();
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* in = scribbles.data.data() + static_cast<size_t>(r) * w;
-        for (int c = 0; c < w; ++c) {
-            labels[r][c] = in[c] == 1 ? 1 : in[c] == 2 ? 0 : -1;
-        }
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char code = scribbles.data[i];
+        mask[i] = static_cast<unsigned char>(code == 1 ? 1 : code == 2 ? 0 : -1);
     }
     ms[0] = msSince(t);
-    seg.getMask(labels.rows.data(), decisions.rows.data());
-    ms[1] = msSince(t);
-    for (size_t i = 0; i < decisions.size; ++i) {
-        const int v = decisions.data[i];
-        mask[i] = v == 1 ? 1 : v == 0 ? 2 : 0;
+    t = Clock::now();
+    seg.queryStepObserver = [&](const char* step) {
+        const int i = stepIndex(step);
+        if (i >= 0)
+            ms[i] = msSince(t);
+    };
+    signed char* grid = reinterpret_cast<signed char*>(mask.data());
+    seg.answerOnBlockTree(grid, grid);
+    seg.queryStepObserver = nullptr;
+    t = Clock::now();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int v = grid[i];
+        mask[i] = static_cast<unsigned char>(v == 1 ? 1 : v == 0 ? 2 : 0);
     }
-    ms[2] = msSince(t);
+    ms[kQueryStepCount - 1] = msSince(t);
 }
 
 }  // namespace
 
-void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms) {
+void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms,
+                       double* oneThread) {
     std::unique_ptr<CSemiAutImgSeg> seg = build(image);
     measureQuerySteps(*seg, scribbles, queries, ms);
+    if (oneThread != nullptr) {
+        setPoolThreadCount(1);
+        measureQuerySteps(*seg, scribbles, queries, oneThread);
+        setPoolThreadCount(0);
+    }
 }
 
 void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms) {
-    Image<int> labels(scribbles.width, scribbles.height, false);
-    Image<int> decisions(scribbles.width, scribbles.height, false);
-    std::vector<unsigned char> mask(labels.size);
+    std::vector<unsigned char> mask(static_cast<std::size_t>(scribbles.width) * scribbles.height);
     std::vector<std::vector<double>> steps(kQueryStepCount);
     for (int q = 0; q < queries; ++q) {
         double one[kQueryStepCount] = {};
-        runQuery(seg, scribbles, labels, decisions, mask, one);
+        runQuery(seg, scribbles, mask, one);
         for (int i = 0; i < kQueryStepCount; ++i)
             steps[i].push_back(one[i]);
     }

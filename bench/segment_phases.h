@@ -6,13 +6,17 @@
 class CSemiAutImgSeg;
 
 // The steps of one scribble query, as the facade and the segmentation object
-// run them, timed one by one.
-constexpr int kQueryStepCount = 3;
+// run them, timed one by one: the facade's translation of scribble bytes into
+// labels, the steps of the road of block trees (see queryStepObserver), the
+// translation of decisions into mask bytes.
+constexpr int kQueryStepCount = 12;
 extern const char* const kQuerySteps[kQueryStepCount];
 
 // Builds the hierarchy of `image` once, then runs `queries` queries with
 // `scribbles` step by step and stores the median milliseconds of each step.
-void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms);
+// `oneThread`, if given, receives the same with the pool at one thread.
+void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms,
+                       double* oneThread = nullptr);
 // The same on a segmentation object whose hierarchy is already built.
 void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms);
 

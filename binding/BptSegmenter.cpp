@@ -1,8 +1,10 @@
 #include "binding/BptSegmenter.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -18,6 +20,28 @@ unsigned char codeOfLabel(int label) {
     return static_cast<unsigned char>(label == 1 ? 1 : (label == 0 ? 2 : 0));
 }
 
+// The interleaved RGB bytes split into three planes, which live only for the
+// duration of one init.
+struct RgbPlanes {
+    RgbPlanes(int width, int height, const unsigned char* rgb)
+        : red(width, height, true), green(width, height, true), blue(width, height, true) {
+        for (int r = 0; r < height; ++r) {
+            unsigned char* redRow = red[r];
+            unsigned char* greenRow = green[r];
+            unsigned char* blueRow = blue[r];
+            for (int c = 0; c < width; ++c) {
+                redRow[c] = rgb[0];
+                greenRow[c] = rgb[1];
+                blueRow[c] = rgb[2];
+                rgb += 3;
+            }
+        }
+    }
+    Image<unsigned char> red;
+    Image<unsigned char> green;
+    Image<unsigned char> blue;
+};
+
 }  // namespace
 
 BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
@@ -32,6 +56,23 @@ void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
     m_impl->update(scribbles, mask);
 }
 
+void BptSegmenter::initFromTree(int width, int height, const unsigned char* rgb,
+                                const unsigned char* file, std::size_t size) {
+    m_impl->initFromTree(width, height, rgb, file, size);
+}
+
+std::vector<unsigned char> BptSegmenter::saveTree() const {
+    if (!m_impl->seg) {
+        throw std::logic_error("BptSegmenter::saveTree: no tree before init");
+    }
+    return m_impl->seg->saveTree();
+}
+
+std::uint64_t BptSegmenter::savedTreeBytes(const unsigned char* header, std::size_t size, int width,
+                                           int height) {
+    return CSemiAutImgSeg::treeFileBytes(header, size, height, width);
+}
+
 int BptSegmenter::width() const {
     return m_impl->width;
 }
@@ -41,20 +82,7 @@ int BptSegmenter::height() const {
 }
 
 BptSegmenter::Impl::~Impl() {
-    dealloc();
     seg.reset();
-}
-
-void BptSegmenter::Impl::alloc(int width, int height) {
-    this->width = width;
-    this->height = height;
-    labelGrid.reset(new Image<int>(width, height, false));
-    maskGrid.reset(new Image<int>(width, height, false));
-}
-
-void BptSegmenter::Impl::dealloc() {
-    labelGrid.reset();
-    maskGrid.reset();
 }
 
 void BptSegmenter::Impl::realloc(int width, int height) {
@@ -62,56 +90,66 @@ void BptSegmenter::Impl::realloc(int width, int height) {
     // coexist.
     seg.reset();
     seg.reset(new CSemiAutImgSeg);
-    if (labelGrid && maskGrid && width == this->width && height == this->height) {
-        return;
-    }
-    dealloc();
-    alloc(width, height);
+    this->width = width;
+    this->height = height;
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
     realloc(width, height);
-    Image<unsigned char> red(width, height, true);
-    Image<unsigned char> green(width, height, true);
-    Image<unsigned char> blue(width, height, true);
-    for (int r = 0; r < height; ++r) {
-        unsigned char* redRow = red[r];
-        unsigned char* greenRow = green[r];
-        unsigned char* blueRow = blue[r];
-        for (int c = 0; c < width; ++c) {
-            redRow[c] = rgb[0];
-            greenRow[c] = rgb[1];
-            blueRow[c] = rgb[2];
-            rgb += 3;
-        }
-    }
     // Rows first, then the row length; the segmentation object keeps its own copy.
-    seg->pre_segment(height, width, red.rows.data(), green.rows.data(), blue.rows.data());
+    seg->pre_segment(height, width, rgb);
 }
 
+void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,
+                                      const unsigned char* file, std::size_t size) {
+    realloc(width, height);
+    RgbPlanes planes(width, height, rgb);
+    seg->pre_segment_saved(height, width, planes.red.rows.data(), planes.green.rows.data(),
+                           planes.blue.rows.data(), file, size);
+}
+
+namespace {
+
+constexpr std::size_t kTranslateGrain = std::size_t{1} << 20;
+
+}  // namespace
+
 void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask) {
-    if (!seg || !labelGrid || !maskGrid) {
+    if (!seg) {
         // No image yet: nothing to answer, and the mask stays as it is.
         return;
     }
-    // The scribbles are only read through this grid.
-    Image<unsigned char> scribbleGrid(width, height, const_cast<unsigned char*>(scribbles), false);
-    Image<int>& labels = *labelGrid;
-    for (int r = 0; r < height; ++r) {
-        const unsigned char* in = scribbleGrid[r];
-        int* out = labels[r];
-        for (int c = 0; c < width; ++c) {
-            out[c] = labelOfScribble(in[c]);
+    // The labels go into the mask buffer (element by element, so scribbles
+    // may be that very buffer), the query turns them into decisions in
+    // place, and those become mask bytes.
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    signed char* grid = reinterpret_cast<signed char*>(mask);
+    parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            grid[i] = static_cast<signed char>(labelOfScribble(scribbles[i]));
         }
+    });
+    if (!seg->answerOnBlockTree(grid, grid)) {
+        answerStepByStep(grid);
     }
-    seg->getMask(labelGrid->rows.data(), maskGrid->rows.data());
-    Image<unsigned char> maskBytes(width, height, mask, false);
-    Image<int>& decisions = *maskGrid;
-    for (std::size_t r = 0; r < decisions.height; ++r) {
-        const int* in = decisions[r];
-        unsigned char* out = maskBytes[r];
-        for (std::size_t c = 0; c < decisions.width; ++c) {
-            out[c] = codeOfLabel(in[c]);
+    parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            mask[i] = codeOfLabel(grid[i]);
         }
+    });
+}
+
+void BptSegmenter::Impl::answerStepByStep(signed char* labels) {
+    // Trees the engine did not lay out (none, for an image under 5 rows or
+    // columns) and queries with too many zones: the int grids of the
+    // step-by-step road, for this query only.
+    Image<int> labelGrid(width, height, false);
+    Image<int> maskGrid(width, height, false);
+    for (std::size_t i = 0; i < labelGrid.size; ++i) {
+        labelGrid.data[i] = labels[i];
+    }
+    seg->answerStepByStep(labelGrid.rows.data(), maskGrid.rows.data());
+    for (std::size_t i = 0; i < maskGrid.size; ++i) {
+        labels[i] = static_cast<signed char>(maskGrid.data[i]);
     }
 }

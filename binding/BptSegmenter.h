@@ -1,7 +1,10 @@
 #ifndef BPTSEG_BINDING_BPTSEGMENTER_H
 #define BPTSEG_BINDING_BPTSEGMENTER_H
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // The native object behind one Java BptSegmenter. It hides the segmentation
 // object and translates between the byte maps Java exchanges and the internal
@@ -23,6 +26,17 @@ public:
     // written). Before any init it does nothing; after an init that failed
     // the object is only fit to be destroyed.
     void update(const unsigned char* scribbles, unsigned char* mask);
+    // Saved trees (tree/treefile.h). initFromTree is init with the tree read
+    // from a file instead of built; it raises TreeFileError when the file is
+    // not one of this photo's trees, and leaves this object fit only to be
+    // destroyed then. saveTree gives the file of the latest init's tree.
+    // savedTreeBytes checks a file's first treefile::kHeaderBytes bytes
+    // against a photo and gives the length of the whole file.
+    void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
+                      std::size_t size);
+    std::vector<unsigned char> saveTree() const;
+    static std::uint64_t savedTreeBytes(const unsigned char* header, std::size_t size, int width,
+                                        int height);
     // Extents of the latest init (0 before any), so that the JNI layer can
     // check the lengths of the arrays it hands to update.
     int width() const;

@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "binding/BptSegmenter.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
 #include "storage/threadpool.h"
+#include "tree/treefile.h"
 
 namespace {
 
@@ -102,6 +105,33 @@ bool checkSegmentLengths(JNIEnv* env, jbyteArray scribbles, jbyteArray mask,
            checkLength(env, mask, pixels, "segment: mask (width x height of init)");
 }
 
+// Runs the body of a saved-tree entry: a refused file becomes the caller's
+// IllegalArgumentException, and no failure touches the object's hierarchy.
+template <class Body>
+void runTreeFileCall(JNIEnv* env, Body&& body) noexcept {
+    try {
+        body();
+    } catch (const TreeFileError& e) {
+        JniThrow(env, kIllegalArgument, e.what());
+    } catch (const std::bad_alloc&) {
+        JniThrow(env, "java/lang/OutOfMemoryError", "bptseg: native memory exhausted");
+    } catch (const CMemoryError& e) {
+        JniThrow(env, "java/lang/OutOfMemoryError", e.what());
+    } catch (const std::exception& e) {
+        JniThrow(env, "java/lang/RuntimeException", e.what());
+    } catch (...) {
+        JniThrow(env, "java/lang/RuntimeException", "bptseg: unknown native failure");
+    }
+}
+
+// The bytes of a Java array, copied (the array is not pinned meanwhile).
+std::vector<unsigned char> copyOf(JNIEnv* env, jbyteArray array, std::size_t bytes) {
+    std::vector<unsigned char> copy(bytes);
+    env->GetByteArrayRegion(array, 0, static_cast<jsize>(bytes),
+                            reinterpret_cast<jbyte*>(copy.data()));
+    return copy;
+}
+
 }  // namespace
 
 extern "C" {
@@ -188,6 +218,76 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
                                                                              jobject obj) {
     return JniPeer<BptSegmenter>::del(env, obj, peerField(env, obj)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jbyteArray JNICALL Java_orvane_segment_algorithm_BptSegmenter_encodeTree(JNIEnv* env,
+                                                                                   jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return nullptr;
+    }
+    BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    if (segmenter == nullptr) {
+        return nullptr;  // no hierarchy: the Java side says so
+    }
+    jbyteArray result = nullptr;
+    runTreeFileCall(env, [&] {
+        const std::vector<unsigned char> file = segmenter->saveTree();
+        if (file.size() > static_cast<std::size_t>(INT32_MAX)) {
+            JniThrow(env, kIllegalArgument,
+                     "BptSegmenter.saveTree: the tree file would exceed 2 GB");
+            return;
+        }
+        result = env->NewByteArray(static_cast<jsize>(file.size()));
+        if (result != nullptr) {  // else OutOfMemoryError pending
+            env->SetByteArrayRegion(result, 0, static_cast<jsize>(file.size()),
+                                    reinterpret_cast<const jbyte*>(file.data()));
+        }
+    });
+    return result;
+}
+
+JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_savedTreeLength(
+    JNIEnv* env, jclass, jbyteArray image, jbyteArray header, jint width, jint height) {
+    if (!checkInitArguments(env, image, width, height)) {
+        return -1;
+    }
+    if (header == nullptr) {
+        reject(env, kNullPointer, "BptSegmenter.initFromTree: header array is null");
+        return -1;
+    }
+    jlong length = -1;
+    runTreeFileCall(env, [&] {
+        const std::vector<unsigned char> bytes =
+            copyOf(env, header, static_cast<std::size_t>(env->GetArrayLength(header)));
+        length = static_cast<jlong>(
+            BptSegmenter::savedTreeBytes(bytes.data(), bytes.size(), width, height));
+    });
+    return length;
+}
+
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_initSaved(
+    JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height, jbyteArray file) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr || !checkInitArguments(env, image, width, height)) {
+        return;
+    }
+    if (file == nullptr) {
+        reject(env, kNullPointer, "BptSegmenter.initFromTree: tree file array is null");
+        return;
+    }
+    // Loaded into an object of its own, which replaces this object's one only
+    // once the file has passed every check: a refused file leaves the
+    // hierarchy the object had.
+    runTreeFileCall(env, [&] {
+        const std::vector<unsigned char> bytes =
+            copyOf(env, file, static_cast<std::size_t>(env->GetArrayLength(file)));
+        const std::vector<unsigned char> rgb = copyOf(env, image, std::size_t{3} * width * height);
+        std::unique_ptr<BptSegmenter> fresh(new BptSegmenter());
+        fresh->initFromTree(width, height, rgb.data(), bytes.data(), bytes.size());
+        JniPeer<BptSegmenter>::del(env, obj, field);
+        JniPeer<BptSegmenter>::set(env, obj, field, fresh.release());
+    });
 }
 
 // The process-wide thread count of the hierarchy build (the pool is shared by

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Checks that a shared library exports exactly the expected symbols.
-# Usage: check_exports.sh <nm> <library> <symbol>...
+# Checks what a shared library exports: every defined dynamic symbol must match
+# the allowed pattern (an extended regular expression over the whole name), and
+# every required symbol must be among them.
+# Usage: check_exports.sh <nm> <library> <allowed-regex> <required-symbol>...
 set -euo pipefail
 nm_tool="$1"
 library="$2"
-shift 2
-expected="$(printf '%s\n' "$@" | sort)"
+allowed="$3"
+shift 3
 actual="$("$nm_tool" -D --defined-only "$library" | awk '$2 != "A" { print $3 }' | sort)"
-if [[ "$actual" != "$expected" ]]; then
-    echo "exported symbols of $library differ from the expected ones" >&2
-    diff <(echo "$expected") <(echo "$actual") >&2 || true
-    exit 1
+status=0
+unexpected="$(grep -Ev "^($allowed)\$" <<<"$actual" || true)"
+if [[ -n "$unexpected" ]]; then
+    echo "$library exports symbols outside ^($allowed)\$:" >&2
+    echo "$unexpected" >&2
+    status=1
 fi
-echo "$library exports exactly: $(echo $actual)"
+for symbol in "$@"; do
+    if ! grep -qx -- "$symbol" <<<"$actual"; then
+        echo "$library does not export $symbol" >&2
+        status=1
+    fi
+done
+[[ $status -eq 0 ]] && echo "$library exports: $(echo $actual)"
+exit $status

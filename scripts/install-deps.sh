@@ -4,8 +4,16 @@
 set -euo pipefail
 
 packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev xvfb xauth)
+# The jar also carries the library for Linux aarch64, cross-built here and
+# checked under user-mode emulation. Without them the build makes the jar for
+# this machine's processor only, so a user who cannot install them can still
+# build and try the library.
+cross_packages=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
+packages+=("${cross_packages[@]}")
 case "${1:-}" in
     --bench) packages+=(linux-perf) ;;
+    # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
     # A headless JDK cannot open windows; the desktop tool needs the full runtime.
     --gui)
         java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
@@ -39,7 +47,11 @@ elif command -v sudo >/dev/null 2>&1; then
     apt_get=(sudo apt-get)
 else
     echo "bptseg: please install as root: apt-get install ${missing[*]}" >&2
-    exit 1
+    for p in "${missing[@]}"; do
+        [[ " ${cross_packages[*]} " == *" $p "* ]] || exit 1
+    done
+    echo "bptseg: going on without them: the jar gets this processor's library only" >&2
+    exit 0
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}" ||

@@ -1,5 +1,7 @@
 #include "segmentation/csemiautimgseg.h"
 
+#include "storage/rgbfill.h"
+
 CSemiAutImgSeg::CSemiAutImgSeg() {
     // Only the list pointers need a defined value before the first clean: the
     // destructor walks the lists of all records, whatever state the object
@@ -39,6 +41,13 @@ void CSemiAutImgSeg::neighbourhoods_Clean(unsigned int zone) {
 
 void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, unsigned char** red,
                                  unsigned char** green, unsigned char** blue) {
+    storeImage(rowCount, columnCount, red, green, blue);
+    m_engine.processFrame(m_image, m_tree);
+    prepareQueries(rowCount, columnCount);
+}
+
+void CSemiAutImgSeg::storeImage(int rowCount, int columnCount, unsigned char** red,
+                                unsigned char** green, unsigned char** blue) {
     // The storage's first coordinate is the image row. Extents beyond the
     // storage's 16 bits wrap when narrowed; the storage then refuses them or
     // the pixel writes run outside it and fail.
@@ -50,7 +59,16 @@ void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, unsigned char** 
                                   green[x][y], blue[x][y]);
         }
     }
-    m_engine.processFrame(m_image, m_tree);
+}
+
+void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
+                                 RsstObserver* observer) {
+    fillStorageFromRgb(m_image, rowCount, columnCount, rgb);
+    m_engine.processFrame(m_image, m_tree, observer);
+    prepareQueries(rowCount, columnCount);
+}
+
+void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount) {
     // Once per tree, so that every query may take the road of such trees.
     m_tree.checkBlockLayout(rowCount, columnCount);
     for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {

@@ -1,9 +1,18 @@
 #ifndef BPTSEG_SEGMENTATION_CSEMIAUTIMGSEG_H
 #define BPTSEG_SEGMENTATION_CSEMIAUTIMGSEG_H
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "rsst/m_rsst.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
+
+#include <functional>
+#include <vector>
+
+class CompactLabels;
 
 // One node of a zone's doubly linked list of touching zones.
 struct SNeighbour {
@@ -52,6 +61,24 @@ public:
     void neighbourhoods_Clean(unsigned int zone);
     void pre_segment(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
                      unsigned char** blue);
+    // The same from interleaved RGB bytes, row after row, stored without
+    // passing through three planes first; the observer, if any, watches the
+    // build (see RsstObserver).
+    void pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
+                     RsstObserver* observer = nullptr);
+
+    // Saved trees (csemiautimgseg_treefile.cpp). saveTree gives the file of
+    // the tree pre_segment built; pre_segment_saved is pre_segment with the
+    // tree taken from such a file instead of the engine, leaving the same
+    // state for the queries, after checking the file against the photo
+    // (failures: TreeFileError). treeFileBytes checks a file's header against
+    // the photo and gives the length of the whole file.
+    std::vector<unsigned char> saveTree();
+    void pre_segment_saved(int rowCount, int columnCount, unsigned char** red,
+                           unsigned char** green, unsigned char** blue, const unsigned char* file,
+                           std::size_t size);
+    static std::uint64_t treeFileBytes(const unsigned char* header, std::size_t size, int rowCount,
+                                       int columnCount);
 
     // Scribble query (csemiautimgseg_query.cpp).
     bool initializeTreeFromScribbles(int** scribbleLabels);
@@ -76,11 +103,19 @@ public:
     void constructMaskWithoutFilling(int** scribbleLabels);
     // getMask on a tree that checkBlockLayout accepted (every tree
     // pre_segment builds), leaving the same mask and the same state of the
-    // tree and the zone table in fewer passes over the nodes
-    // (csemiautimgseg_fastquery.cpp). False when the query is not one it
-    // answers: another tree, scribbles of fewer than two kinds, or too many
-    // zones; the step-by-step road then rewrites everything it wrote.
+    // tree and the zone table in fewer passes over the nodes, most of them on
+    // the library's thread pool (csemiautimgseg_fastquery.cpp). False, with
+    // the mask untouched, when the query is not one it answers: another tree,
+    // or too many zones; the step-by-step road then rewrites everything it
+    // wrote.
     bool answerOnBlockTree(int** scribbleLabels, int** mask);
+    // The same on one row-major byte grid of labels (1, 0, -1) and one of
+    // decisions, of the image's extents; both may be the same buffer.
+    bool answerOnBlockTree(const signed char* scribbleLabels, signed char* mask);
+
+    // Called, when set, after each step of the road of block trees with the
+    // step's name, so that a benchmark can time them.
+    std::function<void(const char* step)> queryStepObserver;
 
     SNeighbourhood m_neighbourhoods[NEIGHBOURHOOD_CAPACITY];
     S_CImageStorage m_image;
@@ -88,6 +123,24 @@ public:
     CBinaryTree m_tree;
 
 private:
+    template <class Grids>
+    bool answerOnBlockTreeWith(const Grids& grids);
+    template <class Zone, class Grids>
+    void answerZones(const Grids& grids, const CompactLabels& labels,
+                     const std::vector<int>& leafTops, std::vector<int>& zoneLabels);
+    void stepDone(const char* step) const {
+        if (queryStepObserver) {
+            queryStepObserver(step);
+        }
+    }
+    // The two ends of pre_segment around the build of the tree: the image
+    // into the storage, and what the queries need once the tree is complete
+    // (run for a built and for a loaded tree alike).
+    void storeImage(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
+                    unsigned char** blue);
+    void prepareQueries(int rowCount, int columnCount);
+    std::uint64_t photoChecksum();
+
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;

@@ -1,18 +1,154 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
 #include "segmentation/oddedges.h"
-#include "storage/s_imagestorage.h"
+#include "segmentation/zonescan.h"
+#include "storage/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
 
 namespace {
 
+// The scribble labels and the mask of one query: either the row tables of
+// int grids, or one row-major byte grid (labels and mask may then share the
+// buffer: every label is read before the first mask element is written).
+struct IntGrids {
+    int** labels;
+    int** mask;
+    int label(int x, int y) const { return labels[x][y]; }
+    const int* labelRow(int x) const { return labels[x]; }
+    void set(int x, int y, int value) const { mask[x][y] = value; }
+    void fill(int rows, int columns, int value) const {
+        for (int r = 0; r < rows; ++r) {
+            std::fill(mask[r], mask[r] + columns, value);
+        }
+    }
+    void edges(int rows, int columns) const { copyIntoOddEdges(mask, rows, columns); }
+};
+
+struct ByteGrids {
+    const signed char* labels;
+    signed char* mask;
+    int columns;
+    int label(int x, int y) const { return labels[static_cast<std::size_t>(x) * columns + y]; }
+    const signed char* labelRow(int x) const {
+        return labels + static_cast<std::size_t>(x) * columns;
+    }
+    void set(int x, int y, int value) const {
+        mask[static_cast<std::size_t>(x) * columns + y] = static_cast<signed char>(value);
+    }
+    void fill(int rows, int, int value) const {
+        const std::size_t n = static_cast<std::size_t>(rows) * columns;
+        parallelForRange(n, std::size_t{1} << 20, [&](int, std::size_t begin, std::size_t end) {
+            std::memset(mask + begin, value, end - begin);
+        });
+    }
+    void edges(int rows, int) const { copyIntoOddEdges(mask, rows, columns); }
+};
+
+// Leaves of a block-ordered tree in bands of 64 rows, one band per chunk of
+// the pool (bands touch disjoint rows of every grid); within a band the
+// leaves of each pair of columns in index order.
+template <class Visit>
+void forEachLeafInParallelBands(BlockLayout layout, int evenColumns, Visit&& visit) {
+    constexpr int kBandBlocks = 32;
+    const std::size_t bands = poolChunkCount(layout.halfRows, kBandBlocks);
+    parallelFor(bands, [&](int, std::size_t band) {
+        const int firstBlock = static_cast<int>(band) * kBandBlocks;
+        const int blocks = std::min(kBandBlocks, layout.halfRows - firstBlock);
+        for (int pair = 0; pair < evenColumns / 2; ++pair) {
+            const int first = 4 * (pair * layout.halfRows + firstBlock);
+            const int last = first + 4 * blocks;
+            for (int leaf = first; leaf < last; ++leaf) {
+                visit(leaf);
+            }
+        }
+    });
+}
+
+// The scribbled leaves into their lists, in increasing leaf index: chunks of
+// a few pairs of columns (a contiguous run of leaves each), read block by
+// block down the rows, each with lists of its own that are then joined in
+// chunk order. The leaf records are not touched.
+template <class Grids>
+bool listScribbledLeaves(CBinaryTree& tree, const Grids& grids) {
+    const int rows = tree.blockRows();
+    const int pairs = tree.blockColumns() / 2;
+    constexpr std::size_t kPairsPerChunk = 8;
+    const std::size_t chunks = poolChunkCount(pairs, kPairsPerChunk);
+    std::vector<std::vector<int>> fg(chunks);
+    std::vector<std::vector<int>> bg(chunks);
+    parallelFor(chunks, [&](int, std::size_t chunk) {
+        const int end = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk + 1));
+        std::vector<int>& fgList = fg[chunk];
+        std::vector<int>& bgList = bg[chunk];
+        auto append = [&](int leaf, int label) {
+            if (label == 1) {
+                fgList.push_back(leaf);
+            } else if (label == 0) {
+                bgList.push_back(leaf);
+            }
+        };
+        for (int pair = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk)); pair < end;
+             ++pair) {
+            const int y = 2 * pair;
+            int leaf = 4 * pair * (rows / 2);
+            for (int x = 0; x < rows; x += 2, leaf += 4) {
+                const auto* upper = grids.labelRow(x) + y;
+                const auto* lower = grids.labelRow(x + 1) + y;
+                if ((upper[0] & lower[0] & upper[1] & lower[1]) == -1) {
+                    continue;  // no scribble in the block
+                }
+                append(leaf, upper[0]);
+                append(leaf + 1, lower[0]);
+                append(leaf + 2, upper[1]);
+                append(leaf + 3, lower[1]);
+            }
+        }
+    });
+    tree.m_iNumberOfFgLeaves = 0;
+    tree.m_iNumberOfBgLeaves = 0;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        std::copy(fg[c].begin(), fg[c].end(), tree.m_piFgLeaves + tree.m_iNumberOfFgLeaves);
+        tree.m_iNumberOfFgLeaves += static_cast<int>(fg[c].size());
+        std::copy(bg[c].begin(), bg[c].end(), tree.m_piBgLeaves + tree.m_iNumberOfBgLeaves);
+        tree.m_iNumberOfBgLeaves += static_cast<int>(bg[c].size());
+    }
+    return tree.m_iNumberOfFgLeaves > 0 && tree.m_iNumberOfBgLeaves > 0;
+}
+
+// A query that has fewer than two kinds of scribbles decides nothing: the
+// leaves keep their scribbles, internal nodes are unlabelled and every mask
+// element is undecided; zones are left as they were.
+template <class Grids>
+void answerUndecided(CBinaryTree& tree, const Grids& grids, int rows, int columns) {
+    STreeNode* nodes = tree.m_pNodes;
+    const BlockLayout layout{tree.blockRows() / 2};
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
+        int x = 0;
+        int y = 0;
+        layout.pixelOf(leaf, x, y);
+        nodes[leaf].m_iLabel = grids.label(x, y);
+    });
+    const int leaves = tree.m_iNumberOfLeaves;
+    parallelForRange(static_cast<std::size_t>(tree.m_iNumberOfNodes - leaves), std::size_t{1} << 16,
+                     [&](int, std::size_t begin, std::size_t end) {
+                         for (std::size_t k = begin; k < end; ++k) {
+                             nodes[leaves + k].m_iLabel = -1;
+                         }
+                     });
+    grids.fill(rows, columns, -1);
+}
+
 // What the pixels of one zone add up to. The colour sums are integers, exact
 // in any order, and far below 2^53, so they turn into the same doubles as
-// the sums of the record's own loop over the leaves.
+// the sums of the record's own loop over the leaves, for any split of the
+// image among threads.
 struct ZoneSums {
     int pixels = 0;
     std::int64_t red = 0;
@@ -20,67 +156,73 @@ struct ZoneSums {
     std::int64_t blue = 0;
 };
 
-// Sizes and colour sums of all zones in one pass along the image rows,
-// adding each run of pixels of one zone in registers.
-void sumZones(int** zoneMap, E_RgbPel** rgb, int rows, int columns, std::vector<ZoneSums>& sums) {
-    for (int x = 0; x < rows; ++x) {
-        const int* zones = zoneMap[x];
-        const E_RgbPel* pels = rgb[x];
-        int y = 0;
-        while (y < columns) {
-            const int k = zones[y];
-            if (k < 0) {
-                ++y;
-                continue;
-            }
-            int count = 0;
-            std::int64_t red = 0;
-            std::int64_t green = 0;
-            std::int64_t blue = 0;
-            for (; y < columns && zones[y] == k; ++y, ++count) {
-                red += pels[y].r;
-                green += pels[y].g;
-                blue += pels[y].b;
-            }
-            sums[k].pixels += count;
-            sums[k].red += red;
-            sums[k].green += green;
-            sums[k].blue += blue;
+// The zone of every pixel, in the narrowest type that holds every zone
+// number and a mark for pixels without leaf.
+template <class Zone>
+struct ZoneMap {
+    static constexpr Zone kNone = std::numeric_limits<Zone>::max();
+    int rows;
+    int columns;
+    std::unique_ptr<Zone[]> zones;
+
+    ZoneMap(int rows, int columns)
+        : rows(rows), columns(columns), zones(new Zone[static_cast<std::size_t>(rows) * columns]) {}
+    Zone* row(int x) const { return zones.get() + static_cast<std::size_t>(x) * columns; }
+    // Pixels of an odd last row or column carry no leaf.
+    void markUncovered(int evenRows, int evenColumns) const {
+        for (int x = 0; x < rows; ++x) {
+            std::fill(row(x) + evenColumns, row(x) + columns, kNone);
+        }
+        if (evenRows < rows) {
+            std::fill(row(rows - 1), row(rows - 1) + columns, kNone);
         }
     }
-}
+};
 
-void append(CBinaryTree& tree, int leaf, int label) {
-    if (label == 1) {
-        tree.m_piFgLeaves[tree.m_iNumberOfFgLeaves++] = leaf;
-    } else if (label == 0) {
-        tree.m_piBgLeaves[tree.m_iNumberOfBgLeaves++] = leaf;
-    }
-}
-
-// The scribbled leaves into their lists, in increasing leaf index: block by
-// block, each pair of columns read down the rows, so that the stripe of the
-// grid being read stays in cache. The leaf records are not touched.
-bool listScribbledLeaves(CBinaryTree& tree, int** scribbleLabels) {
-    tree.m_iNumberOfBgLeaves = 0;
-    tree.m_iNumberOfFgLeaves = 0;
-    const int rows = tree.blockRows();
-    const int columns = tree.blockColumns();
-    int leaf = 0;
-    for (int y = 0; y < columns; y += 2) {
-        for (int x = 0; x < rows; x += 2, leaf += 4) {
-            const int* upper = scribbleLabels[x] + y;
-            const int* lower = scribbleLabels[x + 1] + y;
-            if ((upper[0] & lower[0] & upper[1] & lower[1]) == -1) {
-                continue;  // no scribble in the block
+// Sizes and colour sums of all zones, in bands of rows spread over the pool,
+// adding each run of pixels of one zone in registers; one table per worker.
+template <class Zone>
+std::vector<ZoneSums> sumZones(const ZoneMap<Zone>& map, E_RgbPel** rgb, int zones) {
+    std::vector<std::vector<ZoneSums>> perWorker(kPoolMaxThreads);
+    parallelForRange(map.rows, 16, [&](int worker, std::size_t begin, std::size_t end) {
+        std::vector<ZoneSums>& sums = perWorker[worker];
+        sums.resize(zones);
+        for (std::size_t x = begin; x < end; ++x) {
+            const Zone* row = map.row(static_cast<int>(x));
+            const E_RgbPel* pels = rgb[x];
+            int y = 0;
+            while (y < map.columns) {
+                const Zone k = row[y];
+                if (k == ZoneMap<Zone>::kNone) {
+                    ++y;
+                    continue;
+                }
+                int count = 0;
+                std::int64_t red = 0;
+                std::int64_t green = 0;
+                std::int64_t blue = 0;
+                for (; y < map.columns && row[y] == k; ++y, ++count) {
+                    red += pels[y].r;
+                    green += pels[y].g;
+                    blue += pels[y].b;
+                }
+                sums[k].pixels += count;
+                sums[k].red += red;
+                sums[k].green += green;
+                sums[k].blue += blue;
             }
-            append(tree, leaf, upper[0]);
-            append(tree, leaf + 1, lower[0]);
-            append(tree, leaf + 2, upper[1]);
-            append(tree, leaf + 3, lower[1]);
+        }
+    });
+    std::vector<ZoneSums> total(zones);
+    for (const std::vector<ZoneSums>& sums : perWorker) {
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            total[k].pixels += sums[k].pixels;
+            total[k].red += sums[k].red;
+            total[k].green += sums[k].green;
+            total[k].blue += sums[k].blue;
         }
     }
-    return tree.m_iNumberOfFgLeaves > 0 && tree.m_iNumberOfBgLeaves > 0;
+    return total;
 }
 
 }  // namespace
@@ -88,60 +230,82 @@ bool listScribbledLeaves(CBinaryTree& tree, int** scribbleLabels) {
 // The whole query on a tree checked by checkBlockLayout (every tree the engine
 // builds), leaving the state the step-by-step road leaves: the labels of the
 // internal nodes are settled in a byte array and written into the records
-// once, by the sweep that numbers the zones; the leaf records are written
-// once, at the end, with their zone and final label (the decided label of
-// their zone, which is what the fill gives every leaf: a leaf holding a label
-// of its own lies in a zone of that label). Zone sizes and colour sums come
-// from the zone map along the image rows.
-bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
+// once, when every zone is known; the leaf records are written once, at the
+// end, with their zone and final label (the decided label of their zone,
+// which is what the fill gives every leaf: a leaf holding a label of its own
+// lies in a zone of that label). The passes over leaves, records and pixels
+// run on the pool in pieces fixed by the image alone; only the walks up from
+// the scribbled leaves, the numbering of zones and the decisions run in order.
+template <class Grids>
+bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     CBinaryTree& tree = m_tree;
     const int rows = m_image.getWidth();
     const int columns = m_image.getHeight();
     if (tree.blockRows() != (rows & ~1) || tree.blockColumns() != (columns & ~1) ||
-        tree.blockRows() == 0 || !listScribbledLeaves(tree, scribbleLabels)) {
+        tree.blockRows() == 0) {
         return false;
+    }
+    const bool bothKinds = listScribbledLeaves(tree, grids);
+    stepDone("lists");
+    if (!bothKinds) {
+        answerUndecided(tree, grids, rows, columns);
+        stepDone("write");
+        return true;
     }
     CompactLabels labels(tree);
     const int written = labels.propagateFromListedLeaves();
+    stepDone("up");
     std::vector<int> leafTops;
     const int zones = labels.countZones(leafTops);
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
         return false;  // the step-by-step road fails on it
     }
-    resetNodeUpdateCount();
-    addNodeUpdates(written);
-
-    S_ImageStorage zoneStorage(static_cast<short>(rows), static_cast<short>(columns), TYPE_INT);
-    int** zoneMap = zoneStorage.getIntArray();
-    const int evenRows = tree.blockRows();
-    const int evenColumns = tree.blockColumns();
-    for (int x = 0; x < rows; ++x) {
-        for (int y = evenColumns; y < columns; ++y) {
-            zoneMap[x][y] = -1;
-        }
-    }
-    if (evenRows < rows) {
-        std::fill(zoneMap[rows - 1], zoneMap[rows - 1] + columns, -1);
-    }
-    const BlockLayout layout{evenRows / 2};
+    glob_NumberOfNodeUpdated = written;
     std::vector<int> zoneLabels(zones);
     labels.fillZones(zoneLabels);
+    stepDone("zones");
+    labels.writeInternalRecords(zoneLabels);
+    stepDone("records");
+    tree.m_iNumberOfZones = zones;
+    if (zones <= std::numeric_limits<std::uint8_t>::max()) {
+        answerZones<std::uint8_t>(grids, labels, leafTops, zoneLabels);
+    } else {
+        answerZones<std::uint16_t>(grids, labels, leafTops, zoneLabels);
+    }
+    grids.edges(rows, columns);
+    stepDone("edges");
+    return true;
+}
+
+// From the zones of the internal nodes on: the zone map from the leaves,
+// zone records, decisions, and every leaf and mask element.
+template <class Zone, class Grids>
+void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels,
+                                 const std::vector<int>& leafTops, std::vector<int>& zoneLabels) {
+    CBinaryTree& tree = m_tree;
+    const int rows = m_image.getWidth();
+    const int columns = m_image.getHeight();
+    const int zones = static_cast<int>(zoneLabels.size());
+    const BlockLayout layout{tree.blockRows() / 2};
+    ZoneMap<Zone> map(rows, columns);
+    map.markUncovered(tree.blockRows(), tree.blockColumns());
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
-    forEachLeafInBands(layout, evenColumns, [&](int leaf) {
-        const STreeNode& node = nodes[leaf];
-        int zone = labels.zoneOf(node.m_iParent);
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
+        int x = 0;
+        int y = 0;
+        layout.pixelOf(leaf, x, y);
+        int zone = labels.zoneOf(nodes[leaf].m_iParent);
         if (zone == CompactLabels::kMixed) {
             zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
                                     leafTops.begin());
-            zoneLabels[zone] = scribbleLabels[node.m_iRow][node.m_iColumn];
+            zoneLabels[zone] = grids.label(x, y);
         }
-        zoneMap[node.m_iRow][node.m_iColumn] = zone;
+        map.row(x)[y] = static_cast<Zone>(zone);
     });
-    tree.m_iNumberOfZones = zones;
+    stepDone("leaves");
 
-    std::vector<ZoneSums> sums(zones);
-    sumZones(zoneMap, m_image.getRgbArray(), rows, columns, sums);
+    const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
     SNeighbourhood* records = m_neighbourhoods;
     for (int k = 0; k < zones; ++k) {
         neighbourhoods_Clean(static_cast<unsigned int>(k));
@@ -152,23 +316,38 @@ bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
         records[k].m_dV = static_cast<double>(sums[k].blue);
     }
     summariseZoneColours(zones);
+    stepDone("sums");
     if (rows > 3 && columns > 3) {
-        collectNeighbours(zoneMap, rows, columns);
+        scanZoneNeighbours(
+            rows, columns, [&map](int x) { return map.row(x); },
+            [records](int c) { return records[c].m_iLabel == -1; },
+            [this](int c, int n) { neighbourhoods_UpdateListOfNeighbours(c, n); });
     }
+    stepDone("neighbours");
     calcMinFGBGDistances();
     assignRegions();
+    stepDone("decide");
 
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
     }
-    forEachLeafInBands(layout, evenColumns, [&](int i) {
-        STreeNode& leaf = nodes[i];
-        const int zone = zoneMap[leaf.m_iRow][leaf.m_iColumn];
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int i) {
+        int x = 0;
+        int y = 0;
+        layout.pixelOf(i, x, y);
+        const int zone = map.row(x)[y];
         const int label = zoneLabels[zone];
-        leaf.m_iZone = zone;
-        leaf.m_iLabel = label;
-        mask[leaf.m_iRow][leaf.m_iColumn] = label;
+        nodes[i].m_iZone = zone;
+        nodes[i].m_iLabel = label;
+        grids.set(x, y, label);
     });
-    copyIntoOddEdges(mask, rows, columns);
-    return true;
+    stepDone("write");
+}
+
+bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
+    return answerOnBlockTreeWith(IntGrids{scribbleLabels, mask});
+}
+
+bool CSemiAutImgSeg::answerOnBlockTree(const signed char* scribbleLabels, signed char* mask) {
+    return answerOnBlockTreeWith(ByteGrids{scribbleLabels, mask, m_image.getHeight()});
 }

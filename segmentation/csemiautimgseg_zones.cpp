@@ -1,37 +1,13 @@
 #include <cassert>
 #include <cmath>
 
+#include "rsst/luvconversion.h"
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/zonescan.h"
 #include "storage/errormsg.h"
 #include "storage/s_imagestorage.h"
 
 namespace {
-
-struct Luv {
-    double l;
-    double u;
-    double v;
-};
-
-// The engine's input conversion, applied to one mean colour given as channel
-// values already scaled to 0..1: power-law linearisation, then CIE L*u*v*.
-// The order of every sum is part of the result.
-Luv luvOfRgb(double red, double green, double blue) {
-    const double r = std::pow(red, 2.22222222);
-    const double g = std::pow(green, 2.22222222);
-    const double b = std::pow(blue, 2.22222222);
-    const double yy = (0.212671 * r + 0.71516 * g) + 0.072169 * b;
-    if (yy == 0.0) {
-        return {0.0, 0.0, 0.0};
-    }
-    const double l = yy >= 0.008856 ? 116.0 * std::pow(yy, 0.33333333) - 16.0 : 903.3 * yy;
-    const double xx = (0.412453 * r + 0.35758 * g) + 0.180423 * b;
-    const double zz = (0.019334 * r + 0.119193 * g) + 0.950227 * b;
-    const double d = (xx + 15.0 * yy) + 3.0 * zz;
-    const double u = (13.0 * l) * (4.0 * xx / d - 0.197839);
-    const double v = (13.0 * l) * (9.0 * yy / d - 0.468342);
-    return {l, u, v};
-}
 
 // A channel sum over a zone's pixels, turned into the truncated mean on 0..1.
 double meanChannel(double sum, int pixels) {
@@ -93,8 +69,10 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
     for (int k = 0; k < zones; ++k) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         const int pixels = zone.m_iNumberOfPixels;
-        const Luv luv = luvOfRgb(meanChannel(zone.m_dL, pixels), meanChannel(zone.m_dU, pixels),
-                                 meanChannel(zone.m_dV, pixels));
+        // The engine's input conversion, applied to the truncated mean colour.
+        const LuvColour luv = luvOfLinear(linearChannel(meanChannel(zone.m_dL, pixels)),
+                                          linearChannel(meanChannel(zone.m_dU, pixels)),
+                                          linearChannel(meanChannel(zone.m_dV, pixels)));
         zone.m_dL = luv.l;
         zone.m_dU = luv.u;
         zone.m_dV = luv.v;
@@ -102,27 +80,18 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
 }
 
 void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
-    // Centre pixels leave out the first row and column and the last two: the
-    // four neighbours then stay inside the area the engine covers (the image
-    // cut to even extents), where every pixel has a leaf. A zone met only
-    // outside this window gets no entries, so lists may be one-sided.
-    for (int x = 1; x <= rows - 3; ++x) {
-        for (int y = 1; y <= columns - 3; ++y) {
-            const int c = zoneMap[x][y];
+    // A zone met only outside the scan's window gets no entries, so lists may
+    // be one-sided.
+    scanZoneNeighbours(
+        rows, columns, [zoneMap](int x) { return zoneMap[x]; },
+        [this](int c) {
             assert(c >= 0);
-            if (m_neighbourhoods[c].m_iLabel != -1) {
-                continue;
-            }
-            const int around[4] = {zoneMap[x - 1][y], zoneMap[x + 1][y], zoneMap[x][y - 1],
-                                   zoneMap[x][y + 1]};
-            for (int n : around) {
-                if (n != c) {
-                    assert(n >= 0);
-                    neighbourhoods_UpdateListOfNeighbours(c, n);
-                }
-            }
-        }
-    }
+            return m_neighbourhoods[c].m_iLabel == -1;
+        },
+        [this](int c, int n) {
+            assert(n >= 0);
+            neighbourhoods_UpdateListOfNeighbours(c, n);
+        });
 }
 
 void CSemiAutImgSeg::neighbourhoods_UpdateListOfNeighbours(int zone, int neighbour) {

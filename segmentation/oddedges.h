@@ -1,6 +1,9 @@
 #ifndef BPTSEG_SEGMENTATION_ODDEDGES_H
 #define BPTSEG_SEGMENTATION_ODDEDGES_H
 
+#include <cstddef>
+#include <vector>
+
 // The hierarchy covers the image cut to an even number of rows and of
 // columns, so an odd last column and an odd last row carry no leaf. Their
 // mask values follow the nearest covered pixel: each pixel of an odd last
@@ -25,6 +28,16 @@ void copyIntoOddEdges(T** grid, int rows, int columns) {
             last[c] = above[c];
         }
     }
+}
+
+// The same on a row-major buffer of rows x columns elements.
+template <class T>
+void copyIntoOddEdges(T* grid, int rows, int columns) {
+    std::vector<T*> table(rows > 0 ? rows : 0);
+    for (int r = 0; r < rows; ++r) {
+        table[r] = grid + static_cast<std::size_t>(r) * columns;
+    }
+    copyIntoOddEdges(table.data(), rows, columns);
 }
 
 #endif

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/threadpool.h"
+
 CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
@@ -84,7 +86,7 @@ int CompactLabels::countZones(std::vector<int>& leafTops) const {
 }
 
 void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
-    STreeNode* nodes = m_tree.m_pNodes;
+    const STreeNode* nodes = m_tree.m_pNodes;
     const int leaves = m_iLeaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
@@ -95,25 +97,39 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     // so tops are numbered in increasing index, after the leaf tops.
     int next = static_cast<int>(zoneLabels.size());
     zoneOf[count - 1] = kMixed;
-    nodes[count - 1].m_iLabel = -2;
     for (int i = count - 2; i >= leaves; --i) {
-        STreeNode& node = nodes[i];
         const int label = labels[i];
         if (label == -2) {
             zoneOf[i] = kMixed;
-            node.m_iLabel = -2;
             continue;
         }
-        const unsigned short above = zoneOf[node.m_iParent];
-        int zone = above;
+        const unsigned short above = zoneOf[nodes[i].m_iParent];
         if (above == kMixed) {
-            zone = --next;
-            zoneLabel[zone] = label;
-            node.m_iLabel = label;
+            zoneLabel[--next] = label;
+            zoneOf[i] = static_cast<unsigned short>(next);
         } else {
-            node.m_iLabel = zoneLabel[zone];
+            zoneOf[i] = above;
         }
-        node.m_iZone = zone;
-        zoneOf[i] = static_cast<unsigned short>(zone);
     }
+}
+
+void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {
+    STreeNode* nodes = m_tree.m_pNodes;
+    const int leaves = m_iLeaves;
+    const unsigned short* zones = m_pZones.get();
+    const int* zoneLabel = zoneLabels.data();
+    constexpr std::size_t kGrain = 1 << 16;
+    parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfNodes - leaves), kGrain,
+                     [&](int, std::size_t begin, std::size_t end) {
+                         for (std::size_t k = begin; k < end; ++k) {
+                             STreeNode& node = nodes[leaves + k];
+                             const unsigned short zone = zones[k];
+                             if (zone == kMixed) {
+                                 node.m_iLabel = -2;
+                             } else {
+                                 node.m_iLabel = zoneLabel[zone];
+                                 node.m_iZone = zone;
+                             }
+                         }
+                     });
 }

@@ -30,11 +30,14 @@ public:
     // the count of all zones. The root must be mixed.
     int countZones(std::vector<int>& leafTops) const;
 
-    // The root-to-leaf pass over the internal nodes, with the zone and label
-    // of each written into its record. `zoneLabels` has an entry for each of
-    // the zones countZones found; it receives the labels of the tops that are
-    // internal nodes. Leaf records are not touched.
+    // The root-to-leaf pass over the internal nodes: finds the zone of each
+    // (one sweep down the node array, reading only parents). `zoneLabels` has
+    // an entry for each of the zones countZones found; it receives the labels
+    // of the tops that are internal nodes. No record is touched.
     void fillZones(std::vector<int>& zoneLabels);
+    // Then every internal record's label and zone, in parallel: a mixed node
+    // gets -2 (its zone is left as it was), any other the label of its zone.
+    void writeInternalRecords(const std::vector<int>& zoneLabels) const;
 
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity

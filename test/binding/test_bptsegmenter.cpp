@@ -99,9 +99,9 @@ TEST(BptSegmenterImpl, InitCopiesThePlanesRowFirst) {
 }
 
 TEST(BptSegmenterImpl, ScribbleBytesBecomeInternalLabels) {
-    // 4 x 64 pixels carry every byte value once.
-    const int width = 64;
-    const int height = 4;
+    // 16 x 16 pixels carry every byte value once; only 1 and 2 are scribbles.
+    const int width = 16;
+    const int height = 16;
     const std::vector<unsigned char> rgb = testImage(width, height);
     std::vector<unsigned char> scribbles(256);
     for (int i = 0; i < 256; ++i) {
@@ -111,16 +111,33 @@ TEST(BptSegmenterImpl, ScribbleBytesBecomeInternalLabels) {
     BptSegmenter::Impl impl;
     impl.init(width, height, rgb.data());
     impl.update(scribbles.data(), mask.data());
+    const CBinaryTree& tree = impl.seg->m_tree;
+    std::vector<int> listed(256, -1);
+    for (int k = 0; k < tree.m_iNumberOfFgLeaves; ++k) {
+        const STreeNode& leaf = tree.m_pNodes[tree.m_piFgLeaves[k]];
+        listed[leaf.m_iRow * width + leaf.m_iColumn] = 1;
+    }
+    for (int k = 0; k < tree.m_iNumberOfBgLeaves; ++k) {
+        const STreeNode& leaf = tree.m_pNodes[tree.m_piBgLeaves[k]];
+        listed[leaf.m_iRow * width + leaf.m_iColumn] = 0;
+    }
     for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ((*impl.labelGrid)[i / width][i % width],
-                  expectedLabel(static_cast<unsigned char>(i)))
-            << "byte " << i;
-        // No hierarchy: every pixel undecided.
-        EXPECT_EQ(mask[i], 0) << i;
+        EXPECT_EQ(listed[i], expectedLabel(static_cast<unsigned char>(i))) << "byte " << i;
     }
 }
 
-TEST(BptSegmenterImpl, MaskBytesFollowTheInternalLabels) {
+TEST(BptSegmenterImpl, TooSmallForATreeGivesAnUndecidedMask) {
+    const int width = 64;
+    const int height = 4;
+    const std::vector<unsigned char> rgb = testImage(width, height);
+    std::vector<unsigned char> mask(width * height, 77);
+    BptSegmenter::Impl impl;
+    impl.init(width, height, rgb.data());
+    impl.update(bothKinds(width, height).data(), mask.data());
+    EXPECT_EQ(mask, std::vector<unsigned char>(width * height, 0));
+}
+
+TEST(BptSegmenterImpl, MaskBytesFollowTheLeavesDecisions) {
     // 7 x 5: the last row and column have no leaf and follow the pixels inside.
     const int width = 7;
     const int height = 5;
@@ -130,15 +147,14 @@ TEST(BptSegmenterImpl, MaskBytesFollowTheInternalLabels) {
     BptSegmenter::Impl impl;
     impl.init(width, height, rgb.data());
     impl.update(scribbles.data(), mask.data());
+    const CBinaryTree& tree = impl.seg->m_tree;
     bool seen[3] = {false, false, false};
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const int label = (*impl.maskGrid)[r][c];
-            ASSERT_GE(label, -1);
-            ASSERT_LE(label, 1);
-            seen[label + 1] = true;
-            EXPECT_EQ(mask[r * width + c], expectedByte(label)) << r << "," << c;
-        }
+    for (int i = 0; i < tree.m_iNumberOfLeaves; ++i) {
+        const STreeNode& leaf = tree.m_pNodes[i];
+        ASSERT_GE(leaf.m_iLabel, -1);
+        ASSERT_LE(leaf.m_iLabel, 1);
+        seen[leaf.m_iLabel + 1] = true;
+        EXPECT_EQ(mask[leaf.m_iRow * width + leaf.m_iColumn], expectedByte(leaf.m_iLabel)) << i;
     }
     EXPECT_TRUE(seen[1] && seen[2]);
     EXPECT_EQ(mask[(height - 1) * width], mask[(height - 2) * width]);
@@ -152,60 +168,51 @@ TEST(BptSegmenterImpl, MaskBytesFollowTheInternalLabels) {
     EXPECT_EQ(mask, std::vector<unsigned char>(width * height, 0));
 }
 
-TEST(BptSegmenterImpl, InitOfTheSameSizeKeepsTheGridsAndReplacesTheSegmentation) {
-    const int width = 7;
-    const int height = 5;
+TEST(BptSegmenterImpl, ScribblesAndMaskMayShareOneBuffer) {
+    const int width = 12;
+    const int height = 10;
     const std::vector<unsigned char> rgb = testImage(width, height);
     const std::vector<unsigned char> scribbles = bothKinds(width, height);
-    std::vector<unsigned char> onlyFg(width * height, 0);
-    onlyFg[0] = 1;
-    std::vector<unsigned char> mask(width * height, 77);
-
     BptSegmenter::Impl impl;
     impl.init(width, height, rgb.data());
-    Image<int>* labels = impl.labelGrid.get();
-    Image<int>* decisions = impl.maskGrid.get();
-    // An undecided query leaves -1 in the grid's uncovered last row and column.
-    impl.update(onlyFg.data(), mask.data());
-    impl.seg->m_engine.m_sWidth = 99;  // marks the old segmentation object
-
-    impl.init(width, height, rgb.data());
-    EXPECT_EQ(impl.labelGrid.get(), labels);
-    EXPECT_EQ(impl.maskGrid.get(), decisions);
-    EXPECT_NE(impl.seg->m_engine.m_sWidth, 99);
-    EXPECT_EQ((*impl.maskGrid)[height - 1][0], -1);
-    impl.update(scribbles.data(), mask.data());
-    // Pixels without leaf follow the pixels inside, not the earlier -1.
-    EXPECT_EQ(mask[(height - 1) * width], mask[(height - 2) * width]);
-    EXPECT_EQ(mask[width - 1], mask[width - 2]);
-    EXPECT_NE(mask[width - 1], 0);
-    EXPECT_EQ(mask[0], 1);
+    std::vector<unsigned char> apart(width * height, 77);
+    impl.update(scribbles.data(), apart.data());
+    std::vector<unsigned char> shared = scribbles;
+    impl.update(shared.data(), shared.data());
+    EXPECT_EQ(shared, apart);
 }
 
-TEST(BptSegmenterImpl, InitOfAnotherSizeAllocatesFreshGrids) {
-    const std::vector<unsigned char> small = testImage(7, 5);
-    std::vector<unsigned char> onlyFg(7 * 5, 0);
-    onlyFg[0] = 1;
-    std::vector<unsigned char> mask(7 * 5, 77);
-    BptSegmenter::Impl impl;
-    impl.init(7, 5, small.data());
-    impl.update(onlyFg.data(), mask.data());
+TEST(BptSegmenterImpl, InitReplacesTheSegmentationAndForgetsEarlierQueries) {
+    struct Size {
+        int width;
+        int height;
+    };
+    // The same size again, and another size.
+    for (const Size next : {Size{7, 5}, Size{9, 7}}) {
+        const std::vector<unsigned char> small = testImage(7, 5);
+        std::vector<unsigned char> onlyFg(7 * 5, 0);
+        onlyFg[0] = 1;
+        std::vector<unsigned char> mask(7 * 5, 77);
+        BptSegmenter::Impl impl;
+        impl.init(7, 5, small.data());
+        impl.update(onlyFg.data(), mask.data());
+        impl.seg->m_engine.m_sWidth = 99;  // marks the old segmentation object
 
-    const int width = 9;
-    const int height = 7;
-    const std::vector<unsigned char> rgb = testImage(width, height);
-    impl.init(width, height, rgb.data());
-    EXPECT_EQ(impl.width, width);
-    EXPECT_EQ(impl.height, height);
-    ASSERT_EQ(impl.maskGrid->width, static_cast<std::size_t>(width));
-    ASSERT_EQ(impl.maskGrid->height, static_cast<std::size_t>(height));
-    EXPECT_EQ(impl.maskGrid->data, std::vector<int>(width * height, 0));
-    EXPECT_EQ(impl.labelGrid->data, std::vector<int>(width * height, 0));
-    std::vector<unsigned char> bigMask(width * height, 77);
-    const std::vector<unsigned char> scribbles = bothKinds(width, height);
-    impl.update(scribbles.data(), bigMask.data());
-    EXPECT_EQ(bigMask[(height - 1) * width], bigMask[(height - 2) * width]);
-    EXPECT_EQ(bigMask[width - 1], bigMask[width - 2]);
+        const std::vector<unsigned char> rgb = testImage(next.width, next.height);
+        impl.init(next.width, next.height, rgb.data());
+        EXPECT_NE(impl.seg->m_engine.m_sWidth, 99);
+        EXPECT_EQ(impl.width, next.width);
+        EXPECT_EQ(impl.height, next.height);
+        const std::vector<unsigned char> scribbles = bothKinds(next.width, next.height);
+        std::vector<unsigned char> answer(next.width * next.height, 77);
+        impl.update(scribbles.data(), answer.data());
+
+        BptSegmenter::Impl fresh;
+        fresh.init(next.width, next.height, rgb.data());
+        std::vector<unsigned char> freshAnswer(next.width * next.height, 33);
+        fresh.update(scribbles.data(), freshAnswer.data());
+        EXPECT_EQ(answer, freshAnswer) << next.width << " x " << next.height;
+    }
 }
 
 TEST(BptSegmenter, SegmentsThroughItsTwoOperations) {

@@ -15,12 +15,6 @@ std::uint64_t* fieldOf(PipelineDigest& d, int i) {
     return fields[i];
 }
 
-std::string hex(std::uint64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016" PRIx64, v);
-    return text;
-}
-
 // %.17g keeps every bit of a double; not-a-number is written as "nan".
 std::string values(const std::vector<double>& v) {
     std::string out = std::to_string(v.size());
@@ -45,6 +39,12 @@ std::vector<double> readValues(std::istringstream& in) {
 }
 
 }  // namespace
+
+std::string digestHex(std::uint64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
 
 std::map<std::string, PipelineDigest> readGolden(const std::string& path) {
     std::ifstream file(path);
@@ -90,7 +90,7 @@ void writeGolden(const std::string& path, const std::map<std::string, PipelineDi
         PipelineDigest copy = d;
         file << "case " << name;
         for (int i = 0; i < 6; ++i)
-            file << ' ' << kFields[i] << '=' << hex(*fieldOf(copy, i));
+            file << ' ' << kFields[i] << '=' << digestHex(*fieldOf(copy, i));
         file << "\ncolvariat " << name << ' ' << values(d.colVariat) << "\ncontrast " << name << ' '
              << values(d.contrast) << '\n';
     }

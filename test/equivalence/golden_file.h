@@ -11,6 +11,9 @@
 //   colvariat <name> <count> <value>...
 //   contrast <name> <count> <value>...
 // Lines starting with '#' are comments.
+// A digest as the golden file writes it: 16 hexadecimal digits.
+std::string digestHex(std::uint64_t v);
+
 std::map<std::string, PipelineDigest> readGolden(const std::string& path);
 void writeGolden(const std::string& path, const std::map<std::string, PipelineDigest>& digests,
                  const std::string& header);

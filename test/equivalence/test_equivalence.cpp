@@ -4,25 +4,29 @@
 // size ratio must agree bit for bit; the stage-2 colour statistics, which may
 // be summed in another order, must agree to a relative 1e-9.
 //
+// Every case runs with one thread and with eight: the threaded passes must
+// give the same bits as the single thread.
+//
 // golden.txt is regenerated only for an intentional change of results, never
 // to make an optimisation pass:
 //   BPTSEG_WRITE_GOLDEN=1 ./test_equivalence --gtest_filter=Golden.Write
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "equivalence_cases.h"
+#include "golden_compare.h"
 #include "golden_file.h"
 #include "pipeline_digest.h"
+#include "storage/threadpool.h"
 
 namespace {
 
 const char* const kGoldenPath = BPTSEG_EQUIVALENCE_GOLDEN;
-constexpr double kStatTolerance = 1e-9;
 
 bool writingGolden() {
     const char* v = std::getenv("BPTSEG_WRITE_GOLDEN");
@@ -34,50 +38,35 @@ const std::map<std::string, PipelineDigest>& golden() {
     return digests;
 }
 
-std::string hex(std::uint64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
+using CaseAndThreads = std::tuple<std::string, int>;
 
-void expectClose(const std::vector<double>& want, const std::vector<double>& got,
-                 const char* what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i])) {
-            EXPECT_TRUE(std::isnan(got[i])) << what << "[" << i << "] = " << got[i];
-            continue;
-        }
-        const double scale = std::fabs(want[i]) > 1.0 ? std::fabs(want[i]) : 1.0;
-        EXPECT_LE(std::fabs(got[i] - want[i]), kStatTolerance * scale)
-            << what << "[" << i << "]: " << got[i] << " vs " << want[i];
-    }
-}
-
-class Equivalence : public ::testing::TestWithParam<std::string> {};
+class Equivalence : public ::testing::TestWithParam<CaseAndThreads> {
+protected:
+    void TearDown() override { setPoolThreadCount(0); }
+};
 
 TEST_P(Equivalence, MatchesGolden) {
     if (writingGolden())
         GTEST_SKIP() << "writing the golden file";
-    const auto it = golden().find(GetParam());
-    ASSERT_NE(it, golden().end()) << "no golden digests for " << GetParam();
+    const std::string& name = std::get<0>(GetParam());
+    setPoolThreadCount(std::get<1>(GetParam()));
+    const auto it = golden().find(name);
+    ASSERT_NE(it, golden().end()) << "no golden digests for " << name;
     const PipelineDigest& want = it->second;
     bool treesAgree = false;
-    const PipelineDigest got = digestPipeline(makeEquivalenceCase(GetParam()), treesAgree);
-    EXPECT_TRUE(treesAgree) << "the engine's phases and the facade built different trees";
-    EXPECT_EQ(hex(got.luv), hex(want.luv)) << "L*u*v* planes";
-    EXPECT_EQ(hex(got.stage1), hex(want.stage1)) << "stage-1 merge costs";
-    EXPECT_EQ(hex(got.heap), hex(want.heap)) << "heap and regions after stage 1";
-    EXPECT_EQ(hex(got.tree), hex(want.tree)) << "tree nodes";
-    EXPECT_EQ(hex(got.masks), hex(want.masks)) << "mask bytes";
-    EXPECT_EQ(hex(got.stage2), hex(want.stage2)) << "stage-2 merge costs and size ratios";
-    expectClose(want.colVariat, got.colVariat, "colour variation");
-    expectClose(want.contrast, got.contrast, "contrast");
+    const PipelineDigest got = digestPipeline(makeEquivalenceCase(name), treesAgree);
+    EXPECT_TRUE(treesAgree) << "the observed build and the facade built different trees";
+    for (const std::string& difference : goldenDifferences(want, got)) {
+        ADD_FAILURE() << difference;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Equivalence, ::testing::ValuesIn(equivalenceCaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+INSTANTIATE_TEST_SUITE_P(Cases, Equivalence,
+                         ::testing::Combine(::testing::ValuesIn(equivalenceCaseNames()),
+                                            ::testing::Values(1, 8)),
+                         [](const ::testing::TestParamInfo<CaseAndThreads>& info) {
+                             return std::get<0>(info.param) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "threads";
                          });
 
 TEST(Golden, CoversEveryCase) {

@@ -1,5 +1,12 @@
 package orvane.segment.algorithm;
 
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Objects;
+
 /**
  * Interactive foreground/background segmentation of a colour image from user scribbles.
  *
@@ -49,6 +56,24 @@ package orvane.segment.algorithm;
  *       later {@code segment} calls do nothing until the next {@code init}.
  * </ul>
  *
+ * <h2>Saved trees</h2>
+ *
+ * Building the hierarchy is the slow part. {@link #saveTree(Path)} writes it to a tree file
+ * (about 5 bytes per pixel, bound to the photo by its size and a checksum of its RGB bytes;
+ * docs/tree-files.md describes the format), and {@link #initFromTree(byte[], int, int, Path)}
+ * is {@code init} with the hierarchy read from such a file instead of built: every later query
+ * gives the same mask, bit for bit. A tree file is treated as untrusted input and checked
+ * completely before it is used. A file that is refused leaves this object as it was, with the
+ * hierarchy it held before:
+ *
+ * <ul>
+ *   <li>{@link java.io.EOFException} (an {@link IOException}) when the file ends before the
+ *       length its header gives, other {@link IOException}s when it cannot be read;
+ *   <li>{@link IllegalArgumentException} when anything in it does not fit: not a tree file, an
+ *       unknown version, another photo's size or checksum, a damaged nodes section, or nodes that
+ *       do not form one tree over the photo's pixels. The message names the fault.
+ * </ul>
+ *
  * <h2>Threads</h2>
  *
  * The native methods are {@code synchronized}: calls on one object are serialised (a second
@@ -60,32 +85,63 @@ package orvane.segment.algorithm;
  * objects, so that many objects at once never start more than {@link #MAX_THREADS} threads in
  * all. {@link #setThreads} chooses how many threads a build may use (the caller's own thread
  * included); the default is the number of processors, at most {@link #MAX_THREADS}, or the value
- * of the system property {@value #THREADS_PROPERTY}, read once when the class is initialised. The
- * result is the same for every thread count; 1 runs everything on the calling thread. The pool's
- * threads sleep between builds and end when the library is unloaded or the process exits.
+ * of the system property {@value #THREADS_PROPERTY}, read once when the class first uses the
+ * native library. The result is the same for every thread count; 1 runs everything on the
+ * calling thread. The pool's threads sleep between builds and end when the library is unloaded
+ * or the process exits.
  *
  * <h2>Native library</h2>
  *
- * Loaded when the class is initialised; see {@link NativeLoader} for the places searched.
+ * Loaded by the first constructor call; see {@link NativeLoader} for the places searched and
+ * for loading it ahead of time or from a file of your choice. If it cannot be loaded the
+ * constructor raises {@link UnsatisfiedLinkError}; a later constructor call tries again.
  * {@code init} builds a fresh hierarchy each time and frees the one this object held before.
  */
 public class BptSegmenter implements AutoCloseable {
-    /** System property with the initial thread count, read once when the class is initialised. */
+    /**
+     * System property with the initial thread count, read once when the class first uses the
+     * native library.
+     */
     public static final String THREADS_PROPERTY = "bptseg.threads";
 
     /** Most threads a build uses, the caller's included. */
     public static final int MAX_THREADS = 8;
 
-    static {
-        NativeLoader.load();
-        applyThreadsProperty(System.getProperty(THREADS_PROPERTY));
-    }
+    private static final Object LOADING = new Object();
+
+    private static volatile boolean ready;
 
     /** Address of the native object behind this one, 0 when there is none. Read by native code. */
     private long peer;
 
-    /** Creates an object without hierarchy; {@link #segment} does nothing until {@link #init}. */
-    public BptSegmenter() {}
+    /**
+     * Creates an object without hierarchy; {@link #segment} does nothing until {@link #init}.
+     * Loads the native library unless it is loaded already.
+     *
+     * @throws UnsatisfiedLinkError if the native library cannot be loaded (see {@link
+     *     NativeLoader#load()})
+     */
+    public BptSegmenter() {
+        ensureLoaded();
+    }
+
+    /**
+     * Loads the native library on the first use of this class, and applies {@value
+     * #THREADS_PROPERTY} then; a failed load leaves the class usable, so a later call tries again.
+     */
+    private static void ensureLoaded() {
+        if (ready) {
+            return;
+        }
+        synchronized (LOADING) {
+            if (ready) {
+                return;
+            }
+            NativeLoader.load();
+            ready = true;
+            applyThreadsProperty(System.getProperty(THREADS_PROPERTY));
+        }
+    }
 
     /**
      * Builds the hierarchy of an image, replacing the one this object held. Takes a while on a
@@ -116,6 +172,89 @@ public class BptSegmenter implements AutoCloseable {
     public synchronized native boolean finish();
 
     /**
+     * Writes the tree file of the hierarchy this object holds to a stream (which stays open).
+     *
+     * @param out where the file's bytes go
+     * @throws IOException when writing fails
+     * @throws IllegalStateException when this object holds no hierarchy
+     */
+    public void saveTree(OutputStream out) throws IOException {
+        Objects.requireNonNull(out, "out");
+        out.write(treeFile());
+    }
+
+    /**
+     * Writes the tree file of the hierarchy this object holds to a file, replacing it atomically
+     * where the file system can: a reader sees the old file or the whole new one.
+     *
+     * @param file the tree file to write; its folder must exist
+     * @throws IOException when writing fails
+     * @throws IllegalStateException when this object holds no hierarchy
+     */
+    public void saveTree(Path file) throws IOException {
+        Objects.requireNonNull(file, "file");
+        TreeFiles.writeAtomically(file, treeFile());
+    }
+
+    /**
+     * Same as {@link #init}, with the hierarchy read from a tree file of this image instead of
+     * built. Reads exactly the file's bytes from the stream and leaves it open. A refused file
+     * keeps this object's previous hierarchy.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row: the photo the tree
+     *     file was saved from
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param tree the tree file's bytes, from the stream's position on
+     * @throws java.io.EOFException when the stream ends inside the file
+     * @throws IOException when reading fails
+     * @throws IllegalArgumentException when the file is no tree file of this photo (the message
+     *     names the fault), or width, height or image are as {@link #init} refuses them
+     */
+    public void initFromTree(byte[] image, int width, int height, InputStream tree)
+        throws IOException {
+        Objects.requireNonNull(tree, "tree");
+        byte[] file =
+            TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
+        initSaved(image, width, height, file);
+    }
+
+    /**
+     * {@link #initFromTree(byte[], int, int, InputStream)} on the file at {@code tree}.
+     *
+     * @param image 8-bit RGB pixels of the photo the tree file was saved from
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param tree the tree file
+     * @throws IOException when the file cannot be read or ends early
+     * @throws IllegalArgumentException when the file is no tree file of this photo
+     */
+    public void initFromTree(byte[] image, int width, int height, Path tree) throws IOException {
+        Objects.requireNonNull(tree, "tree");
+        try (InputStream in = Files.newInputStream(tree)) {
+            initFromTree(image, width, height, in);
+        }
+    }
+
+    private byte[] treeFile() {
+        byte[] file = encodeTree();
+        if (file == null) {
+            throw new IllegalStateException("BptSegmenter.saveTree: no hierarchy to save");
+        }
+        return file;
+    }
+
+    /** The tree file of this object's hierarchy, or null when there is none. */
+    private synchronized native byte[] encodeTree();
+
+    /** init with the tree from a whole tree file of this image. */
+    private synchronized native void initSaved(byte[] image, int width, int height, byte[] file);
+
+    /** Checks a file's header against the image; the length of the whole file. */
+    private static native long savedTreeLength(
+        byte[] image, byte[] header, int width, int height);
+
+    /**
      * Sets how many threads the builds started from now on may use, for every object of the
      * process. Builds already running keep their count.
      *
@@ -129,11 +268,17 @@ public class BptSegmenter implements AutoCloseable {
             throw new IllegalArgumentException(
                     "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
         }
+        ensureLoaded();
         nativeSetThreads(threads);
     }
 
-    /** How many threads a build started now would use, 1..{@link #MAX_THREADS}. */
+    /**
+     * How many threads a build started now would use.
+     *
+     * @return the thread count, 1..{@link #MAX_THREADS}
+     */
     public static int getThreads() {
+        ensureLoaded();
         return nativeGetThreads();
     }
 
@@ -159,6 +304,8 @@ public class BptSegmenter implements AutoCloseable {
      * {@link #init} that completed, false before it, after {@link #finish} and after a failure.
      * For an image with fewer than 5 rows or columns the hierarchy is empty and every answer is
      * all undecided.
+     *
+     * @return whether {@link #segment} answers
      */
     public synchronized boolean hasTree() {
         return peer != 0;

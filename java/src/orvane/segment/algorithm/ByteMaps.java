@@ -110,6 +110,9 @@ public final class ByteMaps {
         int width = image.getWidth();
         int height = image.getHeight();
         byte[] rgb = new byte[checkedLength(3L * width * height)];
+        if (copiedDirectly(image, rgb)) {
+            return rgb;
+        }
         int[] row = new int[width];
         ColorModel model = image.getColorModel();
         boolean grey = isComponentGrey(model);
@@ -128,6 +131,52 @@ public final class ByteMaps {
             }
         }
         return rgb;
+    }
+
+    /**
+     * Copies the pixels of the types the JDK's PNG and JPEG readers decode photos to without a
+     * colour conversion per pixel (several times faster on large photos); the bytes are those
+     * {@link BufferedImage#getRGB} gives. False, with nothing written, for other types.
+     */
+    private static boolean copiedDirectly(BufferedImage image, byte[] rgb) {
+        int width = image.getWidth();
+        Raster raster = image.getRaster();
+        int type = image.getType();
+        if (type == BufferedImage.TYPE_3BYTE_BGR || type == BufferedImage.TYPE_4BYTE_ABGR) {
+            // Data elements come in band order, red, green, blue (then alpha), whatever the
+            // order in memory.
+            int step = type == BufferedImage.TYPE_3BYTE_BGR ? 3 : 4;
+            byte[] row = new byte[step * width];
+            int at = 0;
+            for (int y = 0; y < image.getHeight(); y++) {
+                raster.getDataElements(0, y, width, 1, row);
+                if (step == 3) {
+                    System.arraycopy(row, 0, rgb, at, row.length);
+                    at += row.length;
+                    continue;
+                }
+                for (int i = 0; i < row.length; i += step) {
+                    rgb[at++] = row[i];
+                    rgb[at++] = row[i + 1];
+                    rgb[at++] = row[i + 2];
+                }
+            }
+            return true;
+        }
+        if (type == BufferedImage.TYPE_INT_RGB || type == BufferedImage.TYPE_INT_ARGB) {
+            int[] row = new int[width];
+            int at = 0;
+            for (int y = 0; y < image.getHeight(); y++) {
+                raster.getDataElements(0, y, width, 1, row);
+                for (int x = 0; x < width; x++) {
+                    rgb[at++] = (byte) (row[x] >> 16);
+                    rgb[at++] = (byte) (row[x] >> 8);
+                    rgb[at++] = (byte) row[x];
+                }
+            }
+            return true;
+        }
+        return false;
     }
 
     /**

@@ -4,6 +4,7 @@ import java.io.File;
 import java.io.IOException;
 import javax.swing.SwingUtilities;
 import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
 
 /**
@@ -33,9 +34,10 @@ final class ScriptedRun {
             return;
         }
         try {
-            byte[] codes = Scribbles.read(
-                options.scribbles.toPath(), doc.image().width(), doc.image().height()).codes();
-            window.importScribbles(codes);
+            RgbImage image = doc.image();
+            Scribbles scribbles =
+                Scribbles.read(options.scribbles.toPath(), image.width(), image.height());
+            window.importScribbles(scribbles.codes());
         } catch (IOException e) {
             window.fail(ToolWindow.message(e));
         }

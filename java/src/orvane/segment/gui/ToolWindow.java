@@ -400,7 +400,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         loader.execute(() -> {
             try {
                 if (output == Output.MASK) {
-                    ImageFiles.writeMask(file.toPath(), result.mask(), image.width(), image.height());
+                    ImageFiles.writeMask(
+                        file.toPath(), result.mask(), image.width(), image.height());
                 } else if (output == Output.CUTOUT) {
                     ImageFiles.writeCutout(file.toPath(), image, result.mask());
                 } else {

@@ -14,7 +14,5 @@ public final class ImageFileException extends IOException {
      *
      * @param message the whole line, starting with the file's name
      */
-    public ImageFileException(String message) {
-        super(message);
-    }
+    public ImageFileException(String message) { super(message); }
 }

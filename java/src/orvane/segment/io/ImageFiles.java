@@ -184,8 +184,8 @@ public final class ImageFiles {
                 int height = reader.getHeight(0);
                 sizeCheck.check(file, width, height);
                 refuseFourComponents(file, reader);
-                long needed = decodedBytes(reader, width, height)
-                    + (long) bytesPerPixel * width * height;
+                long needed =
+                    decodedBytes(reader, width, height) + (long) bytesPerPixel * width * height;
                 if (needed > Runtime.getRuntime().maxMemory()) {
                     throw notEnoughMemory(file, width, height, needed);
                 }
@@ -217,11 +217,10 @@ public final class ImageFiles {
 
     /**
      * Refuses CMYK and YCCK pictures: the JPEG reader has no colour profile to turn them into
-     * RGB with and guesses (an Adobe CMYK JPEG comes out all black); other formats mark them by
-     * their colour space.
+     * RGB with and guesses at the inversion and the transform (depending on the writer, a photo
+     * comes out all black or in false colours); other formats mark them by their colour space.
      */
-    private static void refuseFourComponents(Path file, ImageReader reader)
-        throws IOException {
+    private static void refuseFourComponents(Path file, ImageReader reader) throws IOException {
         if (jpegComponents(reader) == 4 || isCmyk(reader)) {
             throw new ImageFileException(file + ": a four-component (CMYK or YCCK) image, whose"
                 + " colours cannot be turned into RGB faithfully; save it as an RGB image first");
@@ -233,7 +232,14 @@ public final class ImageFiles {
         if (!isJpeg(reader)) {
             return 0;
         }
-        IIOMetadata metadata = reader.getImageMetadata(0);
+        IIOMetadata metadata;
+        try {
+            metadata = reader.getImageMetadata(0);
+        } catch (IOException | RuntimeException e) {
+            // Markers the metadata parser objects to need not stop the decoder; the colour
+            // space check still sees a CMYK frame.
+            return 0;
+        }
         if (metadata == null) {
             return 0;
         }
@@ -272,8 +278,7 @@ public final class ImageFiles {
     }
 
     /** The bytes of the decoded picture's pixels, from the type the reader will decode to. */
-    private static long decodedBytes(ImageReader reader, int width, int height)
-        throws IOException {
+    private static long decodedBytes(ImageReader reader, int width, int height) throws IOException {
         ImageTypeSpecifier type = firstType(reader);
         long bits = 32; // a reader that names no type: assume four 8-bit samples
         if (type != null) {
@@ -289,16 +294,15 @@ public final class ImageFiles {
     private static ImageFileException notEnoughMemory(
         Path file, int width, int height, long needed) {
         long heap = Runtime.getRuntime().maxMemory();
-        String need = needed < 0 ? "" : String.format(Locale.ROOT, "about %d MB needed, ", mb(needed));
+        String need =
+            needed < 0 ? "" : String.format(Locale.ROOT, "about %d MB needed, ", mb(needed));
         return new ImageFileException(String.format(Locale.ROOT,
             "%s: not enough memory to decode %d x %d pixels (%sthe Java heap holds at most %d MB;"
                 + " raise it with -Xmx)",
             file, width, height, need, mb(heap)));
     }
 
-    private static long mb(long bytes) {
-        return (bytes + (1 << 20) - 1) >> 20;
-    }
+    private static long mb(long bytes) { return (bytes + (1 << 20) - 1) >> 20; }
 
     private static boolean causedByMemory(Throwable e) {
         for (Throwable t = e; t != null; t = t.getCause()) {

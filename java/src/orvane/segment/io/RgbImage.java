@@ -39,17 +39,11 @@ public final class RgbImage {
     }
 
     /** @return pixels per row */
-    public int width() {
-        return width;
-    }
+    public int width() { return width; }
 
     /** @return number of rows */
-    public int height() {
-        return height;
-    }
+    public int height() { return height; }
 
     /** @return the pixel bytes themselves, not a copy; nobody writes them after construction */
-    public byte[] rgb() {
-        return rgb;
-    }
+    public byte[] rgb() { return rgb; }
 }

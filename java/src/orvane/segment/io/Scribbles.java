@@ -73,29 +73,19 @@ public final class Scribbles {
     }
 
     /** @return the file the scribbles came from */
-    public Path file() {
-        return file;
-    }
+    public Path file() { return file; }
 
     /** @return how the file encoded them */
-    public ScribbleEncoding encoding() {
-        return encoding;
-    }
+    public ScribbleEncoding encoding() { return encoding; }
 
     /** @return one code per pixel, row after row (the array itself, not a copy) */
-    public byte[] codes() {
-        return codes;
-    }
+    public byte[] codes() { return codes; }
 
     /** @return the number of foreground pixels */
-    public int foreground() {
-        return foreground;
-    }
+    public int foreground() { return foreground; }
 
     /** @return the number of background pixels */
-    public int background() {
-        return background;
-    }
+    public int background() { return background; }
 
     /**
      * A short name of an encoding for progress lines.

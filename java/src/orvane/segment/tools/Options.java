@@ -46,8 +46,8 @@ final class Options {
     final int repeat;
     final Request request;
 
-    private Options(
-        Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat, Request request) {
+    private Options(Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat,
+        Request request) {
         this.image = image;
         this.scribbles = Collections.unmodifiableList(scribbles);
         this.outDir = outDir;
@@ -99,7 +99,8 @@ final class Options {
             overlay, repeat, Request.SEGMENT);
     }
 
-    private static String value(String program, String[] args, int i, String option)
+    /** The value after an option; shared with the batch command's parser. */
+    static String value(String program, String[] args, int i, String option)
         throws ToolException {
         if (i >= args.length) {
             throw usage(program, "option " + option + " needs a value");
@@ -107,8 +108,7 @@ final class Options {
         return args[i];
     }
 
-    private static int positive(String program, String text, String option)
-        throws ToolException {
+    static int positive(String program, String text, String option) throws ToolException {
         try {
             int n = Integer.parseInt(text);
             if (n >= 1) {
@@ -117,10 +117,11 @@ final class Options {
         } catch (NumberFormatException e) {
             // reported below with the option's name
         }
-        throw usage(program, "option " + option + " needs a whole number of at least 1, not '" + text + "'");
+        throw usage(program,
+            "option " + option + " needs a whole number of at least 1, not '" + text + "'");
     }
 
-    private static ToolException usage(String program, String message) {
+    static ToolException usage(String program, String message) {
         return new ToolException(message + " (try " + program + " --help)", ToolException.USAGE);
     }
 }

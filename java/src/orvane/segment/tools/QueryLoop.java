@@ -56,8 +56,8 @@ final class QueryLoop {
             throw new ToolException(
                 photoFile + ": the library failed to build the hierarchy: " + e.getMessage());
         }
-        out.println("init " + photoFile + " (" + photo.width() + " x "
-            + photo.height() + " pixels): " + timing.summary());
+        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height()
+            + " pixels): " + timing.summary());
     }
 
     private void query(BptSegmenter segmenter, Scribbles scribbles, byte[] mask)
@@ -71,9 +71,8 @@ final class QueryLoop {
             throw new ToolException(
                 scribbles.file() + ": the library failed to answer the query: " + e.getMessage());
         }
-        out.println("segment " + scribbles.file() + " ("
-            + Scribbles.label(scribbles.encoding()) + "): " + timing.summary() + "; "
-            + shares(mask));
+        out.println("segment " + scribbles.file() + " (" + Scribbles.label(scribbles.encoding())
+            + "): " + timing.summary() + "; " + shares(mask));
         Path maskFile = names.mask(scribbles.file());
         try {
             ImageFiles.writeMask(maskFile, mask, photo.width(), photo.height());

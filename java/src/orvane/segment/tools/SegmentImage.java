@@ -23,9 +23,7 @@ public final class SegmentImage {
      *
      * @param args the command line
      */
-    public static void main(String[] args) {
-        System.exit(run(System.out, System.err, args));
-    }
+    public static void main(String[] args) { System.exit(run(System.out, System.err, args)); }
 
     /** Runs the tool under the name it was started with; see {@link #runAs}. */
     static int run(PrintStream out, PrintStream err, String... args) {
@@ -69,13 +67,13 @@ public final class SegmentImage {
         try {
             photo = ImageFiles.readRgb(options.image);
             for (Path file : options.scribbles) {
-                queries.add(
-                    Scribbles.read(file, photo.width(), photo.height()).requireBothKinds());
+                queries.add(Scribbles.read(file, photo.width(), photo.height()).requireBothKinds());
             }
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());
         }
-        OutputNames names = OutputNames.prepare(options.outDir, options.scribbles);
+        OutputNames names =
+            OutputNames.prepare(options.outDir, options.image, options.scribbles, options.overlay);
         new QueryLoop(photo, options.image, names, options, out).run(queries);
     }
 }

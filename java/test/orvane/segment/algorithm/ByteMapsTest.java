@@ -18,6 +18,7 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.Random;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -42,6 +43,37 @@ class ByteMapsTest {
             }
             assertArrayEquals(new byte[] {0x10, 0x20, 0x30, (byte) 0xC0, (byte) 0xB0, (byte) 0xA0},
                 ByteMaps.rgb(image), "image type " + type);
+        }
+    }
+
+    @Test
+    void directlyCopiedTypesGiveWhatGetRgbGives() {
+        // Random pixels in the types copied without colour conversion, whole and as a
+        // sub-image (whose raster starts inside a larger buffer), against the generic path.
+        Random random = new Random(7);
+        int[] types = {BufferedImage.TYPE_3BYTE_BGR, BufferedImage.TYPE_4BYTE_ABGR,
+            BufferedImage.TYPE_INT_RGB, BufferedImage.TYPE_INT_ARGB};
+        for (int type : types) {
+            BufferedImage whole = new BufferedImage(7, 5, type);
+            for (int y = 0; y < 5; y++) {
+                for (int x = 0; x < 7; x++) {
+                    whole.setRGB(x, y, random.nextInt());
+                }
+            }
+            for (BufferedImage image : new BufferedImage[] {whole, whole.getSubimage(2, 1, 4, 3)}) {
+                byte[] expected = new byte[3 * image.getWidth() * image.getHeight()];
+                int at = 0;
+                for (int y = 0; y < image.getHeight(); y++) {
+                    for (int x = 0; x < image.getWidth(); x++) {
+                        int argb = image.getRGB(x, y);
+                        expected[at++] = (byte) (argb >> 16);
+                        expected[at++] = (byte) (argb >> 8);
+                        expected[at++] = (byte) argb;
+                    }
+                }
+                assertArrayEquals(expected, ByteMaps.rgb(image),
+                    "type " + type + ", " + image.getWidth() + " x " + image.getHeight());
+            }
         }
     }
 
@@ -197,9 +229,9 @@ class ByteMapsTest {
             for (int x = 0; x < w; x++) {
                 int c = overlay.getRGB(x, y) & 0xFFFFFF;
                 map.append(c == ByteMaps.BOUNDARY_RGB ? '#'
-                        : c == 0x5A96F0             ? 'F'
-                        : c == 0x1E3250             ? 'B'
-                                                    : '?');
+                        : c == 0x5A96F0               ? 'F'
+                        : c == 0x1E3250               ? 'B'
+                                                      : '?');
             }
             map.append('\n');
         }
@@ -238,8 +270,8 @@ class ByteMapsTest {
         assertThrows(IllegalArgumentException.class, () -> ByteMaps.maskImage(new byte[3], 2, 2));
         assertThrows(IllegalArgumentException.class,
             () -> ByteMaps.overlay(new byte[11], new byte[4], 2, 2));
-        assertThrows(IllegalArgumentException.class,
-            () -> ByteMaps.cutout(new byte[12], new byte[3], 2, 2));
+        assertThrows(
+            IllegalArgumentException.class, () -> ByteMaps.cutout(new byte[12], new byte[3], 2, 2));
         assertThrows(IllegalArgumentException.class, () -> ByteMaps.maskImage(new byte[1], 0, 1));
         assertThrows(NullPointerException.class, () -> ByteMaps.scribbleImage(null, 1, 1));
         // Longer arrays are fine.
@@ -251,10 +283,11 @@ class ByteMapsTest {
      * the array-length check, a size they refuse is refused as too large.
      */
     @ParameterizedTest(name = "{0} x {1}")
-    @CsvSource({"6266, 4760", "6267, 4761", "3254, 9166", "6000, 4970", "6000, 4972",
-        "5461, 5461", "5462, 5462", "32767, 910", "32767, 912", "32767, 4", "32768, 4",
-        "4, 32767", "-1, 5", "5, 32768"})
-    void limitsMatchTheLibrary(int width, int height) {
+    @CsvSource({"6266, 4760", "6267, 4761", "3254, 9166", "6000, 4970", "6000, 4972", "5461, 5461",
+        "5462, 5462", "32767, 910", "32767, 912", "32767, 4", "32768, 4", "4, 32767", "-1, 5",
+        "5, 32768"})
+    void
+    limitsMatchTheLibrary(int width, int height) {
         boolean fits = ByteMaps.fitsLibrary(width, height);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             IllegalArgumentException e = assertThrows(

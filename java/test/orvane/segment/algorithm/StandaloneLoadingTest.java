@@ -28,13 +28,7 @@ class StandaloneLoadingTest {
         Files.createDirectories(tmp);
         List<Path> before = list(tmp);
 
-        TestImages.Rgb image = TestImages.twoHalves(20, 16, 4);
-        try (BptSegmenter segmenter = new BptSegmenter()) {
-            segmenter.init(image.pixels, 20, 16);
-            byte[] mask = new byte[20 * 16];
-            segmenter.segment(TestImages.twoStrokes(20, 16), mask);
-            assertEquals(TestImages.FOREGROUND, mask[8 * 20 + 2]);
-        }
+        assertEquals(TestImages.FOREGROUND, TestImages.segmentSmallImage());
 
         String from = NativeLoader.loadedFrom();
         assertTrue(from.startsWith("the jar's " + NativeLoader.resourcePath()), from);

@@ -61,6 +61,20 @@ final class TestImages {
     }
 
     /** Foreground and background alternating like a chess board: every pixel its own zone. */
+    /**
+     * The foreground of a small two-halves image after one query: shows that a loaded native
+     * library actually works.
+     */
+    static byte segmentSmallImage() {
+        Rgb image = twoHalves(20, 16, 4);
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(image.pixels, 20, 16);
+            byte[] mask = new byte[20 * 16];
+            segmenter.segment(twoStrokes(20, 16), mask);
+            return mask[8 * 20 + 2];
+        }
+    }
+
     static byte[] checkerboard(int width, int height) {
         byte[] scribbles = new byte[width * height];
         for (int r = 0; r < height; r++) {

@@ -11,10 +11,13 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/BptSegmenterReuseTest.java
     test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
+    test/orvane/segment/algorithm/BptSegmenterTreeFileTest.java
     test/orvane/segment/algorithm/BptSegmenterCollectorTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java
     test/orvane/segment/algorithm/MissingLibraryTest.java
-    test/orvane/segment/algorithm/ThreadsPropertyTest.java)
+    test/orvane/segment/algorithm/ThreadsPropertyTest.java
+    test/orvane/segment/algorithm/ForeignVersionTest.java
+    test/orvane/segment/algorithm/NativeLoaderTest.java)
 
 # The jar alone: no explicit library path, a java.library.path without the
 # library, and a folder of its own for the extracted copy.
@@ -27,14 +30,35 @@ bptseg_add_java_test_run(java_algorithm_standalone algorithm
     FILTER --include-tag standalone)
 
 # The classes without the native library, and an explicit path that names no
-# file: loading must fail with a message listing every place tried.
+# file: loading must fail with a message listing every place tried, fail again
+# when retried, and succeed from the file the test then names.
 bptseg_add_java_test_run(java_algorithm_missing_library algorithm
     CLASS_PATH ${BPTSEG_CLASSES_JAR}
     JVM_ARGS -Dbptseg.library.path=${_bptseg_standalone_dir}/absent/libbptseg.so
         -Djava.library.path=${_bptseg_standalone_dir}
+        -Dbptseg.test.good.library=$<TARGET_FILE:bptseg>
         -Djava.awt.headless=true
     SELECT --select-class orvane.segment.algorithm.MissingLibraryTest
     FILTER --include-tag standalone)
+
+# A libbptseg.so of another version first in line, named by the property or
+# found on java.library.path: refused, naming both versions.
+foreach(_first property library_path)
+    if(_first STREQUAL "property")
+        set(_where bptseg.library.path=$<TARGET_FILE:bptseg_fake_version>)
+        set(_args -D${_where} -Djava.library.path=${_bptseg_standalone_dir})
+    else()
+        set(_where java.library.path=$<TARGET_FILE_DIR:bptseg_fake_version>)
+        set(_args -D${_where})
+    endif()
+    bptseg_add_java_test_run(java_algorithm_foreign_version_${_first} algorithm
+        JVM_ARGS ${_args}
+            -Dbptseg.test.refused.from=${_where}
+            -Dbptseg.test.good.library=$<TARGET_FILE:bptseg>
+            -Djava.awt.headless=true
+        SELECT --select-class orvane.segment.algorithm.ForeignVersionTest
+        FILTER --include-tag standalone)
+endforeach()
 
 # The thread count given as a system property when the class loads.
 bptseg_add_java_test_run(java_algorithm_threads_property algorithm

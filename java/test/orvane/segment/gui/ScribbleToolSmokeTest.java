@@ -30,7 +30,7 @@ import orvane.segment.io.Scribbles;
 @Tag("standalone")
 class ScribbleToolSmokeTest {
     private static final Path OUT = Path.of(System.getProperty("bptseg.smoke.out", "gui-smoke"));
-    private static final String JAR = System.getProperty("bptseg.jar");
+    private static final String JAR = System.getProperty("bptseg.tools.jar");
     private static final File IMAGE = NativeSessionTest.sample("coffee.png");
     private static final File SCRIBBLES = NativeSessionTest.sample("coffee-scribbles.png");
 
@@ -100,8 +100,7 @@ class ScribbleToolSmokeTest {
         }
         assertArrayEquals(expected, guiMask);
 
-        assertArrayEquals(
-            codes, Scribbles.read(scribbles, photo.width(), photo.height()).codes());
+        assertArrayEquals(codes, Scribbles.read(scribbles, photo.width(), photo.height()).codes());
         BufferedImage cut = ImageIO.read(cutout.toFile());
         for (int i = 0; i < direct.length; i += 97) {
             assertEquals(expected[i], cut.getRGB(i % photo.width(), i / photo.width()) >>> 24);

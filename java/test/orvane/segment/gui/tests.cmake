@@ -19,10 +19,11 @@ add_test(NAME java_gui_smoke
         -Dbptseg.library.path=$<TARGET_FILE:bptseg>
         -Dbptseg.samples=${PROJECT_SOURCE_DIR}/samples
         -Dbptseg.jar=${BPTSEG_JAR}
+        -Dbptseg.tools.jar=${BPTSEG_TOOLS_JAR}
         -Dbptseg.smoke.out=${CMAKE_CURRENT_BINARY_DIR}/gui-smoke
         -jar ${BPTSEG_JUNIT_PLATFORM_CONSOLE_STANDALONE_JAR}
         --disable-banner --fail-if-no-tests --details=tree
-        --class-path ${_bptseg_gui_tests_jar}:${BPTSEG_JAR}
+        --class-path ${_bptseg_gui_tests_jar}:${BPTSEG_TOOLS_JAR}:${BPTSEG_JAR}
         --select-class orvane.segment.gui.ScribbleToolSmokeTest
         --include-tag standalone)
 set_tests_properties(java_gui_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

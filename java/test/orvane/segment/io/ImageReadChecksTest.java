@@ -32,10 +32,27 @@ class ImageReadChecksTest {
         // The file holds a few rows at most: decoding it would fail with another message.
         Path png = TestFiles.pngDeclaring(dir.resolve("huge.png"), width, height);
         assertTrue(Files.size(png) < 2000, "a small file: " + Files.size(png));
-        ImageFileException e = assertThrows(ImageFileException.class, () -> ImageFiles.readRgb(png));
+        ImageFileException e =
+            assertThrows(ImageFileException.class, () -> ImageFiles.readRgb(png));
         assertEquals(png + ": " + width + " x " + height + " pixels is too large for the library:"
                 + " at most 32767 pixels per side and 29,826,161 pixels after the cut to an even"
                 + " number of rows and columns",
+            e.getMessage());
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"bmp, 20000, 20000", "jpeg, 60000, 60000", "jpeg, 40000, 5"})
+    void bmpAndJpegHeadersAreCheckedToo(String format, int width, int height) throws IOException {
+        Path file = dir.resolve("declared." + format);
+        if (format.equals("bmp")) {
+            TestFiles.bmpDeclaring(file, width, height);
+        } else {
+            TestFiles.jpegDeclaring(file, width, height);
+        }
+        ImageFileException e =
+            assertThrows(ImageFileException.class, () -> ImageFiles.readRgb(file));
+        assertTrue(e.getMessage().startsWith(file + ": " + width + " x " + height
+                       + " pixels is too large for the library"),
             e.getMessage());
     }
 
@@ -85,7 +102,8 @@ class ImageReadChecksTest {
         assertTrue(ImageIO.write(photo, "png", whole.toFile()));
         byte[] bytes = Files.readAllBytes(whole);
         Path cut = Files.write(dir.resolve("cut.png"), Arrays.copyOf(bytes, bytes.length / 2));
-        ImageFileException e = assertThrows(ImageFileException.class, () -> ImageFiles.readRgb(cut));
+        ImageFileException e =
+            assertThrows(ImageFileException.class, () -> ImageFiles.readRgb(cut));
         String prefix = cut + ": cannot be decoded: ";
         assertTrue(e.getMessage().startsWith(prefix), e.getMessage());
         String why = e.getMessage().substring(prefix.length());
@@ -114,8 +132,8 @@ class ImageReadChecksTest {
 
     @Test
     void oneBitGreyScribblesAreGreyCodes() throws IOException {
-        IndexColorModel blackWhite = new IndexColorModel(
-            1, 2, new byte[] {0, (byte) 255}, new byte[] {0, (byte) 255}, new byte[] {0, (byte) 255});
+        IndexColorModel blackWhite = new IndexColorModel(1, 2, new byte[] {0, (byte) 255},
+            new byte[] {0, (byte) 255}, new byte[] {0, (byte) 255});
         BufferedImage image = new BufferedImage(4, 2, BufferedImage.TYPE_BYTE_BINARY, blackWhite);
         image.getRaster().setSample(1, 0, 0, 1);
         Path png = dir.resolve("one-bit.png");

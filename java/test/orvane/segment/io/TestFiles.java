@@ -1,11 +1,13 @@
 package orvane.segment.io;
 
+import java.awt.image.BufferedImage;
 import java.awt.image.DataBuffer;
 import java.awt.image.Raster;
 import java.awt.image.WritableRaster;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -40,6 +42,37 @@ public final class TestFiles {
         chunk(png, "IDAT", Arrays.copyOf(data, length));
         chunk(png, "IEND", new byte[0]);
         return Files.write(file, png.toByteArray());
+    }
+
+    /**
+     * A BMP header declaring width x height 24-bit pixels and a file size to match, with only a
+     * few bytes of data after it.
+     */
+    public static Path bmpDeclaring(Path file, int width, int height) throws IOException {
+        long declared = Math.min(54 + 3L * width * height, 0xFFFFFFFFL);
+        ByteBuffer bmp = ByteBuffer.allocate(54 + 3 * 16).order(ByteOrder.LITTLE_ENDIAN);
+        bmp.put((byte) 'B').put((byte) 'M').putInt((int) declared).putInt(0).putInt(54);
+        bmp.putInt(40).putInt(width).putInt(height).putShort((short) 1).putShort((short) 24);
+        bmp.putInt(0).putInt(0).putInt(2835).putInt(2835).putInt(0).putInt(0);
+        return Files.write(file, bmp.array());
+    }
+
+    /** A small baseline JPEG whose frame header is changed to declare width x height pixels. */
+    public static Path jpegDeclaring(Path file, int width, int height) throws IOException {
+        BufferedImage image = new BufferedImage(16, 8, BufferedImage.TYPE_INT_RGB);
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        if (!ImageIO.write(image, "jpeg", out)) {
+            throw new IOException("no JPEG writer");
+        }
+        byte[] jpeg = out.toByteArray();
+        for (int i = 2; i + 8 < jpeg.length; i++) {
+            if ((jpeg[i] & 0xFF) == 0xFF && (jpeg[i + 1] & 0xFF) == 0xC0) {
+                // FF C0, length (2), precision (1), lines (2), samples per line (2)
+                ByteBuffer.wrap(jpeg, i + 5, 4).putShort((short) height).putShort((short) width);
+                return Files.write(file, jpeg);
+            }
+        }
+        throw new IOException("no baseline frame header in the JPEG writer's output");
     }
 
     private static void chunk(ByteArrayOutputStream png, String type, byte[] data) {

@@ -113,7 +113,8 @@ class SegmentImageErrorTest {
             Path.of(image("wide-scribbles.png", TestImages.codes(width, height, codes)));
         ToolRun run = ToolRun.of(
             wide.toString(), wideScribbles.toString(), "-o", dir.resolve("wide-out").toString());
-        assertFailure(run, 1, wide + ": 32768 x 6 pixels is too large for the library: at most"
+        assertFailure(run, 1,
+            wide + ": 32768 x 6 pixels is too large for the library: at most"
                 + " 32767 pixels per side and 29,826,161 pixels");
     }
 

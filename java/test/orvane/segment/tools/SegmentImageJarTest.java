@@ -16,15 +16,16 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
 /**
- * The tool from bptseg.jar alone, in a fresh virtual machine: no library path of any kind, so the
- * library comes out of the jar, and the extracted copy is gone afterwards.
+ * The tool from the tools jar alone (which finds the library jar beside it), in a fresh virtual
+ * machine: no library path of any kind, so the library comes out of the library jar, and the
+ * extracted copy is gone afterwards.
  */
 class SegmentImageJarTest {
     @TempDir Path dir;
 
     @Test
     void runsFromTheJarAndLeavesNoExtractedLibrary() throws Exception {
-        Path jar = Path.of(System.getProperty("bptseg.jar", "bptseg.jar"));
+        Path jar = Path.of(System.getProperty("bptseg.tools.jar", "bptseg-tools.jar"));
         assertTrue(Files.isRegularFile(jar), jar + " not built");
         Path extractTo = Files.createDirectory(dir.resolve("extract"));
         Path tmp = Files.createDirectory(dir.resolve("tmp"));

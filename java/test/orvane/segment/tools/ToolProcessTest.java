@@ -24,7 +24,11 @@ import orvane.segment.io.TestFiles;
  * started them matters.
  */
 class ToolProcessTest {
-    private static final Path JAR = Path.of(System.getProperty("bptseg.jar", "bptseg.jar"));
+    /** The tools jar, which finds the library jar beside it. */
+    private static final Path JAR =
+        Path.of(System.getProperty("bptseg.tools.jar", "bptseg-tools.jar"));
+    /** The library jar, whose manifest holds the version the tools report. */
+    private static final Path LIBRARY_JAR = Path.of(System.getProperty("bptseg.jar", "bptseg.jar"));
     private static final Path SAMPLES = ToolRun.samples();
 
     @TempDir Path dir;
@@ -67,15 +71,27 @@ class ToolProcessTest {
             dir.resolve("out").toString()));
     }
 
-    @ParameterizedTest(name = "{0} x {1} under {2}")
-    @CsvSource({"20000, 20000, -Xmx16m", "60000, 60000, -Xmx16m", "20000, 20000, -Xmx512m"})
-    void aHugeDeclaredSizeIsRefusedWithinATinyHeap(int width, int height, String heap)
+    @ParameterizedTest(name = "{0} of {1} x {2} under {3}")
+    @CsvSource({"png, 20000, 20000, -Xmx16m", "png, 60000, 60000, -Xmx16m",
+        "png, 20000, 20000, -Xmx512m", "jpeg, 60000, 60000, -Xmx16m", "bmp, 20000, 20000, -Xmx16m"})
+    void
+    aHugeDeclaredSizeIsRefusedWithinATinyHeap(String format, int width, int height, String heap)
         throws Exception {
         // Decoding would need gigabytes; a 16 MB heap shows that nothing of the sort was taken.
-        Path png = TestFiles.pngDeclaring(dir.resolve("declared.png"), width, height);
-        Child run = segment(heap, png);
+        Path file = dir.resolve("declared." + format);
+        switch (format) {
+            case "png":
+                TestFiles.pngDeclaring(file, width, height);
+                break;
+            case "jpeg":
+                TestFiles.jpegDeclaring(file, width, height);
+                break;
+            default:
+                TestFiles.bmpDeclaring(file, width, height);
+        }
+        Child run = segment(heap, file);
         assertEquals(1, run.status, run.toString());
-        assertEquals("error: " + png + ": " + width + " x " + height
+        assertEquals("error: " + file + ": " + width + " x " + height
                 + " pixels is too large for the library: at most 32767 pixels per side and"
                 + " 29,826,161 pixels after the cut to an even number of rows and columns\n",
             run.output);
@@ -118,15 +134,15 @@ class ToolProcessTest {
     @Test
     void versionComesFromTheJarsManifest() throws Exception {
         String expected;
-        try (JarFile jar = new JarFile(JAR.toFile())) {
+        try (JarFile jar = new JarFile(LIBRARY_JAR.toFile())) {
             Manifest manifest = jar.getManifest();
             String version = manifest == null
                 ? null
                 : manifest.getMainAttributes().getValue("Implementation-Version");
             expected = version == null ? "unknown" : version;
         }
-        for (String main : List.of("orvane.segment.tools.SegmentImage",
-                 "orvane.segment.gui.ScribbleTool")) {
+        for (String main :
+            List.of("orvane.segment.tools.SegmentImage", "orvane.segment.gui.ScribbleTool")) {
             Child run = java(List.of("-cp", JAR.toString(), main, "--version"));
             assertEquals(0, run.status, run.toString());
             assertEquals("bptseg " + expected + "\n", run.output, main);

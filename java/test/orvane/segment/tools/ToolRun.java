@@ -18,14 +18,10 @@ final class ToolRun {
     }
 
     /** A run under the name the tool finds for itself, as main would start it. */
-    static ToolRun of(String... args) {
-        return run(null, args);
-    }
+    static ToolRun of(String... args) { return run(null, args); }
 
     /** A run as if started by the command program. */
-    static ToolRun as(String program, String... args) {
-        return run(program, args);
-    }
+    static ToolRun as(String program, String... args) { return run(program, args); }
 
     private static ToolRun run(String program, String... args) {
         ByteArrayOutputStream out = new ByteArrayOutputStream();

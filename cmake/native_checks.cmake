@@ -1,0 +1,16 @@
+# bptseg_add_native_checks(<platform> <library> <nm> <objdump>): CTest tests
+# that a shipped native library exports only the JNI entry points (the native
+# methods and the load hook) and the node-update counter and needs nothing at run time but glibc.
+function(bptseg_add_native_checks platform library nm objdump)
+    add_test(NAME binding_exported_symbols_${platform}
+        COMMAND ${PROJECT_SOURCE_DIR}/binding/check_exports.sh ${nm} ${library}
+            "Java_orvane_segment_algorithm_[A-Za-z0-9_]+|JNI_OnLoad|glob_NumberOfNodeUpdated"
+            Java_orvane_segment_algorithm_BptSegmenter_init
+            Java_orvane_segment_algorithm_BptSegmenter_segment
+            Java_orvane_segment_algorithm_BptSegmenter_finish
+            Java_orvane_segment_algorithm_NativeLoader_libraryVersion
+            JNI_OnLoad
+            glob_NumberOfNodeUpdated)
+    add_test(NAME binding_runtime_dependencies_${platform}
+        COMMAND ${PROJECT_SOURCE_DIR}/binding/check_runtime_deps.sh ${objdump} ${library})
+endfunction()

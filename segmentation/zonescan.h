@@ -1,0 +1,36 @@
+#ifndef BPTSEG_SEGMENTATION_ZONESCAN_H
+#define BPTSEG_SEGMENTATION_ZONESCAN_H
+
+// The adjacency scan of a zone map: for every centre pixel (x, y) with x in
+// 1 .. rows - 3 and y in 1 .. columns - 3, row by row, whose zone c is
+// undecided, its four neighbours in the order (x - 1, y), (x + 1, y),
+// (x, y - 1), (x, y + 1) whose zone differs from c are recorded as
+// record(c, neighbour). The window leaves out the first row and column and
+// the last two: the four neighbours then stay inside the area the tree
+// covers (the image cut to even extents), where every pixel has a zone.
+//
+// zoneAt(x) gives the zone row x as something indexable by y;
+// undecided(c) whether zone c is undecided.
+template <class ZoneRow, class Undecided, class Record>
+void scanZoneNeighbours(int rows, int columns, ZoneRow zoneRow, Undecided undecided,
+                        Record record) {
+    for (int x = 1; x <= rows - 3; ++x) {
+        const auto above = zoneRow(x - 1);
+        const auto here = zoneRow(x);
+        const auto below = zoneRow(x + 1);
+        for (int y = 1; y <= columns - 3; ++y) {
+            const int c = here[y];
+            if (!undecided(c)) {
+                continue;
+            }
+            const int around[4] = {above[y], below[y], here[y - 1], here[y + 1]};
+            for (int n : around) {
+                if (n != c) {
+                    record(c, n);
+                }
+            }
+        }
+    }
+}
+
+#endif
