@@ -85,17 +85,18 @@ void M_RSST::rsst_setLink(int region1, int region2) {
     r2->m_uiLinks = rsst_linkNode(n, 1);
 }
 
-// One mark per region, taken with the graph's blocks (or at the first update
-// of a state built by other means); a mark equal to the current round means
-// "linked to the survivor on entry". Rounds only grow, so no clearing is
-// needed between updates.
+// One mark per region, taken with the graph's blocks (or at the first use
+// on a state built by other means); a mark equal to the current round means
+// "named by the survivor's list on entry". Rounds only grow, so no clearing is
+// needed between updates. Only the regions around long lists are ever marked,
+// so the block is sparse and starts out zero.
 unsigned int* M_RSST::rsst_linkMarks() {
-    if (m_puiLinkMarks == nullptr || m_uiLinkMarkRound == UINT_MAX) {
-        const long long regions = static_cast<long long>(m_sWidth) * m_sHeight;
-        if (m_puiLinkMarks == nullptr) {
-            m_puiLinkMarks = static_cast<unsigned int*>(
-                rsst_emalloc(rsst_byteCount(regions, sizeof(unsigned int))));
-        }
+    const long long regions = static_cast<long long>(m_sWidth) * m_sHeight;
+    if (m_puiLinkMarks == nullptr) {
+        m_puiLinkMarks = static_cast<unsigned int*>(
+            rsst_emallocSparse(rsst_byteCount(regions, sizeof(unsigned int))));
+        m_uiLinkMarkRound = 0;
+    } else if (m_uiLinkMarkRound == UINT_MAX) {
         std::memset(m_puiLinkMarks, 0, static_cast<std::size_t>(regions) * sizeof(unsigned int));
         m_uiLinkMarkRound = 0;
     }
@@ -192,8 +193,8 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
         if (link.m_uiHeapIndex != 0) {
             __builtin_prefetch(&heap[link.m_uiHeapIndex]);
-            __builtin_prefetch(&regions[link.m_iRegion1 == survivor ? link.m_iRegion2
-                                                                    : link.m_iRegion1]);
+            __builtin_prefetch(
+                &regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
         }
         node = link.m_uiNext[node & 1];
     }
