@@ -47,7 +47,8 @@ final class BatchJob {
     /** Every mask, and the tree file when trees are kept, exists from an earlier run. */
     private boolean complete() {
         for (int s = 0; s < plan.sets.size(); s++) {
-            if (photo.scribbles.get(s) == null || !Files.isRegularFile(outputs.mask(s, photo.name))) {
+            if (photo.scribbles.get(s) == null
+                || !Files.isRegularFile(outputs.mask(s, photo.name))) {
                 return false;
             }
         }
@@ -85,7 +86,8 @@ final class BatchJob {
             byte[] codes = null;
             String problem = null;
             if (file == null) {
-                problem = "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
+                problem =
+                    "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
             } else {
                 try {
                     codes = BatchFiles.scribbles(file, w, h);
