@@ -53,6 +53,9 @@ final class BatchOutputs {
                 }
             }
         }
+        for (Path folder : folders) {
+            OutputPaths.checkFolder(folder);
+        }
         try {
             for (Path folder : folders) {
                 Files.createDirectories(folder);
