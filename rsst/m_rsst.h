@@ -107,6 +107,10 @@ public:
     // call (see RsstObserver); without one the build is the same.
     void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr);
     void* rsst_emalloc(int n);
+    // The same for a block of which passes write only scattered entries (a
+    // table by region number filled for the regions left after stage 1):
+    // zeroed, on small pages, so that only the pages written become resident.
+    void* rsst_emallocSparse(int n);
     void rsst_freeMemory();
     // Whether a storage of these extents is within the supported size: at
     // most MAX_PIXELS pixels after the cut to even extents, which keeps every
@@ -229,9 +233,8 @@ public:
     unsigned int* m_puiLinkMarks = nullptr;
     unsigned int m_uiLinkMarkRound = 0;
     unsigned int* rsst_linkMarks();
-    // The stage-2 fields of every region, taken at their first use. Only the
-    // records of the regions left after stage 1 are ever written, so only
-    // their pages of the block become resident.
+    // The stage-2 fields of every region, taken at their first use (sparse:
+    // only the records of the regions left after stage 1 are written).
     RSSTRegionCold* rsst_coldRegions();
 
     // Views of the state for the passes over regions, the tools and tests.
