@@ -48,7 +48,7 @@ public final class ProgressBench {
         md.add("");
         cancellation(large, md);
         overhead(medium, repeat, md);
-        firstMask(large, repeat, md);
+        firstMask(large, Math.max(1, repeat - 1), md);
         Files.write(out, md);
         System.out.println(String.join("\n", md));
     }
