@@ -107,6 +107,7 @@ void M_RSST::phaseGraph(CBinaryTree& tree) {
 
 void M_RSST::phaseStage1() {
     merge_AvgColorAndSize(false, INITREGNUM);
+    rsst_compactLinks();
     rsst_reportMerges();
 }
 
