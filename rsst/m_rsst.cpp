@@ -117,6 +117,7 @@ void M_RSST::phaseModels() {
 }
 
 void M_RSST::phaseContours() {
+    m_regionMap.allocateArray(m_sWidth, m_sHeight);
     allocateContours(static_cast<int>(m_uiNumberOfRegions));
     extractContours();
 }
