@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "rsst/buildcontrol.h"
 #include "rsst/cluvcolormodel.h"
 #include "rsst/rsst_observer.h"
 #include "storage/s_cimagestorage.h"
@@ -265,6 +266,10 @@ public:
     void rsst_reportMerges();
     unsigned int m_uiMergesDone = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
+    // Follows the build of processFrame inside its phases (the passes in
+    // pieces, the merges of stage 2) and can stop it; null for none. Set by
+    // the caller around processFrame, never owned.
+    BuildControl* m_pBuildControl = nullptr;
 
 private:
     // The phases of processFrame, in order (m_rsst.cpp).
