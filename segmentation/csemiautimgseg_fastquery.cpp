@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/neighbourbands.h"
 #include "segmentation/oddedges.h"
-#include "segmentation/zonescan.h"
 #include "storage/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
@@ -318,10 +318,10 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     summariseZoneColours(zones);
     stepDone("sums");
     if (rows > 3 && columns > 3) {
-        scanZoneNeighbours(
-            rows, columns, [&map](int x) { return map.row(x); },
+        NeighbourBands::scan(
+            rows, columns, zones, [&map](int x) { return map.row(x); },
             [records](int c) { return records[c].m_iLabel == -1; },
-            [this](int c, int n) { neighbourhoods_UpdateListOfNeighbours(c, n); });
+            [this](int c, int n, int count) { addNeighbour(c, n, count); });
     }
     stepDone("neighbours");
     calcMinFGBGDistances();
