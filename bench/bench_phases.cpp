@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "binding/BptSegmenter.h"
+#include "binding/BptSegmenterImpl.h"
 #include "memory.h"
 #include "png_image.h"
 #include "resample.h"
@@ -47,6 +48,7 @@ struct Options {
     std::string grabcut = "../shared/data/grabcut";
     int grabcutSweep = 2;  // grabcut images that also get the size sweep
     std::string cases;     // where to write the measured images for the Java side
+    bool phases = true;    // false: init and the queries only, not the engine's phases
 };
 
 struct Sample {
@@ -133,7 +135,7 @@ Row measure(const Sample& s, const Options& opt) {
     row.height = s.image.height;
     std::vector<std::vector<double>> phases(kPhaseCount);
     std::vector<double> perMerge;
-    for (int r = 0; r < opt.repeat; ++r) {
+    for (int r = 0; opt.phases && r < opt.repeat; ++r) {
         double ms[kPhaseCount];
         double merges = 0;
         runPhases(s.image, ms, merges);
@@ -155,7 +157,7 @@ Row measure(const Sample& s, const Options& opt) {
         resetPeakResident();
         const size_t base = residentBytes();
         Clock::time_point t = Clock::now();
-        auto seg = std::make_unique<BptSegmenter>();
+        auto seg = std::make_unique<BptSegmenter::Impl>();
         seg->init(s.image.width, s.image.height, s.image.data.data());
         inits.push_back(msSince(t));
         const size_t peak = peakResidentBytes();
@@ -177,12 +179,12 @@ Row measure(const Sample& s, const Options& opt) {
         if (r == 0) {
             row.peakBytesPerPixel = static_cast<double>(peak - base) / pixels;
             row.heldBytesPerPixel = static_cast<double>(held - base) / pixels;
+            measureQuerySteps(*seg->seg, s.scribbles, opt.queries, row.stepMs, row.stepOneThreadMs);
         }
     }
     row.initMs = median(inits);
     row.segmentMs = median(queries);
     row.segmentOneThreadMs = median(oneThread);
-    measureQuerySteps(s.image, s.scribbles, opt.queries, row.stepMs, row.stepOneThreadMs);
     return row;
 }
 
@@ -215,6 +217,8 @@ Options parse(int argc, char** argv) {
             o.grabcut = v, ++i;
         else if (a == "--grabcut-sweep")
             o.grabcutSweep = std::atoi(v), ++i;
+        else if (a == "--no-phases")
+            o.phases = false;
         else if (a == "--cases")
             o.cases = v, ++i;
         else {

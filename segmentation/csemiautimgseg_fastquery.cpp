@@ -291,7 +291,14 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     map.markUncovered(tree.blockRows(), tree.blockColumns());
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
+    const int leaves = tree.m_iNumberOfLeaves;
     forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
+        // The parents are scattered over the internal nodes: asking for the
+        // zone of a parent some leaves ahead lets those misses overlap.
+        constexpr int kAhead = 24;
+        if (leaf + kAhead < leaves) {
+            labels.prefetchZoneOf(nodes[leaf + kAhead].m_iParent);
+        }
         int x = 0;
         int y = 0;
         layout.pixelOf(leaf, x, y);

@@ -42,6 +42,7 @@ public:
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
     unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
+    void prefetchZoneOf(int i) const { __builtin_prefetch(&m_pZones[i - m_iLeaves]); }
 
 private:
     void walkUp(int leaf, int carry, int& written);
