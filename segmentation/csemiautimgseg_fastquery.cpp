@@ -260,7 +260,8 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
         return false;  // the step-by-step road fails on it
     }
-    glob_NumberOfNodeUpdated = written;
+    resetNodeUpdateCount();
+    addNodeUpdates(written);
     std::vector<int> zoneLabels(zones);
     labels.fillZones(zoneLabels);
     stepDone("zones");
