@@ -2,8 +2,13 @@
 // query on real photographs at several sizes, and writes a CSV of the raw
 // numbers and a markdown table. Timings are medians of several runs.
 //
-//   bptseg-bench [--out DIR] [--repeat N] [--sizes 0.25,1,4,12]
+//   bptseg-bench [--out DIR] [--repeat N] [--sizes 0.25,1,4,12] [--threads 1,2,4,8]
 //                [--grabcut DIR] [--grabcut-sweep N] [--queries N] [--cases DIR]
+//
+// The phases are timed for every thread count of --threads (the photographs
+// of the size sweep; the other evaluation photographs only at the default
+// count); init through the facade, the query and memory are measured once
+// per image, at the library's default thread count.
 //
 // --cases DIR also writes every measured image and its scribbles as raw
 // bytes (NAME.rgb, NAME.scribbles) with a list "cases.txt" (name, width,
@@ -28,7 +33,9 @@
 #include "png_image.h"
 #include "resample.h"
 #include "rsst/m_rsst.h"
+#include "rsst/rsst_observer.h"
 #include "segment_phases.h"
+#include "storage/rgbfill.h"
 #include "storage/s_cimagestorage.h"
 #include "storage/threadpool.h"
 #include "timing.h"
@@ -45,6 +52,7 @@ struct Options {
     int repeat = 3;
     int queries = 5;
     std::vector<double> sizes = {0.25, 1, 4, 12};
+    std::vector<double> threads = {1, 2, 4, 8};
     std::string grabcut = "../shared/data/grabcut";
     int grabcutSweep = 2;  // grabcut images that also get the size sweep
     std::string cases;     // where to write the measured images for the Java side
@@ -57,14 +65,22 @@ struct Sample {
     PngImage scribbles;
 };
 
-const char* const kPhases[] = {"fill", "luv", "graph", "stage1", "models", "stage2", "release"};
-constexpr int kPhaseCount = 7;
+// "fill" stores the photograph; the others are the engine's phases.
+constexpr int kPhaseCount = 1 + kRsstPhaseCount;
+
+const char* phaseName(int i) {
+    return i == 0 ? "fill" : rsstPhaseName(static_cast<RsstPhase>(i - 1));
+}
 
 struct Row {
     std::string image;
     int width = 0;
     int height = 0;
+    int threads = 0;
     double phaseMs[kPhaseCount] = {};
+    double buildMs = 0;      // the phases together
+    double usPerMerge = 0;   // stage 1, microseconds per merge
+    bool hasFacade = false;  // the figures below were measured for this row
     double initMs = 0;
     double segmentMs = 0;
     double segmentOneThreadMs = 0;
@@ -72,82 +88,78 @@ struct Row {
     double heldBytesPerPixel = 0;
     double stepMs[kQueryStepCount] = {};
     double stepOneThreadMs[kQueryStepCount] = {};
-    double stage1UsPerMerge = 0;  // stage-1 time over its number of merges
 };
 
 using bench::median;
 using bench::msSince;
 
-// The engine's pipeline step by step, as its driver runs it for one image.
-// `merges` receives the number of stage-1 merges.
-void runPhases(const PngImage& img, double* ms, double& merges) {
-    Clock::time_point t = Clock::now();
-    S_CImageStorage storage;
-    storage.allocateStorage(static_cast<short>(img.height), static_cast<short>(img.width),
-                            COLOR_RGB);
-    const unsigned char* p = img.data.data();
-    for (int x = 0; x < img.height; ++x) {
-        for (int y = 0; y < img.width; ++y, p += 3) {
-            storage.writePixelRgb(static_cast<short>(x), static_cast<short>(y), p[0], p[1], p[2]);
+// Times every phase of the engine's own driver.
+class PhaseTimer : public RsstObserver {
+public:
+    explicit PhaseTimer(double* ms) : m_ms(ms) {}
+    void phaseBegin(M_RSST&, RsstPhase) override { m_start = Clock::now(); }
+    void phaseEnd(M_RSST& engine, RsstPhase phase) override {
+        m_ms[1 + static_cast<int>(phase)] = msSince(m_start);
+        if (phase == RsstPhase::Stage1) {
+            stage1Merges = engine.m_uiMergesDone;
         }
     }
-    ms[0] = msSince(t);
+    unsigned int stage1Merges = 0;
 
+private:
+    double* m_ms;
+    Clock::time_point m_start;
+};
+
+// One build, phase by phase; returns the number of stage-1 merges.
+unsigned int runPhases(const PngImage& img, double* ms) {
+    Clock::time_point t = Clock::now();
+    S_CImageStorage storage;
+    fillStorageFromRgb(storage, img.height, img.width, img.data.data());
+    ms[0] = msSince(t);
     auto engine = std::make_unique<M_RSST>();
     CBinaryTree tree;
-    engine->convertInput2LUV(&storage);
-    engine->setSizeDependentParameters();
-    ms[1] = msSince(t);
-
-    engine->m_pTree = &tree;
-    engine->m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
-    engine->m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
-    tree.allocateTree(engine->m_sWidth * engine->m_sHeight);
-    engine->rsst_initRSST(&tree);
-    ms[2] = msSince(t);
-
-    const unsigned int regionsBefore = engine->m_uiNumberOfRegions;
-    engine->merge_AvgColorAndSize(false, INITREGNUM);
-    ms[3] = msSince(t);
-    merges = static_cast<double>(regionsBefore - engine->m_uiNumberOfRegions);
-
-    const int regions = static_cast<int>(engine->m_uiNumberOfRegions);
-    engine->allocateLUVModels(regions);
-    engine->extractLUVModels();
-    engine->allocateContours(regions);
-    engine->extractContours();
-    ms[4] = msSince(t);
-
-    engine->merge_ColorAndContour();
-    ms[5] = msSince(t);
-
-    engine->deallocateLUVModels();
-    engine->deallocateContours();
-    engine->rsst_freeMemory();
-    engine.reset();
-    ms[6] = msSince(t);
+    PhaseTimer timer(ms);
+    engine->processFrame(storage, tree, &timer);
+    return timer.stage1Merges;
 }
 
-Row measure(const Sample& s, const Options& opt) {
+Row measurePhases(const Sample& s, const Options& opt, int threads) {
     Row row;
     row.image = s.name;
     row.width = s.image.width;
     row.height = s.image.height;
+    row.threads = threads;
+    if (!opt.phases) {
+        return row;  // the facade's figures only
+    }
+    setPoolThreadCount(threads);
     std::vector<std::vector<double>> phases(kPhaseCount);
-    std::vector<double> perMerge;
-    for (int r = 0; opt.phases && r < opt.repeat; ++r) {
-        double ms[kPhaseCount];
-        double merges = 0;
-        runPhases(s.image, ms, merges);
-        for (int i = 0; i < kPhaseCount; ++i)
+    std::vector<double> builds;
+    unsigned int merges = 0;
+    for (int r = 0; r < opt.repeat; ++r) {
+        double ms[kPhaseCount] = {};
+        merges = runPhases(s.image, ms);
+        double total = 0;
+        for (int i = 0; i < kPhaseCount; ++i) {
             phases[i].push_back(ms[i]);
-        if (merges > 0)
-            perMerge.push_back(1000.0 * ms[3] / merges);
+            total += ms[i];
+        }
+        builds.push_back(total);
     }
     for (int i = 0; i < kPhaseCount; ++i)
         row.phaseMs[i] = median(phases[i]);
-    row.stage1UsPerMerge = perMerge.empty() ? 0.0 : median(perMerge);
+    row.buildMs = median(builds);
+    row.usPerMerge =
+        merges > 0 ? 1000.0 * row.phaseMs[1 + static_cast<int>(RsstPhase::Stage1)] / merges : 0.0;
+    setPoolThreadCount(0);
+    return row;
+}
 
+// init through the facade, the queries and the memory, at the default
+// thread count.
+void measureFacade(const Sample& s, const Options& opt, Row& row) {
+    row.hasFacade = true;
     const size_t pixels = static_cast<size_t>(s.image.width) * s.image.height;
     std::vector<unsigned char> mask(pixels);
     std::vector<double> inits;
@@ -185,7 +197,6 @@ Row measure(const Sample& s, const Options& opt) {
     row.initMs = median(inits);
     row.segmentMs = median(queries);
     row.segmentOneThreadMs = median(oneThread);
-    return row;
 }
 
 std::vector<double> parseSizes(const char* list) {
@@ -213,6 +224,8 @@ Options parse(int argc, char** argv) {
             o.queries = std::max(1, std::atoi(v)), ++i;
         else if (a == "--sizes")
             o.sizes = parseSizes(v), ++i;
+        else if (a == "--threads")
+            o.threads = parseSizes(v), ++i;
         else if (a == "--grabcut")
             o.grabcut = v, ++i;
         else if (a == "--grabcut-sweep")
@@ -241,33 +254,43 @@ Sample resized(const Sample& s, double megapixels) {
     return r;
 }
 
+double megapixels(const Row& r) {
+    return r.width * static_cast<double>(r.height) / 1e6;
+}
+
 void writeCsv(const std::string& path, const std::vector<Row>& rows) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
         return;
-    std::fprintf(f, "image,width,height,megapixels");
-    for (const char* p : kPhases)
-        std::fprintf(f, ",%s_ms", p);
-    std::fprintf(
-        f, ",init_ms,segment_ms,segment_1thread_ms,peak_bytes_per_pixel,held_bytes_per_pixel");
-    std::fprintf(f, ",stage1_us_per_merge");
+    std::fprintf(f, "image,width,height,megapixels,threads");
+    for (int i = 0; i < kPhaseCount; ++i)
+        std::fprintf(f, ",%s_ms", phaseName(i));
+    std::fprintf(f,
+                 ",build_ms,stage1_us_per_merge,init_ms,segment_ms,segment_1thread_ms,"
+                 "peak_bytes_per_pixel,held_bytes_per_pixel");
     for (const char* step : kQuerySteps)
         std::fprintf(f, ",query_%s_ms", step);
     for (const char* step : kQuerySteps)
         std::fprintf(f, ",query_%s_1thread_ms", step);
     std::fprintf(f, "\n");
     for (const Row& r : rows) {
-        std::fprintf(f, "%s,%d,%d,%.4f", r.image.c_str(), r.width, r.height,
-                     r.width * static_cast<double>(r.height) / 1e6);
+        std::fprintf(f, "%s,%d,%d,%.4f,%d", r.image.c_str(), r.width, r.height, megapixels(r),
+                     r.threads);
         for (double ms : r.phaseMs)
             std::fprintf(f, ",%.3f", ms);
-        std::fprintf(f, ",%.3f,%.3f,%.3f,%.1f,%.1f", r.initMs, r.segmentMs, r.segmentOneThreadMs,
-                     r.peakBytesPerPixel, r.heldBytesPerPixel);
-        std::fprintf(f, ",%.3f", r.stage1UsPerMerge);
-        for (double ms : r.stepMs)
-            std::fprintf(f, ",%.3f", ms);
-        for (double ms : r.stepOneThreadMs)
-            std::fprintf(f, ",%.3f", ms);
+        std::fprintf(f, ",%.3f,%.3f", r.buildMs, r.usPerMerge);
+        if (r.hasFacade) {
+            std::fprintf(f, ",%.3f,%.3f,%.3f,%.1f,%.1f", r.initMs, r.segmentMs,
+                         r.segmentOneThreadMs, r.peakBytesPerPixel, r.heldBytesPerPixel);
+            for (double ms : r.stepMs)
+                std::fprintf(f, ",%.3f", ms);
+            for (double ms : r.stepOneThreadMs)
+                std::fprintf(f, ",%.3f", ms);
+        } else {
+            std::fprintf(f, ",,,,,");
+            for (int i = 0; i < 2 * kQueryStepCount; ++i)
+                std::fprintf(f, ",");
+        }
         std::fprintf(f, "\n");
     }
     std::fclose(f);
@@ -277,28 +300,43 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
         return;
-    std::fprintf(f, "| image | size | MP |");
-    for (const char* p : kPhases)
-        std::fprintf(f, " %s |", p);
-    std::fprintf(
-        f,
-        " init | segment | segment 1 thread | peak B/px | held B/px | µs/merge |\n|---|---|---|");
-    for (int i = 0; i < kPhaseCount + 6; ++i)
+    std::fprintf(f,
+                 "### Building the hierarchy, phase by phase\n\n| image | size | MP | threads |");
+    for (int i = 0; i < kPhaseCount; ++i)
+        std::fprintf(f, " %s |", phaseName(i));
+    std::fprintf(f, " build | stage-1 us/merge |\n|---|---|---|---|");
+    for (int i = 0; i < kPhaseCount + 2; ++i)
         std::fprintf(f, "---|");
     std::fprintf(f, "\n");
     for (const Row& r : rows) {
-        const double mp = r.width * static_cast<double>(r.height) / 1e6;
-        std::fprintf(f, "| %s | %dx%d | %.2f |", r.image.c_str(), r.width, r.height, mp);
+        const double mp = megapixels(r);
+        std::fprintf(f, "| %s | %dx%d | %.2f | %d |", r.image.c_str(), r.width, r.height, mp,
+                     r.threads);
         for (double ms : r.phaseMs)
             std::fprintf(f, " %.0f |", ms / mp);
-        std::fprintf(f, " %.0f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", r.initMs / mp,
-                     r.segmentMs / mp, r.segmentOneThreadMs / mp, r.peakBytesPerPixel,
-                     r.heldBytesPerPixel, r.stage1UsPerMerge);
+        std::fprintf(f, " %.0f | %.2f |\n", r.buildMs / mp, r.usPerMerge);
     }
     std::fprintf(f,
-                 "\nPhases, init and segment in milliseconds per megapixel (medians); memory in "
-                 "bytes per pixel: peak resident during init, and resident between queries; "
-                 "µs/merge: stage-1 time over its number of merges.\n");
+                 "\nMilliseconds per megapixel (medians) with the given number of threads; fill "
+                 "stores the photograph, build is the sum of the phases; stage-1 microseconds per "
+                 "merge.\n");
+
+    std::fprintf(f,
+                 "\n### Through the facade\n\n| image | size | MP | threads | init | segment | "
+                 "peak B/px | held B/px |\n|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        if (!r.hasFacade)
+            continue;
+        const double mp = megapixels(r);
+        std::fprintf(f, "| %s | %dx%d | %.2f | %d | %.0f | %.2f | %.2f | %.0f | %.0f |\n",
+                     r.image.c_str(), r.width, r.height, mp, r.threads, r.initMs / mp,
+                     r.segmentMs / mp, r.segmentOneThreadMs / mp, r.peakBytesPerPixel,
+                     r.heldBytesPerPixel);
+    }
+    std::fprintf(f,
+                 "\ninit and segment in milliseconds per megapixel (medians) at the default "
+                 "thread count; memory in bytes per pixel: peak resident during init, and "
+                 "resident between queries.\n");
     for (int variant = 0; variant < 2; ++variant) {
         std::fprintf(f, "\n### One scribble query, step by step (%s)\n\n| image | MP |",
                      variant == 0 ? "default thread count" : "1 thread");
@@ -309,7 +347,9 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
             std::fprintf(f, "---|");
         std::fprintf(f, "\n");
         for (const Row& r : rows) {
-            const double mp = r.width * static_cast<double>(r.height) / 1e6;
+            if (!r.hasFacade)
+                continue;
+            const double mp = megapixels(r);
             double total = 0;
             std::fprintf(f, "| %s | %.2f |", r.image.c_str(), mp);
             for (double ms : variant == 0 ? r.stepMs : r.stepOneThreadMs) {
@@ -374,21 +414,40 @@ int main(int argc, char** argv) {
 
     std::vector<Row> rows;
     std::vector<Sample> measured;
-    auto run = [&](const Sample& s) {
+    // The phases for every thread count asked for (only the default one for
+    // photographs outside the sweep), then the facade at the default count.
+    auto run = [&](const Sample& s, bool sweepThreads) {
         if (!opt.cases.empty())
             measured.push_back(s);
-        rows.push_back(measure(s, opt));
-        const Row& r = rows.back();
+        std::vector<int> counts;
+        if (sweepThreads && opt.phases) {
+            for (double t : opt.threads)
+                counts.push_back(static_cast<int>(t));
+        }
+        const int byDefault = poolDefaultThreadCount();
+        if (std::find(counts.begin(), counts.end(), byDefault) == counts.end())
+            counts.push_back(byDefault);
+        std::size_t facadeRow = 0;
+        for (int threads : counts) {
+            rows.push_back(measurePhases(s, opt, threads));
+            if (threads == byDefault)
+                facadeRow = rows.size() - 1;
+            const Row& r = rows.back();
+            std::fprintf(stderr, "%-24s %5dx%-5d %d threads: build %8.1f ms\n", r.image.c_str(),
+                         r.width, r.height, threads, r.buildMs);
+        }
+        Row& r = rows[facadeRow];
+        measureFacade(s, opt, r);
         std::fprintf(stderr, "%-24s %5dx%-5d init %8.1f ms  segment %7.2f ms\n", r.image.c_str(),
                      r.width, r.height, r.initMs, r.segmentMs);
     };
     for (const Sample& s : sweep) {
-        run(s);
+        run(s, true);
         for (double mp : opt.sizes)
-            run(resized(s, mp));
+            run(resized(s, mp), true);
     }
     for (const Sample& s : native)
-        run(s);
+        run(s, false);
 
     fs::create_directories(opt.out);
     writeCsv(opt.out + "/bench.csv", rows);

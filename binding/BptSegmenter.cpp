@@ -96,10 +96,8 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
     realloc(width, height);
-    RgbPlanes planes(width, height, rgb);
     // Rows first, then the row length; the segmentation object keeps its own copy.
-    seg->pre_segment(height, width, planes.red.rows.data(), planes.green.rows.data(),
-                     planes.blue.rows.data());
+    seg->pre_segment(height, width, rgb);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

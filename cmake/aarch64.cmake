@@ -1,8 +1,9 @@
 # The native library for Linux aarch64, cross-built from the same sources in a
 # build of its own (<build>/aarch64) with Debian's cross compiler, for the jar.
 # With the tests, the same checks of its exports and run-time needs as the
-# build machine's library, and the equivalence digest check run under qemu's
-# user-mode emulation against the committed golden digests.
+# build machine's library, and under qemu's user-mode emulation the shipped
+# library's smoke test and the equivalence digest check against the committed
+# golden digests.
 set(BPTSEG_AARCH64_LIBRARY "")
 if(BPTSEG_PLATFORM STREQUAL "linux-aarch64" OR BPTSEG_AARCH64 STREQUAL "OFF")
     return()
@@ -22,6 +23,7 @@ include(ExternalProject)
 set(_bptseg_aarch64_dir ${PROJECT_BINARY_DIR}/aarch64)
 set(BPTSEG_AARCH64_LIBRARY ${_bptseg_aarch64_dir}/native/linux-aarch64/${BPTSEG_NATIVE_NAME})
 set(_bptseg_aarch64_digest ${_bptseg_aarch64_dir}/bptseg-digest-check)
+set(_bptseg_aarch64_smoke ${_bptseg_aarch64_dir}/bptseg-native-smoke)
 get_target_property(_bptseg_jni_dirs bptseg_jni_headers INTERFACE_INCLUDE_DIRECTORIES)
 string(REPLACE ";" "|" _bptseg_jni_dirs "${_bptseg_jni_dirs}")
 if(NOT CMAKE_BUILD_TYPE)
@@ -41,12 +43,12 @@ ExternalProject_Add(bptseg_aarch64
         -DBPTSEG_BUILD_BENCH=OFF
         -DBPTSEG_BUILD_JAR=OFF
         -DBPTSEG_SANITIZE=OFF
-        -DBPTSEG_BUILD_DIGEST_CHECK=${BPTSEG_BUILD_TESTS}
+        -DBPTSEG_BUILD_CROSS_CHECKS=${BPTSEG_BUILD_TESTS}
         -DBPTSEG_JNI_INCLUDE_DIRS=${_bptseg_jni_dirs}
     INSTALL_COMMAND ""
     # The sub-build decides itself what is out of date.
     BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${BPTSEG_AARCH64_LIBRARY} ${_bptseg_aarch64_digest})
+    BUILD_BYPRODUCTS ${BPTSEG_AARCH64_LIBRARY} ${_bptseg_aarch64_digest} ${_bptseg_aarch64_smoke})
 
 if(NOT BPTSEG_BUILD_TESTS)
     return()
@@ -68,3 +70,6 @@ add_test(NAME equivalence_digests_linux-aarch64
 set_tests_properties(equivalence_digests_linux-aarch64 PROPERTIES
     ENVIRONMENT "BPTSEG_SAMPLES=${BPTSEG_PNM_SAMPLES}"
     TIMEOUT 1200)
+add_test(NAME binding_native_smoke_linux-aarch64
+    COMMAND ${BPTSEG_QEMU_AARCH64} -L /usr/aarch64-linux-gnu ${_bptseg_aarch64_smoke}
+        ${BPTSEG_AARCH64_LIBRARY} ${PROJECT_VERSION})

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
 
@@ -54,7 +55,7 @@ M_RSST::~M_RSST() {
     }
 }
 
-void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree) {
+void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer) {
     if (image.getWidth() <= 4 || image.getHeight() <= 4) {
         std::fprintf(stderr, "\nWARNING: %s", "\nInput image too small!");
         return;
@@ -64,34 +65,85 @@ void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree) {
     if (!byteCountsFit(image.getWidth(), image.getHeight())) {
         ErrorMsg(kTooLarge);
     }
+    struct ObserverScope {
+        M_RSST& engine;
+        ~ObserverScope() { engine.m_pObserver = nullptr; }
+    } scope{*this};
+    m_pObserver = observer;
+    m_uiMergesDone = 0;
 
-    convertInput2LUV(&image);
+    runPhase(RsstPhase::Luv, [&] { phaseLuv(image); });
+    runPhase(RsstPhase::Graph, [&] { phaseGraph(tree); });
+    runPhase(RsstPhase::Stage1, [&] { phaseStage1(); });
+    runPhase(RsstPhase::Models, [&] { phaseModels(); });
+    runPhase(RsstPhase::Contours, [&] { phaseContours(); });
+    runPhase(RsstPhase::Stage2, [&] { phaseStage2(); });
+    runPhase(RsstPhase::Release, [&] { phaseRelease(); });
+}
+
+template <class Step>
+void M_RSST::runPhase(RsstPhase phase, Step&& step) {
+    if (m_pObserver != nullptr) {
+        m_pObserver->phaseBegin(*this, phase);
+    }
+    step();
+    if (m_pObserver != nullptr) {
+        m_pObserver->phaseEnd(*this, phase);
+    }
+}
+
+void M_RSST::phaseLuv(S_CImageStorage& image) {
+    rsst_convertInput(&image, false);
     setSizeDependentParameters();
+}
 
+void M_RSST::phaseGraph(CBinaryTree& tree) {
     m_pTree = &tree;
     m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
     m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
     tree.allocateTree(m_sWidth * m_sHeight);
-
     rsst_initRSST(m_pTree);
-    merge_AvgColorAndSize(false, INITREGNUM);
+}
 
+void M_RSST::phaseStage1() {
+    merge_AvgColorAndSize(false, INITREGNUM);
+    rsst_reportMerges();
+}
+
+void M_RSST::phaseModels() {
     allocateLUVModels(static_cast<int>(m_uiNumberOfRegions));
     extractLUVModels();
+}
+
+void M_RSST::phaseContours() {
     allocateContours(static_cast<int>(m_uiNumberOfRegions));
     extractContours();
+}
+
+void M_RSST::phaseStage2() {
     merge_ColorAndContour();
+    rsst_reportMerges();
+}
+
+void M_RSST::phaseRelease() {
     deallocateLUVModels();
     deallocateContours();
-
     rsst_freeMemory();
+}
+
+void M_RSST::rsst_reportMerges() {
+    if (m_pObserver != nullptr) {
+        m_pObserver->mergesDone(*this, m_uiMergesDone, m_uiImageSize - 1);
+    }
 }
 
 void* M_RSST::rsst_emalloc(int n) {
     if (n <= 0) {
         ErrorMsg("M_RSST::rsst_emalloc(n) -> Wrong size: <= 0!");
     }
-    void* block = std::malloc(static_cast<std::size_t>(n));
+    // The graph's big blocks go on huge pages where the kernel offers them;
+    // every block is still returned with free.
+    void* block = allocateBigBlock(static_cast<std::size_t>(n));
     if (block == nullptr) {
         MemoryErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
     }
@@ -162,3 +214,9 @@ bool M_RSST::byteCountsFit(int width, int height) {
 static_assert(sizeof(M_RSST::RSSTRegion) == 32, "stage-1 region records are 32 bytes");
 static_assert(sizeof(M_RSST::RSSTLink) == 20, "link records are 20 bytes");
 static_assert(sizeof(M_RSST::RSSTHeapEntry) == 16, "heap entries are 16 bytes");
+
+const char* rsstPhaseName(RsstPhase phase) {
+    static const char* const kNames[kRsstPhaseCount] = {"luv",      "graph",  "stage1", "models",
+                                                        "contours", "stage2", "release"};
+    return kNames[static_cast<int>(phase)];
+}

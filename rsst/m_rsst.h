@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "rsst/cluvcolormodel.h"
+#include "rsst/rsst_observer.h"
 #include "storage/s_cimagestorage.h"
 #include "storage/t_array.h"
 #include "tree/cbinarytree.h"
@@ -101,8 +102,9 @@ public:
     M_RSST(const M_RSST&) = delete;
     M_RSST& operator=(const M_RSST&) = delete;
 
-    // Driver and memory (m_rsst.cpp).
-    void processFrame(S_CImageStorage& image, CBinaryTree& tree);
+    // Driver and memory (m_rsst.cpp). The observer, if any, watches this one
+    // call (see RsstObserver); without one the build is the same.
+    void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr);
     void* rsst_emalloc(int n);
     void rsst_freeMemory();
     // Whether a storage of these extents is within the supported size: at
@@ -115,8 +117,11 @@ public:
     // count, computed in 64 bits; a count beyond the int range is refused.
     static int rsst_byteCount(long long count, std::size_t recordSize);
 
-    // Conversion and parameters (m_rsst_luv.cpp).
+    // Conversion and parameters (m_rsst_luv.cpp). convertInput2LUV fills the
+    // converted and the working planes; the build itself fills only the
+    // working planes (keepConverted false), the only ones it reads.
     void convertInput2LUV(S_CImageStorage* image);
+    void rsst_convertInput(S_CImageStorage* image, bool keepConverted);
     void setSizeDependentParameters();
 
     // Initial region graph (m_rsst_init.cpp).
@@ -241,6 +246,29 @@ public:
     // pixels, a tree node is appended for the union, and the links are
     // maintained.
     void rsst_mergeRegions(int absorbed, int survivor);
+
+    // The merge loops call this after every merge: it counts the merges of
+    // the current build and tells the observer every kRsstMergeReportInterval.
+    void rsst_countMerge() {
+        if (++m_uiMergesDone % kRsstMergeReportInterval == 0 && m_pObserver != nullptr) {
+            rsst_reportMerges();
+        }
+    }
+    void rsst_reportMerges();
+    unsigned int m_uiMergesDone = 0;
+    RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
+
+private:
+    // The phases of processFrame, in order (m_rsst.cpp).
+    void phaseLuv(S_CImageStorage& image);
+    void phaseGraph(CBinaryTree& tree);
+    void phaseStage1();
+    void phaseModels();
+    void phaseContours();
+    void phaseStage2();
+    void phaseRelease();
+    template <class Step>
+    void runPhase(RsstPhase phase, Step&& step);
 };
 
 #endif

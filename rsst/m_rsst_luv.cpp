@@ -1,88 +1,74 @@
 #include <cmath>
 
+#include "rsst/luvconversion.h"
 #include "rsst/m_rsst.h"
+#include "storage/threadpool.h"
 
 namespace {
 
-// The decimal exponents are part of the formula: every later cost comparison,
-// and so the shape of the tree, depends on the exact doubles produced here.
-const double kGamma = 2.22222222;
-const double kCubeRoot = 0.33333333;
-
-struct Luv {
-    double l;
-    double u;
-    double v;
-};
-
-// The pure power-law linearisation of every byte value, computed once per
-// image: the same pow of the same argument as per pixel, so the same doubles.
-struct Linear {
-    double of[256];
-    Linear() {
-        for (int c = 0; c < 256; ++c) {
-            of[c] = std::pow(c / 255.0, kGamma);
-        }
-    }
-};
-
-// Linearised channels, then CIE L*u*v* with the fixed white point
-// u'n = 0.197839, v'n = 0.468342. Sums are formed left to right as written.
-Luv rgbToLuv(const Linear& linear, unsigned char R, unsigned char G, unsigned char B) {
-    const double r = linear.of[R];
-    const double g = linear.of[G];
-    const double b = linear.of[B];
-    const double Y = (0.212671 * r + 0.71516 * g) + 0.072169 * b;
-    if (Y == 0.0) {
-        return {0.0, 0.0, 0.0};  // black: the chromaticity below would divide by zero
-    }
-    const double L = Y >= 0.008856 ? 116.0 * std::pow(Y, kCubeRoot) - 16.0 : 903.3 * Y;
-    const double X = (0.412453 * r + 0.35758 * g) + 0.180423 * b;
-    const double Z = (0.019334 * r + 0.119193 * g) + 0.950227 * b;
-    const double D = (X + 15.0 * Y) + 3.0 * Z;
-    const double u = (13.0 * L) * (4.0 * X / D - 0.197839);
-    const double v = (13.0 * L) * (9.0 * Y / D - 0.468342);
-    return {L, u, v};
-}
+// Columns (first coordinates) of the planes per chunk of the conversion.
+constexpr std::size_t kColumnsPerChunk = 16;
 
 }  // namespace
 
 void M_RSST::convertInput2LUV(S_CImageStorage* image) {
+    rsst_convertInput(image, true);
+}
+
+// Every pixel is converted on its own, so the columns of the planes are
+// shared out among the pool's threads with the same result for any number.
+// The converted planes are filled only on request: the build reads the
+// working planes alone.
+void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
     m_sHeight = image->getHeight();
     m_sWidth = image->getWidth();
     // The graph is built from 2 x 2 blocks: an odd last column or row is dropped.
     m_sHeight -= m_sHeight % 2;
     m_sWidth -= m_sWidth % 2;
 
-    m_convL.allocateArray(m_sWidth, m_sHeight);
-    m_convU.allocateArray(m_sWidth, m_sHeight);
-    m_convV.allocateArray(m_sWidth, m_sHeight);
-    double** convL = m_convL.getPtr2Array();
-    double** convU = m_convU.getPtr2Array();
-    double** convV = m_convV.getPtr2Array();
+    double** conv[3] = {nullptr, nullptr, nullptr};
+    if (keepConverted) {
+        m_convL.allocateArray(m_sWidth, m_sHeight);
+        m_convU.allocateArray(m_sWidth, m_sHeight);
+        m_convV.allocateArray(m_sWidth, m_sHeight);
+        conv[0] = m_convL.getPtr2Array();
+        conv[1] = m_convU.getPtr2Array();
+        conv[2] = m_convV.getPtr2Array();
+    }
     m_filtL.allocateArray(m_sWidth, m_sHeight);
     m_filtU.allocateArray(m_sWidth, m_sHeight);
     m_filtV.allocateArray(m_sWidth, m_sHeight);
-    double** filtL = m_filtL.getPtr2Array();
-    double** filtU = m_filtU.getPtr2Array();
-    double** filtV = m_filtV.getPtr2Array();
+    double** const filt[3] = {m_filtL.getPtr2Array(), m_filtU.getPtr2Array(),
+                              m_filtV.getPtr2Array()};
 
-    const Linear linear;
-    for (short x = 0; x < m_sWidth; ++x) {
-        for (short y = 0; y < m_sHeight; ++y) {
-            unsigned char R = 0;
-            unsigned char G = 0;
-            unsigned char B = 0;
-            image->readPixelRgb(x, y, R, G, B);
-            const Luv c = rgbToLuv(linear, R, G, B);
-            convL[x][y] = c.l;
-            convU[x][y] = c.u;
-            convV[x][y] = c.v;
-            filtL[x][y] = c.l;
-            filtU[x][y] = c.u;
-            filtV[x][y] = c.v;
-        }
-    }
+    const double* const linear = linearByteTable();
+    // An RGB storage is read through its table; the other models convert
+    // each pixel back to RGB on the way out.
+    E_RgbPel** const rgb = image->getColorModel() == COLOR_RGB ? image->getRgbArray() : nullptr;
+    const short height = m_sHeight;
+    parallelForRange(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk,
+                     [&](int, std::size_t begin, std::size_t end) {
+                         for (std::size_t column = begin; column < end; ++column) {
+                             const short x = static_cast<short>(column);
+                             for (short y = 0; y < height; ++y) {
+                                 E_RgbPel pel;
+                                 if (rgb != nullptr) {
+                                     pel = rgb[x][y];
+                                 } else {
+                                     image->readPixelRgb(x, y, pel.r, pel.g, pel.b);
+                                 }
+                                 const LuvColour c = luvOfBytes(linear, pel.r, pel.g, pel.b);
+                                 if (keepConverted) {
+                                     conv[0][x][y] = c.l;
+                                     conv[1][x][y] = c.u;
+                                     conv[2][x][y] = c.v;
+                                 }
+                                 filt[0][x][y] = c.l;
+                                 filt[1][x][y] = c.u;
+                                 filt[2][x][y] = c.v;
+                             }
+                         }
+                     });
 }
 
 void M_RSST::setSizeDependentParameters() {

@@ -35,5 +35,6 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
         rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);
         --m_uiNumberOfRegions;
+        rsst_countMerge();
     } while (regions < m_uiNumberOfRegions);
 }

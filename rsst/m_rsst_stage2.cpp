@@ -34,5 +34,6 @@ void M_RSST::merge_ColorAndContour() {
         variation.merge(*this, absorbed, survivor);
         rsst_mergeRegions(absorbed, survivor);
         m_uiNumberOfRegions -= 1;
+        rsst_countMerge();
     }
 }

@@ -1,5 +1,7 @@
 #include "segmentation/csemiautimgseg.h"
 
+#include "storage/rgbfill.h"
+
 CSemiAutImgSeg::CSemiAutImgSeg() {
     // Only the list pointers need a defined value before the first clean: the
     // destructor walks the lists of all records, whatever state the object
@@ -57,6 +59,13 @@ void CSemiAutImgSeg::storeImage(int rowCount, int columnCount, unsigned char** r
                                   green[x][y], blue[x][y]);
         }
     }
+}
+
+void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
+                                 RsstObserver* observer) {
+    fillStorageFromRgb(m_image, rowCount, columnCount, rgb);
+    m_engine.processFrame(m_image, m_tree, observer);
+    prepareQueries(rowCount, columnCount);
 }
 
 void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount) {

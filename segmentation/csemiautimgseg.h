@@ -61,6 +61,11 @@ public:
     void neighbourhoods_Clean(unsigned int zone);
     void pre_segment(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
                      unsigned char** blue);
+    // The same from interleaved RGB bytes, row after row, stored without
+    // passing through three planes first; the observer, if any, watches the
+    // build (see RsstObserver).
+    void pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
+                     RsstObserver* observer = nullptr);
 
     // Saved trees (csemiautimgseg_treefile.cpp). saveTree gives the file of
     // the tree pre_segment built; pre_segment_saved is pre_segment with the

@@ -1,38 +1,13 @@
 #include <cassert>
 #include <cmath>
 
+#include "rsst/luvconversion.h"
 #include "segmentation/csemiautimgseg.h"
 #include "segmentation/zonescan.h"
 #include "storage/errormsg.h"
 #include "storage/s_imagestorage.h"
 
 namespace {
-
-struct Luv {
-    double l;
-    double u;
-    double v;
-};
-
-// The engine's input conversion, applied to one mean colour given as channel
-// values already scaled to 0..1: power-law linearisation, then CIE L*u*v*.
-// The order of every sum is part of the result.
-Luv luvOfRgb(double red, double green, double blue) {
-    const double r = std::pow(red, 2.22222222);
-    const double g = std::pow(green, 2.22222222);
-    const double b = std::pow(blue, 2.22222222);
-    const double yy = (0.212671 * r + 0.71516 * g) + 0.072169 * b;
-    if (yy == 0.0) {
-        return {0.0, 0.0, 0.0};
-    }
-    const double l = yy >= 0.008856 ? 116.0 * std::pow(yy, 0.33333333) - 16.0 : 903.3 * yy;
-    const double xx = (0.412453 * r + 0.35758 * g) + 0.180423 * b;
-    const double zz = (0.019334 * r + 0.119193 * g) + 0.950227 * b;
-    const double d = (xx + 15.0 * yy) + 3.0 * zz;
-    const double u = (13.0 * l) * (4.0 * xx / d - 0.197839);
-    const double v = (13.0 * l) * (9.0 * yy / d - 0.468342);
-    return {l, u, v};
-}
 
 // A channel sum over a zone's pixels, turned into the truncated mean on 0..1.
 double meanChannel(double sum, int pixels) {
@@ -94,8 +69,10 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
     for (int k = 0; k < zones; ++k) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         const int pixels = zone.m_iNumberOfPixels;
-        const Luv luv = luvOfRgb(meanChannel(zone.m_dL, pixels), meanChannel(zone.m_dU, pixels),
-                                 meanChannel(zone.m_dV, pixels));
+        // The engine's input conversion, applied to the truncated mean colour.
+        const LuvColour luv = luvOfLinear(linearChannel(meanChannel(zone.m_dL, pixels)),
+                                          linearChannel(meanChannel(zone.m_dU, pixels)),
+                                          linearChannel(meanChannel(zone.m_dV, pixels)));
         zone.m_dL = luv.l;
         zone.m_dU = luv.u;
         zone.m_dV = luv.v;

@@ -58,6 +58,18 @@ const Synthetic kSynthetic[] = {
 
 const char* const kPhotographs[] = {"coffee", "astronaut"};
 
+// A bundled photograph enlarged to a size where the threaded passes and the
+// huge-page blocks matter (generated here rather than committed).
+struct Enlarged {
+    const char* name;
+    const char* photograph;
+    int width;
+    int height;
+};
+const Enlarged kEnlarged[] = {
+    {"coffee_1500x1000", "coffee", 1500, 1000},
+};
+
 void setPixel(EquivalenceCase& c, int x, int y, unsigned char r, unsigned char g, unsigned char b) {
     unsigned char* p = &c.rgb[3 * (static_cast<std::size_t>(y) * c.width + x)];
     p[0] = r;
@@ -162,12 +174,71 @@ EquivalenceCase photograph(const std::string& name) {
     return EquivalenceCase{name, image.width, image.height, image.data, marks.data};
 }
 
+// Bilinear resampling in 16.16 fixed point, so that the pixels are the same
+// on every machine: the corners map onto the corners.
+std::vector<unsigned char> resampleRgb(const std::vector<unsigned char>& rgb, int width, int height,
+                                       int toWidth, int toHeight) {
+    std::vector<unsigned char> out(3 * static_cast<std::size_t>(toWidth) * toHeight);
+    for (int r = 0; r < toHeight; ++r) {
+        const std::int64_t sy = std::int64_t{r} * (height - 1) * 65536 / (toHeight - 1);
+        const int y0 = static_cast<int>(sy >> 16);
+        const int y1 = y0 + 1 < height ? y0 + 1 : y0;
+        const std::int64_t fy = sy & 0xFFFF;
+        for (int c = 0; c < toWidth; ++c) {
+            const std::int64_t sx = std::int64_t{c} * (width - 1) * 65536 / (toWidth - 1);
+            const int x0 = static_cast<int>(sx >> 16);
+            const int x1 = x0 + 1 < width ? x0 + 1 : x0;
+            const std::int64_t fx = sx & 0xFFFF;
+            for (int k = 0; k < 3; ++k) {
+                auto at = [&](int y, int x) {
+                    return std::int64_t{rgb[3 * (static_cast<std::size_t>(y) * width + x) + k]};
+                };
+                const std::int64_t top = at(y0, x0) * (65536 - fx) + at(y0, x1) * fx;
+                const std::int64_t bottom = at(y1, x0) * (65536 - fx) + at(y1, x1) * fx;
+                const std::int64_t v =
+                    (top * (65536 - fy) + bottom * fy + (std::int64_t{1} << 31)) >> 32;
+                out[3 * (static_cast<std::size_t>(r) * toWidth + c) + k] =
+                    static_cast<unsigned char>(v);
+            }
+        }
+    }
+    return out;
+}
+
+// Nearest neighbour, for the scribble codes.
+std::vector<unsigned char> resampleCodes(const std::vector<unsigned char>& codes, int width,
+                                         int height, int toWidth, int toHeight) {
+    std::vector<unsigned char> out(static_cast<std::size_t>(toWidth) * toHeight);
+    for (int r = 0; r < toHeight; ++r) {
+        const int y = static_cast<int>(std::int64_t{r} * height / toHeight);
+        for (int c = 0; c < toWidth; ++c) {
+            const int x = static_cast<int>(std::int64_t{c} * width / toWidth);
+            out[static_cast<std::size_t>(r) * toWidth + c] =
+                codes[static_cast<std::size_t>(y) * width + x];
+        }
+    }
+    return out;
+}
+
+EquivalenceCase enlarged(const Enlarged& e) {
+    const EquivalenceCase source = photograph(e.photograph);
+    EquivalenceCase c;
+    c.name = e.name;
+    c.width = e.width;
+    c.height = e.height;
+    c.rgb = resampleRgb(source.rgb, source.width, source.height, e.width, e.height);
+    c.scribbles = resampleCodes(source.scribbles, source.width, source.height, e.width, e.height);
+    return c;
+}
+
 }  // namespace
 
 std::vector<std::string> equivalenceCaseNames() {
     std::vector<std::string> names(std::begin(kPhotographs), std::end(kPhotographs));
     for (const Synthetic& s : kSynthetic)
         names.push_back(s.name);
+    for (const Enlarged& e : kEnlarged)
+        names.push_back(e.name);
     return names;
 }
 
@@ -175,6 +246,10 @@ EquivalenceCase makeEquivalenceCase(const std::string& name) {
     for (const char* photo : kPhotographs) {
         if (name == photo)
             return photograph(name);
+    }
+    for (const Enlarged& e : kEnlarged) {
+        if (name == e.name)
+            return enlarged(e);
     }
     for (const Synthetic& s : kSynthetic) {
         if (name != s.name)

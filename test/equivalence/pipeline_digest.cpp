@@ -1,10 +1,13 @@
 #include "pipeline_digest.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "binding/BptSegmenterImpl.h"
 #include "fnv_hash.h"
 #include "rsst/m_rsst.h"
+#include "rsst/rsst_observer.h"
+#include "storage/rgbfill.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
 
@@ -25,10 +28,15 @@ std::uint64_t treeDigest(const CBinaryTree& tree) {
     return h.value();
 }
 
-std::uint64_t planesDigest(M_RSST& e) {
+// The working planes of the build, then the converted planes of the
+// engine's full conversion of the same storage (the build itself keeps only
+// the working planes; before any smoothing both hold the same values).
+std::uint64_t planesDigest(M_RSST& e, S_CImageStorage& image) {
+    auto converted = std::make_unique<M_RSST>();
+    converted->convertInput2LUV(&image);
     Fnv1a h;
-    T_Array<double>* planes[] = {&e.m_filtL, &e.m_filtU, &e.m_filtV,
-                                 &e.m_convL, &e.m_convU, &e.m_convV};
+    T_Array<double>* planes[] = {&e.m_filtL,          &e.m_filtU,          &e.m_filtV,
+                                 &converted->m_convL, &converted->m_convU, &converted->m_convV};
     for (T_Array<double>* plane : planes) {
         double** t = plane->getPtr2Array();
         for (int x = 0; x < e.m_sWidth; ++x)
@@ -84,38 +92,40 @@ public:
     Fnv1a m_costs;
 };
 
-// The driver's phases on a fresh engine, so that the states between them can
-// be digested.
+// Digests the engine's state between the phases of its own driver.
+class DigestObserver : public RsstObserver {
+public:
+    DigestObserver(PipelineDigest& d, S_CImageStorage& image) : m_d(d), m_image(image) {}
+
+    void phaseBegin(M_RSST& e, RsstPhase phase) override {
+        if (phase == RsstPhase::Stage1) {
+            // The engine is a RecordingEngine (see replicaTree).
+            e.m_pfJointProperties =
+                static_cast<M_RSST::JointPropertiesFn>(&RecordingEngine::recordAndJoin);
+        }
+    }
+    void phaseEnd(M_RSST& e, RsstPhase phase) override {
+        if (phase == RsstPhase::Luv) {
+            m_d.luv = planesDigest(e, m_image);
+        } else if (phase == RsstPhase::Stage1) {
+            m_d.stage1 = static_cast<RecordingEngine&>(e).m_costs.value();
+            m_d.heap = heapDigest(e);
+        }
+    }
+
+private:
+    PipelineDigest& m_d;
+    S_CImageStorage& m_image;
+};
+
+// The engine's own driver on a second engine, watched phase by phase.
 std::uint64_t replicaTree(const EquivalenceCase& c, PipelineDigest& d) {
     S_CImageStorage storage;
-    storage.allocateStorage(static_cast<short>(c.height), static_cast<short>(c.width), COLOR_RGB);
-    for (int row = 0; row < c.height; ++row)
-        for (int col = 0; col < c.width; ++col) {
-            const unsigned char* p = &c.rgb[3 * (static_cast<std::size_t>(row) * c.width + col)];
-            storage.writePixelRgb(static_cast<short>(row), static_cast<short>(col), p[0], p[1],
-                                  p[2]);
-        }
+    fillStorageFromRgb(storage, c.height, c.width, c.rgb.data());
     RecordingEngine e;
     CBinaryTree tree;
-    e.convertInput2LUV(&storage);
-    d.luv = planesDigest(e);
-    e.setSizeDependentParameters();
-    e.m_pTree = &tree;
-    tree.allocateTree(e.m_sWidth * e.m_sHeight);
-    e.rsst_initRSST(&tree);
-    e.m_pfJointProperties = static_cast<M_RSST::JointPropertiesFn>(&RecordingEngine::recordAndJoin);
-    e.merge_AvgColorAndSize(false, INITREGNUM);
-    d.stage1 = e.m_costs.value();
-    d.heap = heapDigest(e);
-    const int regions = static_cast<int>(e.m_uiNumberOfRegions);
-    e.allocateLUVModels(regions);
-    e.extractLUVModels();
-    e.allocateContours(regions);
-    e.extractContours();
-    e.merge_ColorAndContour();
-    e.deallocateLUVModels();
-    e.deallocateContours();
-    e.rsst_freeMemory();
+    DigestObserver observer(d, storage);
+    e.processFrame(storage, tree, &observer);
     return treeDigest(tree);
 }
 

@@ -4,6 +4,9 @@
 // size ratio must agree bit for bit; the stage-2 colour statistics, which may
 // be summed in another order, must agree to a relative 1e-9.
 //
+// Every case runs with one thread and with eight: the threaded passes must
+// give the same bits as the single thread.
+//
 // golden.txt is regenerated only for an intentional change of results, never
 // to make an optimisation pass:
 //   BPTSEG_WRITE_GOLDEN=1 ./test_equivalence --gtest_filter=Golden.Write
@@ -13,11 +16,13 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "equivalence_cases.h"
 #include "golden_compare.h"
 #include "golden_file.h"
 #include "pipeline_digest.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -33,25 +38,35 @@ const std::map<std::string, PipelineDigest>& golden() {
     return digests;
 }
 
-class Equivalence : public ::testing::TestWithParam<std::string> {};
+using CaseAndThreads = std::tuple<std::string, int>;
+
+class Equivalence : public ::testing::TestWithParam<CaseAndThreads> {
+protected:
+    void TearDown() override { setPoolThreadCount(0); }
+};
 
 TEST_P(Equivalence, MatchesGolden) {
     if (writingGolden())
         GTEST_SKIP() << "writing the golden file";
-    const auto it = golden().find(GetParam());
-    ASSERT_NE(it, golden().end()) << "no golden digests for " << GetParam();
+    const std::string& name = std::get<0>(GetParam());
+    setPoolThreadCount(std::get<1>(GetParam()));
+    const auto it = golden().find(name);
+    ASSERT_NE(it, golden().end()) << "no golden digests for " << name;
     const PipelineDigest& want = it->second;
     bool treesAgree = false;
-    const PipelineDigest got = digestPipeline(makeEquivalenceCase(GetParam()), treesAgree);
-    EXPECT_TRUE(treesAgree) << "the engine's phases and the facade built different trees";
+    const PipelineDigest got = digestPipeline(makeEquivalenceCase(name), treesAgree);
+    EXPECT_TRUE(treesAgree) << "the observed build and the facade built different trees";
     for (const std::string& difference : goldenDifferences(want, got)) {
         ADD_FAILURE() << difference;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Equivalence, ::testing::ValuesIn(equivalenceCaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+INSTANTIATE_TEST_SUITE_P(Cases, Equivalence,
+                         ::testing::Combine(::testing::ValuesIn(equivalenceCaseNames()),
+                                            ::testing::Values(1, 8)),
+                         [](const ::testing::TestParamInfo<CaseAndThreads>& info) {
+                             return std::get<0>(info.param) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "threads";
                          });
 
 TEST(Golden, CoversEveryCase) {

@@ -230,7 +230,7 @@ TEST(RsstEngine, FailureInsideProcessFrameLeavesNothingAfterDestruction) {
     auto e = std::make_unique<M_RSST>();
     EXPECT_EQ(messageOf([&] { e->processFrame(image, tree); }),
               "S_CImageStorage::readPixelRgb(...) -> primary color model has NOT been specified!");
-    EXPECT_TRUE(e->m_convL.isAllocated());
+    EXPECT_TRUE(e->m_filtL.isAllocated());
     EXPECT_TRUE(e->m_filtV.isAllocated());
     e.reset();
 }

@@ -1,8 +1,13 @@
 // Runs the bptseg-tune command-line tool on real images in a temporary folder.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
+#include <fcntl.h>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -28,9 +33,54 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Runs the tool on one image into the folder "out" without a shell, and
+    // returns the most memory it held resident, in kilobytes.
+    long peakResidentKb(const std::string& image, int& status) {
+        const std::string tool = BPTSEG_TUNE_TOOL;
+        std::vector<char*> argv = {const_cast<char*>(tool.c_str()),
+                                   const_cast<char*>(image.c_str()), const_cast<char*>("out"),
+                                   nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&files, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, tool.c_str(), &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        EXPECT_EQ(spawned, 0);
+        int raw = 0;
+        rusage usage{};
+        EXPECT_EQ(wait4(pid, &raw, 0, &usage), pid);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        m_stdout = readFile("stdout.txt");
+        m_stderr = readFile("stderr.txt");
+        return usage.ru_maxrss;
+    }
+
     std::string m_stdout;
     std::string m_stderr;
 };
+
+// The signature and header chunk of an 8-bit RGB PNG, no pixel data after it.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::string chunk = "IHDR";
+    for (std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            chunk += static_cast<char>((v >> shift) & 0xFF);
+        }
+    }
+    chunk += std::string("\x08\x02\x00\x00\x00", 5);
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png += std::string("\x00\x00\x00\x0d", 4) + chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        png += static_cast<char>((crc >> shift) & 0xFF);
+    }
+    return png;
+}
 
 // A 5 x 5 colour pattern, as a raw (P6) or plain (P3) pixmap.
 std::string pattern5x5(bool plain) {
@@ -134,6 +184,52 @@ TEST_F(TuneToolTest, BadArguments) {
     writeFile("short.ppm", "P6\n5 5\n255\nabc");
     EXPECT_EQ(runTool("short.ppm out"), 1);
     EXPECT_NE(m_stderr.find("raster shorter"), std::string::npos);
+}
+
+// Files whose header declares far more pixels than they hold, or than the
+// library takes: refused from the header, before the pixels are allocated.
+TEST_F(TuneToolTest, HeaderDeclaredSizesAreRefusedBeforeThePixelsAreAllocated) {
+    struct Case {
+        const char* file;
+        std::string contents;
+        const char* why;
+    };
+    const Case cases[] = {
+        // 20 bytes; its pixels would take 3.2 GB.
+        {"huge.ppm", "P6 32767 32767 255\n", "more than the library's engine can count"},
+        {"wide.ppm", "P6 40000 8 255\n", "at most 32767 on a side"},
+        {"huge.png", pngHeaderOnly(20000, 20000), "more than the library's engine can count"},
+        // Within the library's limits, but the file is far too short for them.
+        {"short.png", pngHeaderOnly(5000, 5000), "cannot hold the 5000 x 5000 pixels"},
+        {"short.ppm", "P6 5000 5000 255\n", "raster shorter than the header says"},
+        {"short-plain.ppm", "P3 5000 5000 255\n1 2 3\n", "raster shorter than the header says"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile(c.file, c.contents);
+        int status = 0;
+        const long peakKb = peakResidentKb(c.file, status);
+        EXPECT_EQ(status, 1);
+        const std::string expected = "bptseg-tune: ";
+        EXPECT_EQ(m_stderr.compare(0, expected.size(), expected), 0) << m_stderr;
+        EXPECT_NE(m_stderr.find(c.file), std::string::npos) << m_stderr;
+        EXPECT_NE(m_stderr.find(c.why), std::string::npos) << m_stderr;
+        EXPECT_EQ(lines(m_stderr).size(), 1u) << m_stderr;
+        // The smallest of these would take 75 MB once decoded; a refusal costs
+        // little more than the tool itself.
+        EXPECT_LT(peakKb, 48 * 1024) << m_stderr;
+        EXPECT_FALSE(exists("out"));
+    }
+}
+
+TEST_F(TuneToolTest, OpenFailuresNameTheFileAndWhy) {
+    EXPECT_EQ(runTool("missing.png out"), 1);
+    EXPECT_EQ(m_stderr.rfind("bptseg-tune: cannot open ", 0), 0u) << m_stderr;
+    EXPECT_NE(m_stderr.find("missing.png: No such file or directory\n"), std::string::npos)
+        << m_stderr;
+    std::filesystem::create_directory("folder.png");
+    EXPECT_EQ(runTool("folder.png out"), 1);
+    EXPECT_NE(m_stderr.find("folder.png: it is a folder"), std::string::npos) << m_stderr;
 }
 
 // The photographs: both pictures are valid and as large as the Parts say,

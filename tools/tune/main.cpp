@@ -10,7 +10,9 @@
 // finished binary partition tree, one line "index left right parent row
 // column" per node. The two optimal region counts go to standard output.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -40,15 +42,28 @@ int run(const std::filesystem::path& imagePath, const std::filesystem::path& fol
 
     auto tree = std::make_unique<CBinaryTree>();
     TuneReport report;
-    if (!runTuning(image, *tree, report)) {
-        std::fprintf(stderr, "\nbptseg-tune: %s is too small (%d x %d)\n",
-                     imagePath.string().c_str(), image.width, image.height);
+    bool processed = false;
+    {
+        // The engine's diagnostics on stderr start their lines with a line
+        // break and leave the last one open; it is ended here, on every way
+        // out, so that the tool's own messages and the shell's prompt start
+        // on a line of their own.
+        struct EndLibraryLine {
+            ~EndLibraryLine() { std::fputc('\n', stderr); }
+        } endLine;
+        processed = runTuning(image, *tree, report);
+    }
+    if (!processed) {
+        std::fprintf(stderr, "bptseg-tune: %s is too small (%d x %d)\n", imagePath.string().c_str(),
+                     image.width, image.height);
         return 1;
     }
     if (writeTree) {
+        const std::filesystem::path treeFile = folder / "tree.txt";
         std::unique_ptr<std::FILE, FileClose> out(std::fopen("tree.txt", "w"));
         if (out == nullptr) {
-            std::fprintf(stderr, "\nbptseg-tune: cannot write tree.txt\n");
+            std::fprintf(stderr, "bptseg-tune: cannot write %s: %s\n", treeFile.string().c_str(),
+                         std::strerror(errno));
             return 1;
         }
         writeTreeText(*tree, out.get());
@@ -80,7 +95,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path imagePath = std::filesystem::absolute(argv[first]);
         return run(imagePath, argv[first + 1], writeTree);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "\nbptseg-tune: %s\n", e.what());
+        std::fprintf(stderr, "bptseg-tune: %s\n", e.what());
         return 1;
     }
 }

@@ -4,47 +4,35 @@
 #include <stdexcept>
 
 #include "rsst/m_rsst.h"
+#include "rsst/rsst_observer.h"
+#include "storage/rgbfill.h"
 #include "storage/s_cimagestorage.h"
 
 namespace {
 
-void fillStorage(const RgbImage& image, S_CImageStorage& storage) {
-    storage.allocateStorage(static_cast<short>(image.height), static_cast<short>(image.width),
-                            COLOR_RGB);
-    for (int row = 0; row < image.height; ++row) {
-        for (int column = 0; column < image.width; ++column) {
-            const unsigned char* p =
-                &image.rgb[(static_cast<size_t>(row) * image.width + column) * 3];
-            storage.writePixelRgb(static_cast<short>(row), static_cast<short>(column), p[0], p[1],
-                                  p[2]);
+// At the start of stage 2 (the contours just extracted): the diagnostic
+// images and the two measures of the partition stage 1 left.
+class Stage2Start : public RsstObserver {
+public:
+    explicit Stage2Start(TuneReport& report) : m_report(report) {}
+    void phaseEnd(M_RSST& engine, RsstPhase phase) override {
+        if (phase != RsstPhase::Contours) {
+            return;
         }
+        m_report.processedWidth = engine.m_sWidth;
+        m_report.processedHeight = engine.m_sHeight;
+        m_report.stage2Regions = engine.m_uiNumberOfRegions;
+        engine.writeContours();
+        engine.writeColorShades();
+        if (engine.m_uiNumberOfLinks > 0) {
+            m_report.medianContrast = engine.calcMedianContrast(0.0);
+        }
+        m_report.psnr = engine.calcPSNR(0.0);
     }
-}
 
-// The driver's steps up to the colour models and contours of the regions
-// left by stage 1: the engine's state at the start of stage 2.
-void runToStage2(M_RSST& engine, S_CImageStorage& storage, CBinaryTree& tree) {
-    engine.convertInput2LUV(&storage);
-    engine.setSizeDependentParameters();
-    engine.m_pTree = &tree;
-    engine.m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
-    engine.m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
-    tree.allocateTree(engine.m_sWidth * engine.m_sHeight);
-    engine.rsst_initRSST(engine.m_pTree);
-    engine.merge_AvgColorAndSize(false, INITREGNUM);
-    engine.allocateLUVModels(static_cast<int>(engine.m_uiNumberOfRegions));
-    engine.extractLUVModels();
-    engine.allocateContours(static_cast<int>(engine.m_uiNumberOfRegions));
-    engine.extractContours();
-}
-
-// The driver's remaining steps: stage 2 and the release of per-image memory.
-void finishStage2(M_RSST& engine) {
-    engine.merge_ColorAndContour();
-    engine.deallocateLUVModels();
-    engine.deallocateContours();
-    engine.rsst_freeMemory();
-}
+private:
+    TuneReport& m_report;
+};
 
 }  // namespace
 
@@ -53,7 +41,7 @@ bool runTuning(const RgbImage& image, CBinaryTree& tree, TuneReport& report) {
         throw std::runtime_error("image larger than 32767 pixels on a side");
     }
     S_CImageStorage storage;
-    fillStorage(image, storage);
+    fillStorageFromRgb(storage, image.height, image.width, image.rgb.data());
     if (storage.getWidth() <= 4 || storage.getHeight() <= 4) {
         std::fprintf(stderr, "\nWARNING: %s", "\nInput image too small!");
         return false;
@@ -63,17 +51,8 @@ bool runTuning(const RgbImage& image, CBinaryTree& tree, TuneReport& report) {
     }
     // The engine is large (per-region statistics, tables); keep it off the stack.
     auto engine = std::make_unique<M_RSST>();
-    runToStage2(*engine, storage, tree);
-    report.processedWidth = engine->m_sWidth;
-    report.processedHeight = engine->m_sHeight;
-    report.stage2Regions = engine->m_uiNumberOfRegions;
-    engine->writeContours();
-    engine->writeColorShades();
-    if (engine->m_uiNumberOfLinks > 0) {
-        report.medianContrast = engine->calcMedianContrast(0.0);
-    }
-    report.psnr = engine->calcPSNR(0.0);
-    finishStage2(*engine);
+    Stage2Start observer(report);
+    engine->processFrame(storage, tree, &observer);
     report.optimalRegions3 = engine->findOptimalNumberOfReg3();
     report.optimalRegions4 = engine->findOptimalNumberOfReg4();
     return true;

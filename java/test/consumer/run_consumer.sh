@@ -81,6 +81,16 @@ grep -qx "foreground 1536 background 1536 undecided 0 left-top 1 right-bottom 2"
     fail "unexpected segmentation"
 [[ -z "$(ls -A "$work/extract")" ]] || fail "extracted library left behind"
 
+# On the module path the jar is the automatic module orvane.segment, and the
+# loader still finds its native library.
+modular="$(env -u LD_LIBRARY_PATH "$bin/java" -Djava.library.path="$work/no-libraries" \
+    -Dbptseg.library.tmpdir="$work/extract" --module-path "$jar" --add-modules orvane.segment \
+    -cp "$work/classes" Consumer)"
+grep -qx "foreground 1536 background 1536 undecided 0 left-top 1 right-bottom 2" <<<"$modular" ||
+    fail "unexpected segmentation on the module path: $modular"
+"$bin/java" --module-path "$jar" --describe-module orvane.segment | grep -q "^orvane.segment@$version " ||
+    fail "the jar is not the module orvane.segment@$version"
+
 # The tools jar finds the library jar through its Class-Path, in the repository layout.
 env -u LD_LIBRARY_PATH "$bin/java" -Djava.library.path="$work/no-libraries" \
     -Dbptseg.library.tmpdir="$work/extract" -Djava.awt.headless=true \

@@ -99,7 +99,8 @@ final class Options {
             overlay, repeat, Request.SEGMENT);
     }
 
-    private static String value(String program, String[] args, int i, String option)
+    /** The value after an option; shared with the batch command's parser. */
+    static String value(String program, String[] args, int i, String option)
         throws ToolException {
         if (i >= args.length) {
             throw usage(program, "option " + option + " needs a value");
@@ -107,7 +108,7 @@ final class Options {
         return args[i];
     }
 
-    private static int positive(String program, String text, String option) throws ToolException {
+    static int positive(String program, String text, String option) throws ToolException {
         try {
             int n = Integer.parseInt(text);
             if (n >= 1) {
@@ -120,7 +121,7 @@ final class Options {
             "option " + option + " needs a whole number of at least 1, not '" + text + "'");
     }
 
-    private static ToolException usage(String program, String message) {
+    static ToolException usage(String program, String message) {
         return new ToolException(message + " (try " + program + " --help)", ToolException.USAGE);
     }
 }

@@ -72,7 +72,8 @@ public final class SegmentImage {
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());
         }
-        OutputNames names = OutputNames.prepare(options.outDir, options.scribbles);
+        OutputNames names =
+            OutputNames.prepare(options.outDir, options.image, options.scribbles, options.overlay);
         new QueryLoop(photo, options.image, names, options, out).run(queries);
     }
 }

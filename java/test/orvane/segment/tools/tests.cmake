@@ -1,7 +1,9 @@
 # JUnit tests of orvane.segment.tools, paths relative to java/.
 list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
+    test/orvane/segment/tools/BatchCommandTest.java
     test/orvane/segment/tools/SegmentImageErrorTest.java
     test/orvane/segment/tools/SegmentImageJarTest.java
+    test/orvane/segment/tools/SegmentImageOutputTest.java
     test/orvane/segment/tools/SegmentImageSampleTest.java
     test/orvane/segment/tools/TestImages.java
     test/orvane/segment/tools/ToolRun.java

@@ -1,0 +1,176 @@
+package orvane.segment.tools;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.io.ImageFiles;
+import orvane.segment.io.RgbImage;
+
+/**
+ * One photo of a batch: its tree built or loaded once, then one query per scribble set, each
+ * mask written and scored. Every failure becomes a row of the summary; nothing escapes but an
+ * interruption.
+ */
+final class BatchJob {
+    private final BatchPlan plan;
+    private final BatchPlan.Photo photo;
+    private final BatchOutputs outputs;
+    private final MemoryBudget budget;
+    private final boolean redo;
+
+    BatchJob(BatchPlan plan, BatchPlan.Photo photo, BatchOutputs outputs, MemoryBudget budget,
+        boolean redo) {
+        this.plan = plan;
+        this.photo = photo;
+        this.outputs = outputs;
+        this.budget = budget;
+        this.redo = redo;
+    }
+
+    List<BatchRow> run() throws InterruptedException {
+        try {
+            if (!redo && complete()) {
+                return doneBefore();
+            }
+            return process();
+        } catch (IOException e) {
+            return List.of(BatchRow.failure(photo.name, "", e.getMessage()));
+        } catch (RuntimeException | OutOfMemoryError e) {
+            return List.of(BatchRow.failure(photo.name, "", describe(e)));
+        }
+    }
+
+    /** Every mask, and the tree file when trees are kept, exists from an earlier run. */
+    private boolean complete() {
+        for (int s = 0; s < plan.sets.size(); s++) {
+            if (photo.scribbles.get(s) == null || !Files.isRegularFile(outputs.mask(s, photo.name))) {
+                return false;
+            }
+        }
+        Path tree = outputs.tree(photo.name);
+        return tree == null || Files.isRegularFile(tree);
+    }
+
+    /** Rows for outputs an earlier run left, scored again when there is a truth. */
+    private List<BatchRow> doneBefore() throws IOException {
+        RgbImage image = ImageFiles.readRgb(photo.image);
+        int w = image.width();
+        int h = image.height();
+        int[] truth = photo.truth == null ? null : BatchFiles.grey(photo.truth, w, h);
+        List<BatchRow> rows = new ArrayList<>();
+        for (int s = 0; s < plan.sets.size(); s++) {
+            byte[] mask = BatchFiles.maskCodes(BatchFiles.grey(outputs.mask(s, photo.name), w, h));
+            MaskScore score = truth == null ? null : MaskScore.of(mask, truth);
+            rows.add(new BatchRow(photo.name, plan.sets.get(s), w, h, "", Double.NaN, Double.NaN,
+                foregroundShare(mask), score == null ? Double.NaN : score.iou,
+                score == null ? Double.NaN : score.error, "done", "outputs of an earlier run"));
+        }
+        return rows;
+    }
+
+    private List<BatchRow> process() throws IOException, InterruptedException {
+        RgbImage image = ImageFiles.readRgb(photo.image);
+        int w = image.width();
+        int h = image.height();
+        byte[] rgb = image.rgb();
+        // Every input is read before the long build, so that a bad file costs no build.
+        List<byte[]> scribbles = new ArrayList<>();
+        List<String> problems = new ArrayList<>();
+        for (int s = 0; s < plan.sets.size(); s++) {
+            Path file = photo.scribbles.get(s);
+            byte[] codes = null;
+            String problem = null;
+            if (file == null) {
+                problem = "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
+            } else {
+                try {
+                    codes = BatchFiles.scribbles(file, w, h);
+                } catch (IOException e) {
+                    problem = e.getMessage();
+                }
+            }
+            scribbles.add(codes);
+            problems.add(problem);
+        }
+        int[] truth = null;
+        if (photo.truth != null) {
+            truth = BatchFiles.grey(photo.truth, w, h);
+        }
+        List<BatchRow> rows = new ArrayList<>();
+        Path treeFile = outputs.tree(photo.name);
+        boolean load = treeFile != null && Files.isRegularFile(treeFile);
+        long pixels = (long) w * h;
+        MemoryBudget.Grant grant = budget.take(MemoryBudget.estimate(pixels, !load));
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            long start = System.nanoTime();
+            String tree = "built";
+            String note = "";
+            if (load) {
+                try {
+                    segmenter.initFromTree(rgb, w, h, treeFile);
+                    tree = "loaded";
+                } catch (IOException | IllegalArgumentException e) {
+                    note = "tree file refused (" + e.getMessage() + "), built again";
+                    tree = "rebuilt";
+                    grant.close();
+                    grant = budget.take(MemoryBudget.estimate(pixels, true));
+                    start = System.nanoTime();
+                }
+            }
+            if (!tree.equals("loaded")) {
+                segmenter.init(rgb, w, h);
+            }
+            double initMs = (System.nanoTime() - start) / 1e6;
+            if (treeFile != null && !tree.equals("loaded")) {
+                segmenter.saveTree(treeFile);
+            }
+            for (int s = 0; s < plan.sets.size(); s++) {
+                if (problems.get(s) != null) {
+                    rows.add(BatchRow.failure(photo.name, plan.sets.get(s), problems.get(s)));
+                    continue;
+                }
+                rows.add(query(segmenter, s, scribbles.get(s), truth, w, h, tree, initMs, note));
+            }
+        } finally {
+            grant.close();
+        }
+        return rows;
+    }
+
+    private BatchRow query(BptSegmenter segmenter, int set, byte[] scribbles, int[] truth, int w,
+        int h, String tree, double initMs, String note) {
+        String name = plan.sets.get(set);
+        try {
+            byte[] mask = new byte[w * h];
+            long start = System.nanoTime();
+            segmenter.segment(scribbles, mask);
+            double segmentMs = (System.nanoTime() - start) / 1e6;
+            BatchFiles.writeMask(outputs.mask(set, photo.name), mask, w, h);
+            MaskScore score = truth == null ? null : MaskScore.of(mask, truth);
+            return new BatchRow(photo.name, name, w, h, tree, initMs, segmentMs,
+                foregroundShare(mask), score == null ? Double.NaN : score.iou,
+                score == null ? Double.NaN : score.error, "ok", note);
+        } catch (IOException e) {
+            return BatchRow.failure(photo.name, name, e.getMessage());
+        } catch (RuntimeException e) {
+            return BatchRow.failure(photo.name, name, describe(e));
+        }
+    }
+
+    static double foregroundShare(byte[] mask) {
+        long fg = 0;
+        for (byte b : mask) {
+            fg += b == ByteMaps.FOREGROUND ? 1 : 0;
+        }
+        return mask.length == 0 ? 0 : (double) fg / mask.length;
+    }
+
+    private static String describe(Throwable e) {
+        String message = e.getMessage();
+        return e.getClass().getSimpleName() + (message == null ? "" : ": " + message);
+    }
+}

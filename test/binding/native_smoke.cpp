@@ -1,0 +1,275 @@
+// bptseg-native-smoke LIBRARY VERSION: loads a shipped libbptseg.so with
+// dlopen, as the JVM would, and drives its JNI entry points through a
+// stand-in JNI function table: the version entry, init and segment on a small
+// two-colour image, a query that fails inside the library (so a C++ exception
+// is thrown and caught within the library's own, statically linked runtime)
+// and finish. Built for every platform the jar carries and run under
+// emulation where needed, so that the shipped file itself, not only the code
+// it is built from, is known to work there. Exits 1 on the first failure.
+#include <dlfcn.h>
+#include <jni.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the stand-in virtual machine holds: one Java object with its peer
+// field, byte arrays and strings behind opaque handles, and the pending
+// exception.
+struct FakeArray {
+    std::vector<jbyte> bytes;
+};
+
+struct FakeJvm {
+    jlong peer = 0;
+    bool pending = false;
+    std::string thrownClass;
+    std::string thrownMessage;
+    std::string lastFoundClass;
+    std::vector<std::unique_ptr<FakeArray>> arrays;
+    std::vector<std::unique_ptr<std::string>> strings;
+};
+
+FakeJvm g_jvm;
+
+jclass fakeClass() {
+    return reinterpret_cast<jclass>(0x10);
+}
+jobject fakeObject() {
+    return reinterpret_cast<jobject>(0x30);
+}
+FakeArray& arrayOf(jarray a) {
+    return *reinterpret_cast<FakeArray*>(a);
+}
+jbyteArray newArray(std::vector<jbyte> bytes) {
+    g_jvm.arrays.push_back(std::make_unique<FakeArray>(FakeArray{std::move(bytes)}));
+    return reinterpret_cast<jbyteArray>(g_jvm.arrays.back().get());
+}
+
+[[noreturn]] void unimplemented() {
+    std::fprintf(stderr, "native smoke: the library called a JNI function the stand-in lacks\n");
+    std::abort();
+}
+
+jclass JNICALL getObjectClass(JNIEnv*, jobject) {
+    return fakeClass();
+}
+jclass JNICALL findClass(JNIEnv*, const char* name) {
+    g_jvm.lastFoundClass = name;
+    return fakeClass();
+}
+jfieldID JNICALL getFieldID(JNIEnv*, jclass, const char* name, const char* sig) {
+    if (std::strcmp(name, "peer") == 0 && std::strcmp(sig, "J") == 0) {
+        return reinterpret_cast<jfieldID>(0x20);
+    }
+    g_jvm.pending = true;  // NoSuchFieldError
+    return nullptr;
+}
+jlong JNICALL getLongField(JNIEnv*, jobject, jfieldID) {
+    return g_jvm.peer;
+}
+void JNICALL setLongField(JNIEnv*, jobject, jfieldID, jlong value) {
+    g_jvm.peer = value;
+}
+jint JNICALL throwNew(JNIEnv*, jclass, const char* message) {
+    g_jvm.pending = true;
+    g_jvm.thrownClass = g_jvm.lastFoundClass;
+    g_jvm.thrownMessage = message;
+    return 0;
+}
+jboolean JNICALL exceptionCheck(JNIEnv*) {
+    return g_jvm.pending ? JNI_TRUE : JNI_FALSE;
+}
+void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
+jobject JNICALL newGlobalRef(JNIEnv*, jobject obj) {
+    return obj;
+}
+void JNICALL deleteGlobalRef(JNIEnv*, jobject) {}
+jsize JNICALL getArrayLength(JNIEnv*, jarray a) {
+    return static_cast<jsize>(arrayOf(a).bytes.size());
+}
+void* JNICALL getCritical(JNIEnv*, jarray a, jboolean* isCopy) {
+    if (isCopy != nullptr) {
+        *isCopy = JNI_FALSE;
+    }
+    return arrayOf(a).bytes.data();
+}
+void JNICALL releaseCritical(JNIEnv*, jarray, void*, jint) {}
+jbyte* JNICALL getBytes(JNIEnv*, jbyteArray a, jboolean* isCopy) {
+    return static_cast<jbyte*>(getCritical(nullptr, a, isCopy));
+}
+void JNICALL releaseBytes(JNIEnv*, jbyteArray, jbyte*, jint) {}
+void JNICALL getRegion(JNIEnv*, jbyteArray a, jsize start, jsize length, jbyte* out) {
+    std::memcpy(out, arrayOf(a).bytes.data() + start, static_cast<std::size_t>(length));
+}
+void JNICALL setRegion(JNIEnv*, jbyteArray a, jsize start, jsize length, const jbyte* in) {
+    std::memcpy(arrayOf(a).bytes.data() + start, in, static_cast<std::size_t>(length));
+}
+jbyteArray JNICALL newByteArray(JNIEnv*, jsize length) {
+    return newArray(std::vector<jbyte>(static_cast<std::size_t>(length)));
+}
+jstring JNICALL newStringUTF(JNIEnv*, const char* text) {
+    g_jvm.strings.push_back(std::make_unique<std::string>(text));
+    return reinterpret_cast<jstring>(g_jvm.strings.back().get());
+}
+
+JNINativeInterface_ g_functions;
+JNIEnv_ g_env;
+JNIInvokeInterface_ g_invoke;
+JavaVM_ g_vm;
+
+jint JNICALL getEnv(JavaVM*, void** env, jint) {
+    *env = &g_env;
+    return JNI_OK;
+}
+
+void fillTables() {
+    void** slots = reinterpret_cast<void**>(&g_functions);
+    for (std::size_t i = 0; i < sizeof g_functions / sizeof(void*); ++i) {
+        slots[i] = reinterpret_cast<void*>(&unimplemented);
+    }
+    g_functions.GetObjectClass = getObjectClass;
+    g_functions.FindClass = findClass;
+    g_functions.GetFieldID = getFieldID;
+    g_functions.GetLongField = getLongField;
+    g_functions.SetLongField = setLongField;
+    g_functions.ThrowNew = throwNew;
+    g_functions.ExceptionCheck = exceptionCheck;
+    g_functions.DeleteLocalRef = deleteLocalRef;
+    g_functions.NewGlobalRef = newGlobalRef;
+    g_functions.DeleteGlobalRef = deleteGlobalRef;
+    g_functions.GetArrayLength = getArrayLength;
+    g_functions.GetPrimitiveArrayCritical = getCritical;
+    g_functions.ReleasePrimitiveArrayCritical = releaseCritical;
+    g_functions.GetByteArrayElements = getBytes;
+    g_functions.ReleaseByteArrayElements = releaseBytes;
+    g_functions.GetByteArrayRegion = getRegion;
+    g_functions.SetByteArrayRegion = setRegion;
+    g_functions.NewByteArray = newByteArray;
+    g_functions.NewStringUTF = newStringUTF;
+    g_env.functions = &g_functions;
+    void** invokeSlots = reinterpret_cast<void**>(&g_invoke);
+    for (std::size_t i = 0; i < sizeof g_invoke / sizeof(void*); ++i) {
+        invokeSlots[i] = reinterpret_cast<void*>(&unimplemented);
+    }
+    g_invoke.GetEnv = getEnv;
+    g_vm.functions = &g_invoke;
+}
+
+bool check(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    return ok;
+}
+
+template <class F>
+F entry(void* library, const char* name) {
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "native smoke: the library does not export %s\n", name);
+        std::exit(1);
+    }
+    return reinterpret_cast<F>(symbol);
+}
+
+using InitFn = void (*)(JNIEnv*, jobject, jbyteArray, jint, jint);
+using SegmentFn = void (*)(JNIEnv*, jobject, jbyteArray, jbyteArray);
+using FinishFn = jboolean (*)(JNIEnv*, jobject);
+using VersionFn = jstring (*)(JNIEnv*, jclass);
+using OnLoadFn = jint (*)(JavaVM*, void*);
+
+// Left half dark red, right half light blue; a foreground stroke down the
+// left half and a background stroke down the right one.
+void twoHalves(int width, int height, std::vector<jbyte>& rgb, std::vector<jbyte>& scribbles) {
+    rgb.assign(3 * static_cast<std::size_t>(width) * height, 0);
+    scribbles.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            const bool left = x < width / 2;
+            rgb[3 * p] = static_cast<jbyte>(left ? 150 : 40);
+            rgb[3 * p + 1] = static_cast<jbyte>(left ? 20 : 120);
+            rgb[3 * p + 2] = static_cast<jbyte>(left ? 30 : 220);
+        }
+        scribbles[static_cast<std::size_t>(y) * width + 8] = 1;
+        scribbles[static_cast<std::size_t>(y) * width + width - 8] = 2;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bptseg-native-smoke LIBRARY VERSION\n");
+        return 2;
+    }
+    fillTables();
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "native smoke: %s\n", dlerror());
+        return 1;
+    }
+    JNIEnv* env = &g_env;
+    bool ok = true;
+    if (void* onLoad = dlsym(library, "JNI_OnLoad")) {
+        ok &= check(reinterpret_cast<OnLoadFn>(onLoad)(&g_vm, nullptr) >= JNI_VERSION_1_8,
+                    "JNI_OnLoad accepts the virtual machine");
+    }
+    const auto version =
+        entry<VersionFn>(library, "Java_orvane_segment_algorithm_NativeLoader_libraryVersion");
+    const std::string reported = *reinterpret_cast<std::string*>(version(env, fakeClass()));
+    ok &= check(reported == argv[2], "version " + reported + ", expected " + argv[2]);
+
+    const auto init = entry<InitFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_init");
+    const auto segment =
+        entry<SegmentFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_segment");
+    const auto finish =
+        entry<FinishFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_finish");
+
+    const int w = 64, h = 48;
+    std::vector<jbyte> rgb, scribbles;
+    twoHalves(w, h, rgb, scribbles);
+    init(env, fakeObject(), newArray(rgb), w, h);
+    ok &= check(!g_jvm.pending && g_jvm.peer != 0, "init builds a hierarchy");
+    jbyteArray mask = newArray(std::vector<jbyte>(static_cast<std::size_t>(w) * h, 77));
+    segment(env, fakeObject(), newArray(scribbles), mask);
+    int right = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            right +=
+                arrayOf(mask).bytes[static_cast<std::size_t>(y) * w + x] == (x < w / 2 ? 1 : 2);
+        }
+    }
+    ok &= check(!g_jvm.pending && right == w * h, "segment: " + std::to_string(right) + " of " +
+                                                      std::to_string(w * h) +
+                                                      " pixels on their stroke's side");
+
+    // A chess-board of scribbles makes every pixel a zone of its own, far more
+    // than the zone table holds: the library raises, the binding catches.
+    const int n = 160;
+    std::vector<jbyte> board(static_cast<std::size_t>(n) * n);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            board[static_cast<std::size_t>(y) * n + x] = static_cast<jbyte>((x + y) % 2 ? 1 : 2);
+        }
+    }
+    std::vector<jbyte> bigRgb, unused;
+    twoHalves(n, n, bigRgb, unused);
+    init(env, fakeObject(), newArray(bigRgb), n, n);
+    segment(env, fakeObject(), newArray(board),
+            newArray(std::vector<jbyte>(static_cast<std::size_t>(n) * n)));
+    ok &= check(g_jvm.pending && g_jvm.thrownClass == "java/lang/RuntimeException" &&
+                    g_jvm.thrownMessage == "neighbourhoods_ExtractReg -> TOO MANY REGIONS!" &&
+                    g_jvm.peer == 0,
+                "a failing query raises " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage);
+    g_jvm.pending = false;
+
+    init(env, fakeObject(), newArray(rgb), w, h);
+    ok &= check(finish(env, fakeObject()) == JNI_TRUE && g_jvm.peer == 0 && !g_jvm.pending,
+                "finish frees the hierarchy");
+    return ok ? 0 : 1;
+}
