@@ -50,6 +50,7 @@ private:
     const CBinaryTree& m_tree;
     int m_iLeaves;
     std::unique_ptr<signed char[]> m_pLabels;    // internal node i at i - leaves
+    std::unique_ptr<int[]> m_pParents;           // the same
     std::unique_ptr<unsigned short[]> m_pZones;  // the same
 };
 
