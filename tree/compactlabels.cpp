@@ -65,11 +65,36 @@ int CompactLabels::propagateFromListedLeaves() {
     const STreeNode* nodes = m_tree.m_pNodes;
     const int* parents = m_pParents.get() - m_iLeaves;
     const signed char* labels = m_pLabels.get() - m_iLeaves;
-    int written = 0;
+    // The foreground walks only ever turn unlabelled nodes into 1 and stop at
+    // a node that holds 1, so their outcome does not depend on their order:
+    // every ancestor of a foreground leaf ends at 1, and each such node is
+    // written exactly once. They run on the pool, each node claimed by an
+    // atomic exchange (the walk that turns it from -1 writes it, counts it
+    // and goes on; a walk that finds it already 1 stops, as the walk that set
+    // it carries on above). The background walks, whose writes depend on
+    // their order, then run in list order as before.
     const int* fg = m_tree.m_piFgLeaves;
-    for (int i = 0; i < m_tree.m_iNumberOfFgLeaves; ++i) {
-        prefetchAhead(nodes, parents, labels, fg, m_tree.m_iNumberOfFgLeaves, i);
-        walkUp(fg[i], 1, written);
+    const int fgCount = m_tree.m_iNumberOfFgLeaves;
+    signed char* shared = m_pLabels.get() - m_iLeaves;
+    int perWorker[kPoolMaxThreads] = {};
+    parallelForRange(
+        static_cast<std::size_t>(fgCount), 4096,
+        [&](int worker, std::size_t begin, std::size_t end) {
+            int count = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                prefetchAhead(nodes, parents, labels, fg, fgCount, static_cast<int>(i));
+                int p = nodes[fg[i]].m_iParent;
+                while (p >= 0 && __atomic_exchange_n(&shared[p], static_cast<signed char>(1),
+                                                     __ATOMIC_RELAXED) != 1) {
+                    ++count;
+                    p = parents[p];
+                }
+            }
+            perWorker[worker] += count;
+        });
+    int written = 0;
+    for (const int count : perWorker) {
+        written += count;
     }
     const int* bg = m_tree.m_piBgLeaves;
     for (int i = 0; i < m_tree.m_iNumberOfBgLeaves; ++i) {
