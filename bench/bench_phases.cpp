@@ -4,6 +4,7 @@
 //
 //   bptseg-bench [--out DIR] [--repeat N] [--sizes 0.25,1,4,12] [--threads 1,2,4,8]
 //                [--grabcut DIR] [--grabcut-sweep N] [--queries N] [--cases DIR]
+//                [--only NAME]   (only the photographs whose name contains NAME)
 //
 // The phases are timed for every thread count of --threads (the photographs
 // of the size sweep; the other evaluation photographs only at the default
@@ -57,6 +58,7 @@ struct Options {
     int grabcutSweep = 2;  // grabcut images that also get the size sweep
     std::string cases;     // where to write the measured images for the Java side
     bool phases = true;    // false: init and the queries only, not the engine's phases
+    std::string only;      // measure only the photographs whose name contains this
 };
 
 struct Sample {
@@ -234,6 +236,8 @@ Options parse(int argc, char** argv) {
             o.phases = false;
         else if (a == "--cases")
             o.cases = v, ++i;
+        else if (a == "--only")
+            o.only = v, ++i;
         else {
             std::fprintf(stderr, "bptseg-bench: unknown option %s\n", a.c_str());
             std::exit(2);
@@ -441,13 +445,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%-24s %5dx%-5d init %8.1f ms  segment %7.2f ms\n", r.image.c_str(),
                      r.width, r.height, r.initMs, r.segmentMs);
     };
+    const auto skipped = [&](const Sample& s) {
+        return !opt.only.empty() && s.name.find(opt.only) == std::string::npos;
+    };
     for (const Sample& s : sweep) {
+        if (skipped(s))
+            continue;
         run(s, true);
         for (double mp : opt.sizes)
             run(resized(s, mp), true);
     }
-    for (const Sample& s : native)
-        run(s, false);
+    for (const Sample& s : native) {
+        if (!skipped(s))
+            run(s, false);
+    }
 
     fs::create_directories(opt.out);
     writeCsv(opt.out + "/bench.csv", rows);

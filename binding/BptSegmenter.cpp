@@ -52,6 +52,14 @@ void BptSegmenter::init(int width, int height, const unsigned char* rgb) {
     m_impl->init(width, height, rgb);
 }
 
+void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
+    m_impl->load(width, height, rgb);
+}
+
+void BptSegmenter::build() {
+    m_impl->build();
+}
+
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
     m_impl->update(scribbles, mask);
 }
@@ -95,9 +103,18 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
+    load(width, height, rgb);
+    build();
+}
+
+void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     realloc(width, height);
     // Rows first, then the row length; the segmentation object keeps its own copy.
-    seg->pre_segment(height, width, rgb);
+    seg->storeRgbImage(height, width, rgb);
+}
+
+void BptSegmenter::Impl::build() {
+    seg->buildStored(height, width);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

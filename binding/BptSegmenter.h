@@ -21,6 +21,10 @@ public:
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
     void init(int width, int height, const unsigned char* rgb);
+    // init in two halves: load keeps its own copy of the photo, so that the
+    // caller may release rgb before build makes the hierarchy.
+    void load(int width, int height, const unsigned char* rgb);
+    void build();
     // scribbles and mask: width * height bytes of the latest init; they may be
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed

@@ -23,6 +23,8 @@ public:
 
     void realloc(int width, int height);
     void init(int width, int height, const unsigned char* rgb);
+    void load(int width, int height, const unsigned char* rgb);
+    void build();
     void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
                       std::size_t size);
     void update(const unsigned char* scribbles, unsigned char* mask);

@@ -170,20 +170,18 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
     // Reusing a Java object for a new image must not leak the old hierarchy.
     JniPeer<BptSegmenter>::del(env, obj, field);
     JniRunGuarded<BptSegmenter>(env, obj, field, [&] {
-        // The build takes long; the image is pinned only for one copy, so the
-        // JVM's collector is not held up meanwhile.
-        const std::size_t bytes = std::size_t{3} * width * height;
-        std::unique_ptr<unsigned char[]> rgb(new unsigned char[bytes]);
+        // The build takes long; the image is pinned only while the segmenter
+        // stores its own copy, so the JVM's collector is not held up meanwhile.
+        auto* segmenter = new BptSegmenter();
+        JniPeer<BptSegmenter>::set(env, obj, field, segmenter);
         {
             JniPinnedBytes pixels(env, image, JNI_ABORT);
             if (pixels.data() == nullptr) {
-                return;  // OutOfMemoryError pending; no native object exists
+                return;  // OutOfMemoryError pending; the object holds no hierarchy
             }
-            std::memcpy(rgb.get(), pixels.data(), bytes);
+            segmenter->load(width, height, pixels.data());
         }
-        auto* segmenter = new BptSegmenter();
-        JniPeer<BptSegmenter>::set(env, obj, field, segmenter);
-        segmenter->init(width, height, rgb.get());
+        segmenter->build();
     });
 }
 

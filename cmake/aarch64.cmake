@@ -43,6 +43,7 @@ ExternalProject_Add(bptseg_aarch64
         -DBPTSEG_BUILD_BENCH=OFF
         -DBPTSEG_BUILD_JAR=OFF
         -DBPTSEG_SANITIZE=OFF
+        -DBPTSEG_WERROR=${BPTSEG_WERROR}
         -DBPTSEG_BUILD_CROSS_CHECKS=${BPTSEG_BUILD_TESTS}
         -DBPTSEG_JNI_INCLUDE_DIRS=${_bptseg_jni_dirs}
     INSTALL_COMMAND ""
@@ -57,6 +58,12 @@ find_program(BPTSEG_AARCH64_NM aarch64-linux-gnu-nm REQUIRED)
 find_program(BPTSEG_AARCH64_OBJDUMP aarch64-linux-gnu-objdump REQUIRED)
 bptseg_add_native_checks(linux-aarch64 ${BPTSEG_AARCH64_LIBRARY}
     ${BPTSEG_AARCH64_NM} ${BPTSEG_AARCH64_OBJDUMP})
+
+# aarch64 compilers fuse multiplies and adds unless told not to, which changes
+# the rounding of the costs; the library must hold no fused instruction.
+add_test(NAME binding_no_fused_multiply_add_linux-aarch64
+    COMMAND bash -c "! \"$0\" -d \"$1\" | grep -E '\\sf(n)?m(add|sub)\\s'"
+        ${BPTSEG_AARCH64_OBJDUMP} ${BPTSEG_AARCH64_LIBRARY})
 
 find_program(BPTSEG_QEMU_AARCH64 qemu-aarch64)
 if(NOT BPTSEG_QEMU_AARCH64)

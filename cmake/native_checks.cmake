@@ -1,6 +1,12 @@
 # bptseg_add_native_checks(<platform> <library> <nm> <objdump>): CTest tests
 # that a shipped native library exports only the JNI entry points (the native
-# methods and the load hook) and the node-update counter and needs nothing at run time but glibc.
+# methods and the load hook) and the node-update counter, and needs nothing at
+# run time but glibc, at most of version BPTSEG_GLIBC_BASELINE.
+
+# The oldest glibc the shipped libraries load on (README, Platforms): the
+# newest symbol version they may need.
+set(BPTSEG_GLIBC_BASELINE 2.35)
+
 function(bptseg_add_native_checks platform library nm objdump)
     add_test(NAME binding_exported_symbols_${platform}
         COMMAND ${PROJECT_SOURCE_DIR}/binding/check_exports.sh ${nm} ${library}
@@ -12,5 +18,6 @@ function(bptseg_add_native_checks platform library nm objdump)
             JNI_OnLoad
             glob_NumberOfNodeUpdated)
     add_test(NAME binding_runtime_dependencies_${platform}
-        COMMAND ${PROJECT_SOURCE_DIR}/binding/check_runtime_deps.sh ${objdump} ${library})
+        COMMAND ${PROJECT_SOURCE_DIR}/binding/check_runtime_deps.sh ${objdump} ${library}
+            ${BPTSEG_GLIBC_BASELINE})
 endfunction()

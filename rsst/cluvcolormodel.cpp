@@ -30,19 +30,12 @@ void appendCopy(SLUVColor*& first, SLUVColor*& last, const SLUVColor& source) {
     last = node;
 }
 
-double distance(const SLUVColor& a, const SLUVColor& b) {
-    const double dl = a.m_dL - b.m_dL;
-    const double du = a.m_dU - b.m_dU;
-    const double dv = a.m_dV - b.m_dV;
-    return std::sqrt(dl * dl + du * du + dv * dv);
-}
-
 // Two components closer than this count as one colour cluster.
 constexpr double kNearDistance = 15.0;
 // A component whose cluster holds more than this share of the pixels is dominant.
 constexpr double kDominantShare = 0.2;
 // Distance at which two colours count as entirely dissimilar.
-constexpr double kDissimilarDistance = -267.0;
+constexpr double kDissimilarDistance = 267.0;
 
 }  // namespace
 
@@ -73,7 +66,7 @@ void CLUVColorModel::updateDominantColors() {
         for (const SLUVColor* a = m_pFirstColor; a != nullptr; a = a->m_pNext) {
             std::uint64_t near = 0;
             for (const SLUVColor* b = m_pFirstColor; b != nullptr; b = b->m_pNext) {
-                if (distance(*a, *b) < kNearDistance) {
+                if (colourDistance(*a, *b) < kNearDistance) {
                     near += b->m_ulNumberOfPixels;
                 }
             }
@@ -92,8 +85,7 @@ void CLUVColorModel::updateDominantColors() {
     double similarity = 0.0;
     for (const SLUVColor* a = m_pFirstDominant; a != nullptr; a = a->m_pNext) {
         for (const SLUVColor* b = m_pFirstDominant; b != nullptr; b = b->m_pNext) {
-            similarity +=
-                (distance(*a, *b) / kDissimilarDistance + 1.0) * (a->m_dWeight * b->m_dWeight);
+            similarity += colourSimilarity(colourDistance(*a, *b)) * (a->m_dWeight * b->m_dWeight);
         }
     }
     m_dSelfSimilarity = similarity;
@@ -108,4 +100,17 @@ void CLUVColorModel::updateDominantColors() {
         pixelSum += pixels;
     }
     m_dMeanChroma = chromaSum / pixelSum;
+}
+
+double colourDistance(const SLUVColor& a, const SLUVColor& b) {
+    const double dl = a.m_dL - b.m_dL;
+    const double du = a.m_dU - b.m_dU;
+    const double dv = a.m_dV - b.m_dV;
+    return std::sqrt(dl * dl + du * du + dv * dv);
+}
+
+// Written as a division by the negated distance, as the costs were tuned:
+// the rounding of every similarity is part of the merge order.
+double colourSimilarity(double distance) {
+    return distance / -kDissimilarDistance + 1.0;
 }

@@ -39,4 +39,10 @@ public:
     double m_dMeanChroma = 0.0;
 };
 
+// Euclidean distance of two components' colours in L*u*v*.
+double colourDistance(const SLUVColor& a, const SLUVColor& b);
+// Similarity of two colours at `distance`: 1 for the same colour, falling
+// linearly to 0 at 267 (and below 0 beyond).
+double colourSimilarity(double distance);
+
 #endif

@@ -102,7 +102,7 @@ void M_RSST::phaseGraph(CBinaryTree& tree) {
     m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
     m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
     tree.allocateTree(m_sWidth * m_sHeight);
-    rsst_initRSST(m_pTree);
+    rsst_initGraph(m_pTree);
 }
 
 void M_RSST::phaseStage1() {

@@ -126,6 +126,7 @@ public:
 
     // Initial region graph (m_rsst_init.cpp).
     void rsst_initRSST(CBinaryTree* tree);
+    void rsst_initGraph(CBinaryTree* tree);
     void rsst_initRSST();
     void rsst_initRegionsArray(CBinaryTree* tree);
     void rsst_initRegionsArray();

@@ -74,11 +74,17 @@ void fillRegions(M_RSST& engine, CBinaryTree* tree) {
 }  // namespace
 
 void M_RSST::rsst_initRSST(CBinaryTree* tree) {
+    rsst_initGraph(tree);
+    m_contourMap.allocateArray(m_sWidth, m_sHeight);
+}
+
+// The build's graph: everything of rsst_initRSST but the contour map, which
+// only the diagnostic writer reads; the tools that call it allocate it.
+void M_RSST::rsst_initGraph(CBinaryTree* tree) {
     rsst_initRegionsArray(tree);
     rsst_initLinks();
     rsst_initPL();
     m_regionMap.allocateArray(m_sWidth, m_sHeight);
-    m_contourMap.allocateArray(m_sWidth, m_sHeight);
 }
 
 void M_RSST::rsst_initRSST() {

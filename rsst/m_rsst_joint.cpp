@@ -74,9 +74,5 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
     }
     model.updateDominantColors();
 
-    const double nS = survivor->m_uiSize;
-    const double nA = absorbed->m_uiSize;
-    survivor->m_dL = (nS * survivor->m_dL + nA * absorbed->m_dL) / (nS + nA);
-    survivor->m_dU = (nS * survivor->m_dU + nA * absorbed->m_dU) / (nS + nA);
-    survivor->m_dV = (nS * survivor->m_dV + nA * absorbed->m_dV) / (nS + nA);
+    jointProperties_ColorMean(absorbed, survivor);
 }

@@ -19,20 +19,13 @@ double maxOf(double a, double b) {
     return a > b ? a : b;
 }
 
-double colourDistance(const SLUVColor& a, const SLUVColor& b) {
-    const double dl = a.m_dL - b.m_dL;
-    const double du = a.m_dU - b.m_dU;
-    const double dv = a.m_dV - b.m_dV;
-    return std::sqrt(dl * dl + du * du + dv * dv);
-}
-
 // Squared-distance-like dissimilarity of two colour models: their
 // self-similarities minus twice their cross-similarity.
 double modelDistance(const CLUVColorModel& a, const CLUVColorModel& b) {
     double cross = 0.0;
     for (const SLUVColor* ca = a.m_pFirstDominant; ca != nullptr; ca = ca->m_pNext) {
         for (const SLUVColor* cb = b.m_pFirstDominant; cb != nullptr; cb = cb->m_pNext) {
-            cross += (colourDistance(*ca, *cb) / -267.0 + 1.0) * (ca->m_dWeight * cb->m_dWeight);
+            cross += colourSimilarity(colourDistance(*ca, *cb)) * (ca->m_dWeight * cb->m_dWeight);
         }
     }
     return (a.m_dSelfSimilarity + b.m_dSelfSimilarity) + (-2.0 * cross);

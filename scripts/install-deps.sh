@@ -14,6 +14,8 @@ case "${1:-}" in
     --bench) packages+=(linux-perf) ;;
     # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
     --fuzz) packages+=(clang libclang-rt-dev) ;;
+    # The format check of CI compares against clang-format 14's output.
+    --format) packages+=(clang-format-14) ;;
     # A headless JDK cannot open windows; the desktop tool needs the full runtime.
     --gui)
         java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"

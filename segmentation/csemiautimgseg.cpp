@@ -63,7 +63,15 @@ void CSemiAutImgSeg::storeImage(int rowCount, int columnCount, unsigned char** r
 
 void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
                                  RsstObserver* observer) {
+    storeRgbImage(rowCount, columnCount, rgb);
+    buildStored(rowCount, columnCount, observer);
+}
+
+void CSemiAutImgSeg::storeRgbImage(int rowCount, int columnCount, const unsigned char* rgb) {
     fillStorageFromRgb(m_image, rowCount, columnCount, rgb);
+}
+
+void CSemiAutImgSeg::buildStored(int rowCount, int columnCount, RsstObserver* observer) {
     m_engine.processFrame(m_image, m_tree, observer);
     prepareQueries(rowCount, columnCount);
 }

@@ -66,6 +66,11 @@ public:
     // build (see RsstObserver).
     void pre_segment(int rowCount, int columnCount, const unsigned char* rgb,
                      RsstObserver* observer = nullptr);
+    // The two halves of that pre_segment, for a caller that must release the
+    // photo's bytes before the long build: the bytes into the storage (its
+    // only copy), then the tree built on the stored image.
+    void storeRgbImage(int rowCount, int columnCount, const unsigned char* rgb);
+    void buildStored(int rowCount, int columnCount, RsstObserver* observer = nullptr);
 
     // Saved trees (csemiautimgseg_treefile.cpp). saveTree gives the file of
     // the tree pre_segment built; pre_segment_saved is pre_segment with the

@@ -162,23 +162,66 @@ int decodeChild(std::uint32_t node, bool inner, std::uint64_t code, const TreeFi
     return static_cast<int>(child);
 }
 
-void adopt(STreeNode* nodes, int parent, int child) {
-    if (nodes[child].m_iParent != -1) {
-        refuse("uses node %d twice: it is a child of inner node %d and of inner node %d", child,
-               nodes[child].m_iParent, parent);
+// One bit per node: whether an inner node has named it as a child so far. A
+// bitmap rather than the records' parent fields, because the children of the
+// inner nodes lie all over the node array and the bitmap (a bit per node)
+// stays in cache where the records (28 bytes each) do not: the checks then
+// cost little beside reading the file.
+class ChildMarks {
+public:
+    explicit ChildMarks(std::uint32_t nodes) : m_bits((nodes + 63) / 64, 0) {}
+
+    // False when the node was named before.
+    bool mark(int node) {
+        std::uint64_t& word = m_bits[static_cast<std::size_t>(node) >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (node & 63);
+        const bool fresh = (word & bit) == 0;
+        word |= bit;
+        return fresh;
     }
-    nodes[child].m_iParent = parent;
+    bool marked(int node) const {
+        return (m_bits[static_cast<std::size_t>(node) >> 6] >> (node & 63)) & 1;
+    }
+
+private:
+    std::vector<std::uint64_t> m_bits;
+};
+
+// The inner node before `parent` that names `child`, for the message.
+int firstParentOf(const STreeNode* nodes, int leaves, int parent, int child) {
+    for (int i = leaves; i < parent; ++i) {
+        if (nodes[i].m_iLeftChild == child || nodes[i].m_iRightChild == child) {
+            return i;
+        }
+    }
+    return -1;
 }
 
-void checkSingleRoot(const CBinaryTree& tree) {
-    const int last = tree.m_iNumberOfNodes - 1;
+void adopt(const STreeNode* nodes, int leaves, ChildMarks& marks, int parent, int child) {
+    if (!marks.mark(child)) {
+        refuse("uses node %d twice: it is a child of inner node %d and of inner node %d", child,
+               firstParentOf(nodes, leaves, parent, child), parent);
+    }
+}
+
+void checkSingleRoot(const ChildMarks& marks, int nodes) {
+    const int last = nodes - 1;
     for (int i = 0; i < last; ++i) {
-        if (tree.m_pNodes[i].m_iParent == -1) {
+        if (!marks.marked(i)) {
             refuse(
                 "has a second root: node %d has no parent (only the last node, %d, may be "
                 "without one)",
                 i, last);
         }
+    }
+}
+
+// Every node's parent from the children, once the children are known to be
+// one tree.
+void linkParents(STreeNode* nodes, int leaves, int count) {
+    for (int i = leaves; i < count; ++i) {
+        nodes[nodes[i].m_iLeftChild].m_iParent = i;
+        nodes[nodes[i].m_iRightChild].m_iParent = i;
     }
 }
 
@@ -317,6 +360,8 @@ void readNodes(const TreeFileHeader& h, const unsigned char* bytes, std::size_t 
 
     NumberReader numbers(section, section + h.nodesBytes);
     STreeNode* nodes = tree.m_pNodes;
+    const int leaves = static_cast<int>(h.leaves);
+    ChildMarks marks(h.nodes);
     std::int64_t lastLeaf = 0;
     for (std::uint32_t i = h.leaves; i < h.nodes; ++i) {
         const std::uint64_t first = numbers.next(i);
@@ -327,15 +372,16 @@ void readNodes(const TreeFileHeader& h, const unsigned char* bytes, std::size_t 
             refuse("inner node %u names node %d as both its children", i, left);
         }
         const int node = static_cast<int>(i);
-        adopt(nodes, node, left);
-        adopt(nodes, node, right);
+        adopt(nodes, leaves, marks, node, left);
+        adopt(nodes, leaves, marks, node, right);
         nodes[node] = STreeNode{left, right, -1, -1, -1, -1, 0};
         tree.m_iNumberOfNodes = node + 1;
     }
     if (numbers.left() != 0) {
         refuse("holds %zu bytes in its nodes section after the last inner node", numbers.left());
     }
-    checkSingleRoot(tree);
+    checkSingleRoot(marks, tree.m_iNumberOfNodes);
+    linkParents(nodes, leaves, tree.m_iNumberOfNodes);
 }
 
 }  // namespace treefile

@@ -35,6 +35,7 @@ TEST(MemoryError, IsARuntimeErrorWithTheGivenText) {
     }
 }
 
+#ifndef BPTSEG_SANITIZED
 // The text of the CMemoryError f raises, "" for none, "other: <text>" for any
 // other exception.
 std::string memoryErrorOf(const std::function<void()>& f) {
@@ -101,6 +102,7 @@ void allocationsUnderALowLimit() {
     }
     std::_Exit(failures == 0 ? 0 : 1);
 }
+#endif
 
 TEST(MemoryErrorDeathTest, CheckedAllocationsRaiseItUnderALowAddressSpaceLimit) {
 #ifdef BPTSEG_SANITIZED

@@ -22,6 +22,8 @@ public:
         m_report.processedWidth = engine.m_sWidth;
         m_report.processedHeight = engine.m_sHeight;
         m_report.stage2Regions = engine.m_uiNumberOfRegions;
+        // The build keeps no contour map; the diagnostic image needs one.
+        engine.m_contourMap.allocateArray(engine.m_sWidth, engine.m_sHeight);
         engine.writeContours();
         engine.writeColorShades();
         if (engine.m_uiNumberOfLinks > 0) {

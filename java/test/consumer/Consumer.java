@@ -32,9 +32,10 @@ public final class Consumer {
         for (byte m : mask) {
             counts[m]++;
         }
-        System.out.println("bptseg " + NativeLoader.version() + " loaded: " + NativeLoader.isLoaded());
+        System.out.println(
+            "bptseg " + NativeLoader.version() + " loaded: " + NativeLoader.isLoaded());
         System.out.println("from " + NativeLoader.loadedFrom());
         System.out.println("foreground " + counts[1] + " background " + counts[2] + " undecided "
-                + counts[0] + " left-top " + mask[0] + " right-bottom " + mask[width * height - 1]);
+            + counts[0] + " left-top " + mask[0] + " right-bottom " + mask[width * height - 1]);
     }
 }

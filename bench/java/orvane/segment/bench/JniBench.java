@@ -18,7 +18,8 @@ import orvane.segment.algorithm.BptSegmenter;
  * benchmark measured (its {@code --cases} folder), so that the binding's own cost shows next to
  * the native figures of {@code bench.csv}.
  *
- * <pre>java -cp bptseg.jar:classes orvane.segment.bench.JniBench CASES_DIR OUT_DIR [REPEAT] [QUERIES]</pre>
+ * <pre>java -cp bptseg.jar:classes orvane.segment.bench.JniBench CASES_DIR OUT_DIR [REPEAT]
+ * [QUERIES]</pre>
  */
 public final class JniBench {
     private JniBench() {}
@@ -43,9 +44,10 @@ public final class JniBench {
         Map<String, Native> nativeRows = readNative(out.resolve("bench.csv"));
         List<String> csv = new ArrayList<>();
         List<String> md = new ArrayList<>();
-        csv.add("image,width,height,megapixels,init_ms,segment_ms,native_init_ms,native_segment_ms");
+        csv.add(
+            "image,width,height,megapixels,init_ms,segment_ms,native_init_ms,native_segment_ms");
         md.add("| image | size | MP | init JNI | init native | segment JNI | segment native |"
-                + " segment binding cost (ms) |");
+            + " segment binding cost (ms) |");
         md.add("|---|---|---|---|---|---|---|---|");
         for (Case c : readCases(cases.resolve("cases.txt"))) {
             byte[] rgb = Files.readAllBytes(cases.resolve(c.name() + ".rgb"));
@@ -54,17 +56,18 @@ public final class JniBench {
             Native n = nativeRows.getOrDefault(c.name(), new Native(Double.NaN, Double.NaN));
             double mp = c.megapixels();
             csv.add(String.format(Locale.ROOT, "%s,%d,%d,%.4f,%.3f,%.3f,%.3f,%.3f", c.name(),
-                    c.width(), c.height(), mp, times[0], times[1], n.initMs(), n.segmentMs()));
-            md.add(String.format(Locale.ROOT, "| %s | %dx%d | %.2f | %.0f | %.0f | %.2f | %.2f | %.2f |",
-                    c.name(), c.width(), c.height(), mp, times[0] / mp, n.initMs() / mp,
-                    times[1] / mp, n.segmentMs() / mp, times[1] - n.segmentMs()));
+                c.width(), c.height(), mp, times[0], times[1], n.initMs(), n.segmentMs()));
+            md.add(String.format(Locale.ROOT,
+                "| %s | %dx%d | %.2f | %.0f | %.0f | %.2f | %.2f | %.2f |", c.name(), c.width(),
+                c.height(), mp, times[0] / mp, n.initMs() / mp, times[1] / mp, n.segmentMs() / mp,
+                times[1] - n.segmentMs()));
             System.err.printf(Locale.ROOT, "%-24s %5dx%-5d init %8.1f ms  segment %7.2f ms (JNI)%n",
-                    c.name(), c.width(), c.height(), times[0], times[1]);
+                c.name(), c.width(), c.height(), times[0], times[1]);
         }
         md.add("");
         md.add("init and segment through JNI next to the native figures, in milliseconds per"
-                + " megapixel (medians); the last column is the JNI segment time minus the native"
-                + " one, in milliseconds.");
+            + " megapixel (medians); the last column is the JNI segment time minus the native"
+            + " one, in milliseconds.");
         Files.createDirectories(out);
         Files.write(out.resolve("java.csv"), csv, StandardCharsets.UTF_8);
         Files.write(out.resolve("java.md"), md, StandardCharsets.UTF_8);

@@ -121,9 +121,7 @@ public class BptSegmenter implements AutoCloseable {
      * @throws UnsatisfiedLinkError if the native library cannot be loaded (see {@link
      *     NativeLoader#load()})
      */
-    public BptSegmenter() {
-        ensureLoaded();
-    }
+    public BptSegmenter() { ensureLoaded(); }
 
     /**
      * Loads the native library on the first use of this class, and applies {@value
@@ -214,8 +212,7 @@ public class BptSegmenter implements AutoCloseable {
     public void initFromTree(byte[] image, int width, int height, InputStream tree)
         throws IOException {
         Objects.requireNonNull(tree, "tree");
-        byte[] file =
-            TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
+        byte[] file = TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
         initSaved(image, width, height, file);
     }
 
@@ -251,8 +248,7 @@ public class BptSegmenter implements AutoCloseable {
     private synchronized native void initSaved(byte[] image, int width, int height, byte[] file);
 
     /** Checks a file's header against the image; the length of the whole file. */
-    private static native long savedTreeLength(
-        byte[] image, byte[] header, int width, int height);
+    private static native long savedTreeLength(byte[] image, byte[] header, int width, int height);
 
     /**
      * Sets how many threads the builds started from now on may use, for every object of the
@@ -266,7 +262,7 @@ public class BptSegmenter implements AutoCloseable {
     public static void setThreads(int threads) {
         if (threads < 0) {
             throw new IllegalArgumentException(
-                    "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
+                "BptSegmenter.setThreads: " + threads + " threads; use 0 (default) or more");
         }
         ensureLoaded();
         nativeSetThreads(threads);
@@ -291,7 +287,7 @@ public class BptSegmenter implements AutoCloseable {
             setThreads(Integer.parseInt(value.trim()));
         } catch (IllegalArgumentException e) {
             System.err.println("bptseg: ignoring " + THREADS_PROPERTY + "=" + value
-                    + " (expected 0 for the default, or a number of threads)");
+                + " (expected 0 for the default, or a number of threads)");
         }
     }
 
@@ -307,9 +303,7 @@ public class BptSegmenter implements AutoCloseable {
      *
      * @return whether {@link #segment} answers
      */
-    public synchronized boolean hasTree() {
-        return peer != 0;
-    }
+    public synchronized boolean hasTree() { return peer != 0; }
 
     /** Same as {@link #finish}. */
     @Override
@@ -327,6 +321,6 @@ public class BptSegmenter implements AutoCloseable {
     @Override
     protected final Object clone() throws CloneNotSupportedException {
         throw new CloneNotSupportedException(
-                "BptSegmenter cannot be copied: each object owns its native hierarchy");
+            "BptSegmenter cannot be copied: each object owns its native hierarchy");
     }
 }

@@ -11,6 +11,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.TreeSet;
 
 /**
  * Loads the native library behind {@link BptSegmenter}, once per class loader.
@@ -53,11 +54,7 @@ public final class NativeLoader {
 
     /** os.arch values and the folder of the jar that holds their library. */
     private static final Map<String, String> ARCH_FOLDERS =
-            Map.of(
-                    "amd64", "x86-64",
-                    "x86_64", "x86-64",
-                    "aarch64", "aarch64",
-                    "arm64", "aarch64");
+        Map.of("amd64", "x86-64", "x86_64", "x86-64", "aarch64", "aarch64", "arm64", "aarch64");
 
     private static volatile boolean loaded;
 
@@ -73,18 +70,14 @@ public final class NativeLoader {
      *
      * @return the version, for instance {@code "1.2.0"}
      */
-    public static String version() {
-        return LibraryVersion.VERSION;
-    }
+    public static String version() { return LibraryVersion.VERSION; }
 
     /**
      * Whether the native library has been loaded into this class loader.
      *
      * @return true once {@link #load()} or {@link #load(Path)} has succeeded
      */
-    public static boolean isLoaded() {
-        return loaded;
-    }
+    public static boolean isLoaded() { return loaded; }
 
     /**
      * Where the native library was loaded from.
@@ -92,9 +85,7 @@ public final class NativeLoader {
      * @return a description of the place (a file, or the jar's copy and the file it was extracted
      *     to), or null while the library is not loaded
      */
-    public static synchronized String loadedFrom() {
-        return loadedFrom;
-    }
+    public static synchronized String loadedFrom() { return loadedFrom; }
 
     /**
      * Loads the native library from the places listed above, unless it is loaded already.
@@ -119,17 +110,15 @@ public final class NativeLoader {
                     return;
                 }
             }
-            String where =
-                    "System.loadLibrary(\"" + LIBRARY_NAME + "\") on java.library.path="
-                            + System.getProperty("java.library.path");
+            String where = "System.loadLibrary(\"" + LIBRARY_NAME
+                + "\") on java.library.path=" + System.getProperty("java.library.path");
             if (tryLoad(tried, where, () -> System.loadLibrary(LIBRARY_NAME))) {
                 return;
             }
             loadFromJar(tried);
             if (!loaded) {
-                throw new UnsatisfiedLinkError(
-                        "bptseg " + version() + ": could not load the native library; tried "
-                                + String.join("; ", tried));
+                throw new UnsatisfiedLinkError("bptseg " + version()
+                    + ": could not load the native library; tried " + String.join("; ", tried));
             }
         }
     }
@@ -151,7 +140,7 @@ public final class NativeLoader {
             List<String> tried = new ArrayList<>();
             if (!tryLoad(tried, path, () -> System.load(path))) {
                 throw new UnsatisfiedLinkError(
-                        "bptseg " + version() + ": could not load the native library " + tried.get(0));
+                    "bptseg " + version() + ": could not load the native library " + tried.get(0));
             }
         }
     }
@@ -168,6 +157,21 @@ public final class NativeLoader {
             os = "linux";
         }
         return os + "-" + ARCH_FOLDERS.getOrDefault(arch, arch);
+    }
+
+    /** Which of the known platforms the jar holds a library for, as a phrase. */
+    private static String platformsInJar() {
+        List<String> found = new ArrayList<>();
+        for (String arch : new TreeSet<>(ARCH_FOLDERS.values())) {
+            String folder = "linux-" + arch;
+            if (NativeLoader.class.getResource(
+                    "/native/" + folder + "/lib" + LIBRARY_NAME + "-" + version() + ".so")
+                != null) {
+                found.add(folder);
+            }
+        }
+        return found.isEmpty() ? "it holds no native library"
+                               : "it holds " + String.join(", ", found);
     }
 
     /** The version the loaded library was built as. */
@@ -198,10 +202,9 @@ public final class NativeLoader {
             found = "unknown (it reports none)";
         }
         if (!version().equals(found)) {
-            refusal =
-                    "bptseg: refused the native library from " + where + ": its version is " + found
-                            + ", the classes' version is " + version()
-                            + " (use the library of the same build as the jar)";
+            refusal = "bptseg: refused the native library from " + where + ": its version is "
+                + found + ", the classes' version is " + version()
+                + " (use the library of the same build as the jar)";
             throw new UnsatisfiedLinkError(refusal);
         }
         loadedFrom = where;
@@ -214,12 +217,13 @@ public final class NativeLoader {
         String where = "the jar's " + resource;
         try (InputStream in = NativeLoader.class.getResourceAsStream(resource)) {
             if (in == null) {
-                tried.add(where + " (not in the jar)");
+                tried.add(where + " (not in the jar; " + platformsInJar() + ")");
                 return;
             }
-            Path folder =
-                    Paths.get(System.getProperty(TMPDIR_PROPERTY, System.getProperty("java.io.tmpdir")));
-            Path file = Files.createTempFile(folder, "lib" + LIBRARY_NAME + "-" + version() + "-", ".so");
+            Path folder = Paths.get(
+                System.getProperty(TMPDIR_PROPERTY, System.getProperty("java.io.tmpdir")));
+            Path file =
+                Files.createTempFile(folder, "lib" + LIBRARY_NAME + "-" + version() + "-", ".so");
             try {
                 Files.copy(in, file, StandardCopyOption.REPLACE_EXISTING);
                 tryLoad(tried, where + " extracted to " + file, () -> System.load(file.toString()));

@@ -36,8 +36,8 @@ final class TreeFiles {
         int body = (int) total - HEADER_BYTES;
         int read = in.readNBytes(file, HEADER_BYTES, body);
         if (read < body) {
-            throw new EOFException("tree file ends inside its nodes section (" + read + " of "
-                + body + " bytes)");
+            throw new EOFException(
+                "tree file ends inside its nodes section (" + read + " of " + body + " bytes)");
         }
         return file;
     }

@@ -57,14 +57,16 @@ public final class BatchCommand {
         // The photos are the unit of parallel work; each build gets an equal share of the
         // processors rather than every build competing for all of them.
         int processors = Runtime.getRuntime().availableProcessors();
-        int engineThreads = options.engineThreads > 0 ? options.engineThreads
-                                                      : Math.max(1, processors / threads);
+        int engineThreads =
+            options.engineThreads > 0 ? options.engineThreads : Math.max(1, processors / threads);
         BptSegmenter.setThreads(engineThreads);
-        err.printf(Locale.ROOT, "bptseg batch: %d photos%s, %d scribble sets, %d threads "
+        err.printf(Locale.ROOT,
+            "bptseg batch: %d photos%s, %d scribble sets, %d threads "
                 + "(%d per build), memory budget %d MiB%n",
             plan.photos.size(),
-            options.shards > 1 ? " (shard " + options.shard + "/" + options.shards + " of "
-                    + plan.total + ")" : "",
+            options.shards > 1
+                ? " (shard " + options.shard + "/" + options.shards + " of " + plan.total + ")"
+                : "",
             plan.sets.size(), threads, BptSegmenter.getThreads(), budget.bytes() >> 20);
         ExecutorService pool = Executors.newFixedThreadPool(threads, task -> {
             Thread t = new Thread(task, "bptseg-batch");
@@ -84,7 +86,7 @@ public final class BatchCommand {
             }
             List<BatchRow> rows = new ArrayList<>();
             for (Future<List<BatchRow>> f : futures) {
-                rows.addAll(result(f));  // in the order of the photo list, whatever the threads
+                rows.addAll(result(f)); // in the order of the photo list, whatever the threads
             }
             return rows;
         } finally {
@@ -120,22 +122,22 @@ public final class BatchCommand {
             BatchRow first = rows.get(0);
             double seconds = (System.nanoTime() - start) / 1e9;
             double eta = seconds / finished * (total - finished);
-            String what = bad ? "FAILED " + rows.stream()
-                                                .filter(BatchRow::failed)
-                                                .map(r -> (r.set().isEmpty() ? "" : r.set() + ": ")
-                                                    + r.message())
-                                                .reduce((a, b) -> a + "; " + b)
-                                                .orElse("")
-                : first.status().equals("done") ? "done before"
-                                                : first.tree() + String.format(Locale.ROOT,
-                                                    " in %.0f ms", first.initMs());
+            String what = bad ? "FAILED "
+                    + rows.stream()
+                          .filter(BatchRow::failed)
+                          .map(r -> (r.set().isEmpty() ? "" : r.set() + ": ") + r.message())
+                          .reduce((a, b) -> a + "; " + b)
+                          .orElse("")
+                : first.status().equals("done")
+                ? "done before"
+                : first.tree() + String.format(Locale.ROOT, " in %.0f ms", first.initMs());
             err.printf(Locale.ROOT, "[%d/%d] %s: %s  (%.1f s, %d failed, about %.0f s left)%n",
                 finished, total, first.photo(), what, seconds, failed, eta);
         }
     }
 
-    private static void writeSummary(BatchOptions options, BatchOutputs outputs,
-        List<BatchRow> rows) throws ToolException {
+    private static void writeSummary(
+        BatchOptions options, BatchOutputs outputs, List<BatchRow> rows) throws ToolException {
         StringBuilder text = new StringBuilder();
         // Only the first shard heads its CSV, so that the shards' summaries concatenate in
         // shard order into one table.
@@ -146,20 +148,26 @@ public final class BatchCommand {
             text.append(options.json ? row.json() : row.csv()).append('\n');
         }
         try {
-            BatchOutputs.writeAtomically(outputs.summary,
-                file -> Files.writeString(file, text, StandardCharsets.UTF_8));
+            BatchOutputs.writeAtomically(
+                outputs.summary, file -> Files.writeString(file, text, StandardCharsets.UTF_8));
         } catch (IOException e) {
             throw new ToolException(outputs.summary + ": cannot be written: " + e.getMessage());
         }
     }
 
-    private static void report(PrintStream out, BatchPlan plan, BatchOutputs outputs,
-        List<BatchRow> rows) {
+    private static void report(
+        PrintStream out, BatchPlan plan, BatchOutputs outputs, List<BatchRow> rows) {
         long failed = rows.stream().filter(BatchRow::failed).count();
-        long built = rows.stream().filter(r -> r.tree().equals("built")).map(BatchRow::photo)
-                         .distinct().count();
-        long loaded = rows.stream().filter(r -> r.tree().equals("loaded")).map(BatchRow::photo)
-                          .distinct().count();
+        long built = rows.stream()
+                         .filter(r -> r.tree().equals("built"))
+                         .map(BatchRow::photo)
+                         .distinct()
+                         .count();
+        long loaded = rows.stream()
+                          .filter(r -> r.tree().equals("loaded"))
+                          .map(BatchRow::photo)
+                          .distinct()
+                          .count();
         out.printf(Locale.ROOT, "%d photos, %d masks: %d trees built, %d loaded; %d failed%n",
             plan.photos.size(), rows.stream().filter(r -> !r.failed()).count(), built, loaded,
             failed);
@@ -167,8 +175,8 @@ public final class BatchCommand {
             List<BatchRow> scored =
                 rows.stream().filter(r -> r.set().equals(set) && r.scored()).toList();
             if (!scored.isEmpty()) {
-                out.printf(Locale.ROOT, "%s: mean IoU %.4f, mean error %.4f over %d photos%n",
-                    set, scored.stream().mapToDouble(BatchRow::iou).average().orElse(0),
+                out.printf(Locale.ROOT, "%s: mean IoU %.4f, mean error %.4f over %d photos%n", set,
+                    scored.stream().mapToDouble(BatchRow::iou).average().orElse(0),
                     scored.stream().mapToDouble(BatchRow::error).average().orElse(0),
                     scored.size());
             }

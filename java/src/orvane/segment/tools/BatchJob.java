@@ -31,13 +31,28 @@ final class BatchJob {
         this.redo = redo;
     }
 
+    /** The files this photo's job reads: no output of it may be one of them. */
+    private List<Path> inputs() {
+        List<Path> inputs = new ArrayList<>();
+        inputs.add(photo.image);
+        for (Path file : photo.scribbles) {
+            if (file != null) {
+                inputs.add(file);
+            }
+        }
+        if (photo.truth != null) {
+            inputs.add(photo.truth);
+        }
+        return inputs;
+    }
+
     List<BatchRow> run() throws InterruptedException {
         try {
             if (!redo && complete()) {
                 return doneBefore();
             }
             return process();
-        } catch (IOException e) {
+        } catch (IOException | ToolException e) {
             return List.of(BatchRow.failure(photo.name, "", e.getMessage()));
         } catch (RuntimeException | OutOfMemoryError e) {
             return List.of(BatchRow.failure(photo.name, "", describe(e)));
@@ -47,7 +62,8 @@ final class BatchJob {
     /** Every mask, and the tree file when trees are kept, exists from an earlier run. */
     private boolean complete() {
         for (int s = 0; s < plan.sets.size(); s++) {
-            if (photo.scribbles.get(s) == null || !Files.isRegularFile(outputs.mask(s, photo.name))) {
+            if (photo.scribbles.get(s) == null
+                || !Files.isRegularFile(outputs.mask(s, photo.name))) {
                 return false;
             }
         }
@@ -72,7 +88,7 @@ final class BatchJob {
         return rows;
     }
 
-    private List<BatchRow> process() throws IOException, InterruptedException {
+    private List<BatchRow> process() throws IOException, ToolException, InterruptedException {
         RgbImage image = ImageFiles.readRgb(photo.image);
         int w = image.width();
         int h = image.height();
@@ -85,7 +101,8 @@ final class BatchJob {
             byte[] codes = null;
             String problem = null;
             if (file == null) {
-                problem = "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
+                problem =
+                    "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
             } else {
                 try {
                     codes = BatchFiles.scribbles(file, w, h);
@@ -126,6 +143,7 @@ final class BatchJob {
             }
             double initMs = (System.nanoTime() - start) / 1e6;
             if (treeFile != null && !tree.equals("loaded")) {
+                OutputPaths.checkFile(treeFile, inputs());
                 segmenter.saveTree(treeFile);
             }
             for (int s = 0; s < plan.sets.size(); s++) {
@@ -149,12 +167,14 @@ final class BatchJob {
             long start = System.nanoTime();
             segmenter.segment(scribbles, mask);
             double segmentMs = (System.nanoTime() - start) / 1e6;
-            BatchFiles.writeMask(outputs.mask(set, photo.name), mask, w, h);
+            Path file = outputs.mask(set, photo.name);
+            OutputPaths.checkFile(file, inputs());
+            BatchFiles.writeMask(file, mask, w, h);
             MaskScore score = truth == null ? null : MaskScore.of(mask, truth);
             return new BatchRow(photo.name, name, w, h, tree, initMs, segmentMs,
                 foregroundShare(mask), score == null ? Double.NaN : score.iou,
                 score == null ? Double.NaN : score.error, "ok", note);
-        } catch (IOException e) {
+        } catch (IOException | ToolException e) {
             return BatchRow.failure(photo.name, name, e.getMessage());
         } catch (RuntimeException e) {
             return BatchRow.failure(photo.name, name, describe(e));

@@ -10,56 +10,55 @@ import orvane.segment.io.ToolInfo;
 /** The parsed command line of the batch command. */
 final class BatchOptions {
     private static final String PROGRAM = ToolInfo.program(BatchCommand.class.getName());
-    static final String USAGE = String.join("\n",
-        "Usage: " + PROGRAM + " IMAGES SCRIBBLES... OUT [options]",
-        "Segments every photo of the folder IMAGES with the scribble file of the same name",
-        "(extension aside) in each SCRIBBLES folder: the tree of a photo is built (or loaded)",
-        "once and answers the scribbles of every folder. Masks go to OUT/<name of the",
-        "scribble folder>/<photo name>.png: foreground 255, background 0, undecided 128.", "",
-        "Options:",
-        "  --threads N     photos processed at once (default: the processors)",
-        "  --engine-threads N  threads each tree build may use (default: the processors",
-        "                  divided by --threads, at least 1)",
-        "  --memory SIZE   native memory the photos in progress may take together, such as",
-        "                  6g or 800m (default: three quarters of the memory available at the",
-        "                  start); a photo is estimated at 400 bytes per pixel while its tree",
-        "                  is built, 100 while one is loaded",
-        "  --trees DIR     keep every photo's tree in DIR/<photo name>.bpt: a valid tree",
-        "                  file there is loaded instead of building, a built tree is saved",
-        "  --truth DIR     score each mask against DIR/<photo name>.* (255 foreground,",
-        "                  0 background, anything else not scored): IoU and error",
-        "  --shard K/N     process only the K-th of N equal slices of the sorted photo list",
-        "                  (K from 1 to N); the summaries of all shards concatenate into one",
-        "  --summary FILE  where the summary goes (default OUT/summary.csv, or",
-        "                  OUT/summary-K-of-N.csv for a shard; .jsonl with --format json)",
-        "  --format F      csv (default) or json (one JSON object per line)",
-        "  --redo          process every photo again, even those whose outputs all exist",
-        "  -h, --help      print this help", "",
-        "A photo that fails is reported and skipped; the others go on. Every output is",
-        "written under a temporary name and renamed when complete, and a rerun skips the",
-        "photos whose outputs all exist, so an interrupted batch resumes where it stopped.",
-        "Exit status: 0 all done, 1 some photos failed, 2 bad command line.");
+    static final String USAGE =
+        String.join("\n", "Usage: " + PROGRAM + " IMAGES SCRIBBLES... OUT [options]",
+            "Segments every photo of the folder IMAGES with the scribble file of the same name",
+            "(extension aside) in each SCRIBBLES folder: the tree of a photo is built (or loaded)",
+            "once and answers the scribbles of every folder. Masks go to OUT/<name of the",
+            "scribble folder>/<photo name>.png: foreground 255, background 0, undecided 128.", "",
+            "Options:", "  --threads N     photos processed at once (default: the processors)",
+            "  --engine-threads N  threads each tree build may use (default: the processors",
+            "                  divided by --threads, at least 1)",
+            "  --memory SIZE   native memory the photos in progress may take together, such as",
+            "                  6g or 800m (default: three quarters of the memory available at the",
+            "                  start); a photo is estimated at 400 bytes per pixel while its tree",
+            "                  is built, 100 while one is loaded",
+            "  --trees DIR     keep every photo's tree in DIR/<photo name>.bpt: a valid tree",
+            "                  file there is loaded instead of building, a built tree is saved",
+            "  --truth DIR     score each mask against DIR/<photo name>.* (255 foreground,",
+            "                  0 background, anything else not scored): IoU and error",
+            "  --shard K/N     process only the K-th of N equal slices of the sorted photo list",
+            "                  (K from 1 to N); the summaries of all shards concatenate into one",
+            "  --summary FILE  where the summary goes (default OUT/summary.csv, or",
+            "                  OUT/summary-K-of-N.csv for a shard; .jsonl with --format json)",
+            "  --format F      csv (default) or json (one JSON object per line)",
+            "  --redo          process every photo again, even those whose outputs all exist",
+            "  -h, --help      print this help", "",
+            "A photo that fails is reported and skipped; the others go on. Every output is",
+            "written under a temporary name and renamed when complete, and a rerun skips the",
+            "photos whose outputs all exist, so an interrupted batch resumes where it stopped.",
+            "Exit status: 0 all done, 1 some photos failed, 2 bad command line.");
 
     final Path images;
     final List<Path> scribbles;
     final Path out;
     final int threads;
-    final int engineThreads;  // 0: the default
-    final long memoryBytes;  // 0: the default
+    final int engineThreads; // 0: the default
+    final long memoryBytes; // 0: the default
     final Path trees;
     final Path truth;
-    final int shard;  // 1-based
+    final int shard; // 1-based
     final int shards;
-    final Path summary;  // null: the default
+    final Path summary; // null: the default
     final boolean json;
     final boolean redo;
     final boolean help;
 
     private BatchOptions(Builder b) {
         images = b.files.isEmpty() ? null : b.files.get(0);
-        scribbles = b.files.size() < 3 ? List.of()
-                                       : Collections.unmodifiableList(
-                                           new ArrayList<>(b.files.subList(1, b.files.size() - 1)));
+        scribbles = b.files.size() < 3
+            ? List.of()
+            : Collections.unmodifiableList(new ArrayList<>(b.files.subList(1, b.files.size() - 1)));
         out = b.files.size() < 3 ? null : b.files.get(b.files.size() - 1);
         threads = b.threads;
         engineThreads = b.engineThreads;
@@ -148,7 +147,8 @@ final class BatchOptions {
         }
         if (b.files.size() < 3) {
             throw usage(b.files.isEmpty() ? "no image folder given"
-                    : b.files.size() == 1 ? "no scribble folder given" : "no output folder given");
+                    : b.files.size() == 1 ? "no scribble folder given"
+                                          : "no output folder given");
         }
         return new BatchOptions(b);
     }
@@ -217,7 +217,5 @@ final class BatchOptions {
         return Options.positive(PROGRAM, text, option);
     }
 
-    private static ToolException usage(String message) {
-        return Options.usage(PROGRAM, message);
-    }
+    private static ToolException usage(String message) { return Options.usage(PROGRAM, message); }
 }

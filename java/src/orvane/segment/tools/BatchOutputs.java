@@ -53,6 +53,9 @@ final class BatchOutputs {
                 }
             }
         }
+        for (Path folder : folders) {
+            OutputPaths.checkFolder(folder);
+        }
         try {
             for (Path folder : folders) {
                 Files.createDirectories(folder);
@@ -71,8 +74,8 @@ final class BatchOutputs {
     /** Writes a file through `writer` under a temporary name beside it, then renames it. */
     static void writeAtomically(Path target, FileWriter writer) throws IOException {
         Path absolute = target.toAbsolutePath();
-        Path temp = Files.createTempFile(
-            absolute.getParent(), "." + absolute.getFileName() + ".", ".part");
+        Path temp =
+            Files.createTempFile(absolute.getParent(), "." + absolute.getFileName() + ".", ".part");
         try {
             writer.write(temp);
             try {

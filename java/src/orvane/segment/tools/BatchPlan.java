@@ -21,9 +21,9 @@ final class BatchPlan {
 
     /** One photo of the batch with the files that go with it (null where a folder lacks one). */
     static final class Photo {
-        final String name;  // file name without extension
+        final String name; // file name without extension
         final Path image;
-        final List<Path> scribbles;  // one per scribble folder, null where missing
+        final List<Path> scribbles; // one per scribble folder, null where missing
         final Path truth;
 
         Photo(String name, Path image, List<Path> scribbles, Path truth) {
@@ -100,8 +100,8 @@ final class BatchPlan {
     /** The pictures of a folder by file name without extension, sorted by that name. */
     static Map<String, Path> pictures(Path folder, String what) throws ToolException {
         if (!Files.isDirectory(folder)) {
-            throw new ToolException(what + " folder " + folder + " is not a folder",
-                ToolException.USAGE);
+            throw new ToolException(
+                what + " folder " + folder + " is not a folder", ToolException.USAGE);
         }
         Map<String, Path> byName = new TreeMap<>();
         try (DirectoryStream<Path> entries = Files.newDirectoryStream(folder)) {

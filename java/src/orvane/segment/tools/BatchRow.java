@@ -22,14 +22,17 @@ import java.util.Locale;
  * @param message what failed, or a note; empty otherwise
  */
 record BatchRow(String photo, String set, int width, int height, String tree, double initMs,
-    double segmentMs, double foreground, double iou, double error, String status,
-    String message) {
+    double segmentMs, double foreground, double iou, double error, String status, String message) {
     static final String CSV_HEADER =
         "photo,scribbles,width,height,tree,init_ms,segment_ms,foreground,iou,error,status,message";
 
-    boolean failed() { return status.equals("failed"); }
+    boolean failed() {
+        return status.equals("failed");
+    }
 
-    boolean scored() { return !Double.isNaN(iou); }
+    boolean scored() {
+        return !Double.isNaN(iou);
+    }
 
     static BatchRow failure(String photo, String set, String message) {
         return new BatchRow(photo, set, 0, 0, "", Double.NaN, Double.NaN, Double.NaN, Double.NaN,

@@ -100,8 +100,7 @@ final class Options {
     }
 
     /** The value after an option; shared with the batch command's parser. */
-    static String value(String program, String[] args, int i, String option)
-        throws ToolException {
+    static String value(String program, String[] args, int i, String option) throws ToolException {
         if (i >= args.length) {
             throw usage(program, "option " + option + " needs a value");
         }

@@ -28,7 +28,7 @@ class BptSegmenterCollectorTest {
 
     @Test
     void collectionsRunDuringQueriesWithoutGcLockerStalls(@TempDir Path dir)
-            throws IOException, InterruptedException {
+        throws IOException, InterruptedException {
         Path log = dir.resolve("gc.log");
         List<String> command = new ArrayList<>();
         command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
@@ -42,7 +42,7 @@ class BptSegmenterCollectorTest {
         }
         command.add("-cp");
         command.add(locationOf(BptSegmenterCollectorTest.class) + java.io.File.pathSeparator
-                + locationOf(BptSegmenter.class));
+            + locationOf(BptSegmenter.class));
         command.add(BptSegmenterCollectorTest.class.getName());
         Process child = new ProcessBuilder(command).redirectErrorStream(true).start();
         String output = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
@@ -50,7 +50,8 @@ class BptSegmenterCollectorTest {
         assertEquals(0, child.exitValue(), output);
 
         String gcLog = Files.readString(log);
-        long collections = Long.parseLong(output.replaceAll("(?s).*collections during queries: (\\d+).*", "$1"));
+        long collections =
+            Long.parseLong(output.replaceAll("(?s).*collections during queries: (\\d+).*", "$1"));
         assertTrue(collections >= 5, "too few collections to tell anything: " + output);
         assertTrue(gcLog.contains("Pause"), "no collection in the GC log");
         assertTrue(!gcLog.contains("GCLocker"), "a collection waited for the GC locker:\n" + gcLog);
@@ -64,18 +65,16 @@ class BptSegmenterCollectorTest {
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(image.pixels, W, H);
             AtomicBoolean querying = new AtomicBoolean(true);
-            Thread allocator =
-                    new Thread(
-                            () -> {
-                                long sum = 0;
-                                while (querying.get()) {
-                                    byte[] garbage = new byte[64 * 1024];
-                                    sum += garbage.length;
-                                }
-                                if (sum == 42) {
-                                    System.out.println();
-                                }
-                            });
+            Thread allocator = new Thread(() -> {
+                long sum = 0;
+                while (querying.get()) {
+                    byte[] garbage = new byte[64 * 1024];
+                    sum += garbage.length;
+                }
+                if (sum == 42) {
+                    System.out.println();
+                }
+            });
             long before = collectionCount();
             allocator.start();
             long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(2);
@@ -90,7 +89,7 @@ class BptSegmenterCollectorTest {
             System.out.println("queries: " + queries);
             System.out.println("collections during queries: " + during);
             if (mask[H / 2 * W + 2] != TestImages.FOREGROUND
-                    || mask[H / 2 * W + W - 3] != TestImages.BACKGROUND) {
+                || mask[H / 2 * W + W - 3] != TestImages.BACKGROUND) {
                 System.out.println("wrong answer");
                 System.exit(1);
             }
@@ -101,7 +100,7 @@ class BptSegmenterCollectorTest {
     private static String locationOf(Class<?> type) {
         try {
             return Paths.get(type.getProtectionDomain().getCodeSource().getLocation().toURI())
-                    .toString();
+                .toString();
         } catch (java.net.URISyntaxException e) {
             throw new IllegalStateException(e);
         }

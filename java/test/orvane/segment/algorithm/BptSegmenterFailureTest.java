@@ -25,10 +25,8 @@ class BptSegmenterFailureTest {
             assertNotEquals(0, TestImages.peer(segmenter));
 
             byte[] mask = new byte[W * H];
-            RuntimeException e =
-                    assertThrows(
-                            RuntimeException.class,
-                            () -> segmenter.segment(TestImages.checkerboard(W, H), mask));
+            RuntimeException e = assertThrows(RuntimeException.class,
+                () -> segmenter.segment(TestImages.checkerboard(W, H), mask));
             assertEquals(RuntimeException.class, e.getClass());
             assertEquals("neighbourhoods_ExtractReg -> TOO MANY REGIONS!", e.getMessage());
             assertEquals(0, TestImages.peer(segmenter));

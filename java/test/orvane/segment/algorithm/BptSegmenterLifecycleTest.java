@@ -117,7 +117,8 @@ class BptSegmenterLifecycleTest {
                 byte[] mask = new byte[W * H];
                 segmenter.segment(i % 5 == 4 ? oneKind : strokes, mask);
                 if (i % 5 == 4) {
-                    assertArrayEquals(new byte[W * H], mask, "one kind of scribble decides nothing");
+                    assertArrayEquals(
+                        new byte[W * H], mask, "one kind of scribble decides nothing");
                 } else {
                     assertArrayEquals(first, mask, "query " + i);
                 }

@@ -29,9 +29,10 @@ class BptSegmenterReuseTest {
                 segmenter.init(image.pixels, W, H);
             }
             long after = TestImages.residentKilobytes();
-            System.out.printf("resident memory over %d inits: %d kB -> %d kB%n", INITS, before, after);
+            System.out.printf(
+                "resident memory over %d inits: %d kB -> %d kB%n", INITS, before, after);
             assertTrue(after - before < BOUND_KILOBYTES,
-                    "resident memory grew by " + (after - before) + " kB over " + INITS + " inits");
+                "resident memory grew by " + (after - before) + " kB over " + INITS + " inits");
 
             byte[] last = new byte[W * H];
             segmenter.segment(strokes, last);

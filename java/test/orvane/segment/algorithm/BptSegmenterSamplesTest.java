@@ -13,7 +13,7 @@ class BptSegmenterSamplesTest {
     void completeMaskKeepsEveryScribble(String sample) {
         TestImages.Rgb image = TestImages.readSample(sample + ".png");
         byte[] scribbles =
-                TestImages.readScribbles(sample + "-scribbles.png", image.width, image.height);
+            TestImages.readScribbles(sample + "-scribbles.png", image.width, image.height);
         byte[] mask = new byte[image.width * image.height];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             long t0 = System.nanoTime();
@@ -22,14 +22,14 @@ class BptSegmenterSamplesTest {
             segmenter.segment(scribbles, mask);
             long t2 = System.nanoTime();
             System.out.printf("%s %dx%d: init %.1f ms, segment %.1f ms%n", sample, image.width,
-                    image.height, (t1 - t0) / 1e6, (t2 - t1) / 1e6);
+                image.height, (t1 - t0) / 1e6, (t2 - t1) / 1e6);
         }
         int foreground = 0;
         int background = 0;
         for (int i = 0; i < mask.length; i++) {
             byte decision = mask[i];
             assertTrue(decision == TestImages.FOREGROUND || decision == TestImages.BACKGROUND,
-                    "pixel " + i + " undecided (" + decision + ")");
+                "pixel " + i + " undecided (" + decision + ")");
             if (scribbles[i] == TestImages.FOREGROUND || scribbles[i] == TestImages.BACKGROUND) {
                 assertEquals(scribbles[i], decision, "scribbled pixel " + i);
             }

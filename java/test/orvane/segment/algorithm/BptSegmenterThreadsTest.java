@@ -24,7 +24,7 @@ class BptSegmenterThreadsTest {
     private static final int QUERIES = 5;
 
     private static byte[][] run(TestImages.Rgb image, byte[][] scribbles, CyclicBarrier start)
-            throws Exception {
+        throws Exception {
         byte[][] masks = new byte[scribbles.length][];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             if (start != null) {
@@ -63,7 +63,8 @@ class BptSegmenterThreadsTest {
             for (int k = 0; k < images.length; k++) {
                 byte[][] masks = parallel.get(k).get();
                 for (int i = 0; i < QUERIES; i++) {
-                    assertArrayEquals(sequential.get(k)[i], masks[i], "image " + k + ", query " + i);
+                    assertArrayEquals(
+                        sequential.get(k)[i], masks[i], "image " + k + ", query " + i);
                 }
             }
         } finally {
@@ -105,7 +106,8 @@ class BptSegmenterThreadsTest {
     @Test
     void everyThreadCountGivesTheSameMasks() {
         TestImages.Rgb image = TestImages.readSample("coffee.png");
-        byte[] scribbles = TestImages.readScribbles("coffee-scribbles.png", image.width, image.height);
+        byte[] scribbles =
+            TestImages.readScribbles("coffee-scribbles.png", image.width, image.height);
         byte[] reference = null;
         for (int threads : new int[] {1, 2, 8}) {
             BptSegmenter.setThreads(threads);

@@ -119,8 +119,9 @@ class BptSegmenterTreeFileTest {
                 @SuppressWarnings("unchecked")
                 Class<? extends Exception> type = (Class<? extends Exception>) c[1];
                 Exception e = assertThrows(type,
-                    () -> segmenter.initFromTree(image.pixels, image.width, image.height,
-                        new ByteArrayInputStream((byte[]) c[0])));
+                    ()
+                        -> segmenter.initFromTree(image.pixels, image.width, image.height,
+                            new ByteArrayInputStream((byte[]) c[0])));
                 assertTrue(e.getMessage().contains((String) c[2]), e.getMessage());
                 assertArrayEquals(before, mask(segmenter, other, scribbles), "still usable");
             }
@@ -138,8 +139,9 @@ class BptSegmenterTreeFileTest {
             assertThrows(NullPointerException.class,
                 () -> segmenter.initFromTree(null, 12, 10, new ByteArrayInputStream(file)));
             assertThrows(IllegalArgumentException.class,
-                () -> segmenter.initFromTree(
-                    Arrays.copyOf(image.pixels, 100), 12, 10, new ByteArrayInputStream(file)));
+                ()
+                    -> segmenter.initFromTree(
+                        Arrays.copyOf(image.pixels, 100), 12, 10, new ByteArrayInputStream(file)));
             assertThrows(java.nio.file.NoSuchFileException.class,
                 () -> segmenter.initFromTree(image.pixels, 12, 10, dir.resolve("absent")));
             segmenter.initFromTree(image.pixels, 12, 10, new ByteArrayInputStream(file));

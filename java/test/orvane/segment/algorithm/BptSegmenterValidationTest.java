@@ -7,8 +7,8 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.util.Arrays;
 import java.util.stream.Stream;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -43,22 +43,25 @@ class BptSegmenterValidationTest {
     static Stream<Arguments> badInits() {
         byte[] image = IMAGE.pixels;
         return Stream.of(
-                Arguments.of("null image", null, W, H, NullPointerException.class, "image"),
-                Arguments.of("negative width", image, -1, H, IllegalArgumentException.class, "width"),
-                Arguments.of("negative height", image, W, -1, IllegalArgumentException.class, "height"),
-                Arguments.of("width above 32767", image, 32768, 1, IllegalArgumentException.class, "32767"),
-                Arguments.of("height above 32767", image, 1, 32768, IllegalArgumentException.class, "32767"),
-                Arguments.of("too many pixels", image, 32767, 32767, IllegalArgumentException.class, "too large"),
-                Arguments.of("image one byte short", Arrays.copyOf(image, 3 * W * H - 1), W, H,
-                        IllegalArgumentException.class, "image"),
-                Arguments.of("image of another size", image, W, H + 1, IllegalArgumentException.class,
-                        "image"));
+            Arguments.of("null image", null, W, H, NullPointerException.class, "image"),
+            Arguments.of("negative width", image, -1, H, IllegalArgumentException.class, "width"),
+            Arguments.of("negative height", image, W, -1, IllegalArgumentException.class, "height"),
+            Arguments.of(
+                "width above 32767", image, 32768, 1, IllegalArgumentException.class, "32767"),
+            Arguments.of(
+                "height above 32767", image, 1, 32768, IllegalArgumentException.class, "32767"),
+            Arguments.of("too many pixels", image, 32767, 32767, IllegalArgumentException.class,
+                "too large"),
+            Arguments.of("image one byte short", Arrays.copyOf(image, 3 * W * H - 1), W, H,
+                IllegalArgumentException.class, "image"),
+            Arguments.of(
+                "image of another size", image, W, H + 1, IllegalArgumentException.class, "image"));
     }
 
     @ParameterizedTest(name = "{0}")
     @MethodSource("badInits")
     void refusedInitKeepsTheHierarchy(String name, byte[] image, int width, int height,
-            Class<? extends RuntimeException> type, String fragment) {
+        Class<? extends RuntimeException> type, String fragment) {
         long peer = TestImages.peer(segmenter);
         RuntimeException e = assertThrows(type, () -> segmenter.init(image, width, height));
         assertEquals(type, e.getClass());
@@ -70,20 +73,20 @@ class BptSegmenterValidationTest {
     static Stream<Arguments> badSegments() {
         byte[] mask = new byte[W * H];
         return Stream.of(
-                Arguments.of("null scribbles", null, mask, NullPointerException.class, "scribbles"),
-                Arguments.of("null mask", STROKES, null, NullPointerException.class, "mask"),
-                Arguments.of("scribbles one byte short", Arrays.copyOf(STROKES, W * H - 1), mask,
-                        IllegalArgumentException.class, "scribbles"),
-                Arguments.of("mask one byte short", STROKES, new byte[W * H - 1],
-                        IllegalArgumentException.class, "mask"),
-                Arguments.of("empty arrays", new byte[0], new byte[0],
-                        IllegalArgumentException.class, "scribbles"));
+            Arguments.of("null scribbles", null, mask, NullPointerException.class, "scribbles"),
+            Arguments.of("null mask", STROKES, null, NullPointerException.class, "mask"),
+            Arguments.of("scribbles one byte short", Arrays.copyOf(STROKES, W * H - 1), mask,
+                IllegalArgumentException.class, "scribbles"),
+            Arguments.of("mask one byte short", STROKES, new byte[W * H - 1],
+                IllegalArgumentException.class, "mask"),
+            Arguments.of("empty arrays", new byte[0], new byte[0], IllegalArgumentException.class,
+                "scribbles"));
     }
 
     @ParameterizedTest(name = "{0}")
     @MethodSource("badSegments")
     void refusedSegmentLeavesMaskAndHierarchy(String name, byte[] scribbles, byte[] mask,
-            Class<? extends RuntimeException> type, String fragment) {
+        Class<? extends RuntimeException> type, String fragment) {
         byte[] target = mask == null ? null : mask.clone();
         if (target != null) {
             Arrays.fill(target, (byte) 42);

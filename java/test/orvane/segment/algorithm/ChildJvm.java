@@ -4,6 +4,7 @@ import java.io.File;
 import java.io.IOException;
 import java.net.URISyntaxException;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -37,14 +38,23 @@ final class ChildJvm {
         command.add(codeSource(main) + File.pathSeparator + codeSource(BptSegmenter.class));
         command.add(main.getName());
         command.addAll(Arrays.asList(args));
-        Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
-        process.getOutputStream().close();
-        byte[] bytes = process.getInputStream().readAllBytes();
-        if (!process.waitFor(2, TimeUnit.MINUTES)) {
-            process.destroyForcibly();
-            throw new AssertionError("child JVM did not end: " + command);
+        // The output goes to a file, so that a child that hangs cannot block the wait below.
+        Path log = Files.createTempFile("bptseg-child-", ".log");
+        try {
+            Process process = new ProcessBuilder(command)
+                                  .redirectErrorStream(true)
+                                  .redirectOutput(log.toFile())
+                                  .start();
+            process.getOutputStream().close();
+            if (!process.waitFor(2, TimeUnit.MINUTES)) {
+                process.destroyForcibly();
+                throw new AssertionError("child JVM did not end: " + command);
+            }
+            String output = new String(Files.readAllBytes(log), StandardCharsets.UTF_8);
+            return new ChildJvm(process.exitValue(), output);
+        } finally {
+            Files.deleteIfExists(log);
         }
-        return new ChildJvm(process.exitValue(), new String(bytes, StandardCharsets.UTF_8));
     }
 
     /** Whether the output holds the given line. */

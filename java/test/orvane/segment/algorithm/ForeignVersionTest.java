@@ -29,7 +29,7 @@ class ForeignVersionTest {
         assertEquals(message, again.getMessage());
         Path good = Path.of(System.getProperty("bptseg.test.good.library"));
         UnsatisfiedLinkError explicit =
-                assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(good));
+            assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(good));
         assertEquals(message, explicit.getMessage());
         assertFalse(NativeLoader.isLoaded());
     }

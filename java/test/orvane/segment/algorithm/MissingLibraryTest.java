@@ -25,7 +25,9 @@ class MissingLibraryTest {
         assertTrue(message.contains(explicit), message);
         assertTrue(message.contains("System.loadLibrary(\"bptseg\")"), message);
         assertTrue(message.contains("java.library.path"), message);
-        assertTrue(message.contains(NativeLoader.resourcePath() + " (not in the jar)"), message);
+        assertTrue(message.contains(NativeLoader.resourcePath()
+                       + " (not in the jar; it holds no native library)"),
+            message);
         assertFalse(NativeLoader.isLoaded());
         assertNull(NativeLoader.loadedFrom());
 
@@ -35,7 +37,7 @@ class MissingLibraryTest {
 
         Path absent = Path.of(explicit).resolveSibling("also-absent.so");
         UnsatisfiedLinkError noFile =
-                assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(absent));
+            assertThrows(UnsatisfiedLinkError.class, () -> NativeLoader.load(absent));
         assertTrue(noFile.getMessage().contains(absent.toString()), noFile.getMessage());
         assertFalse(NativeLoader.isLoaded());
 

@@ -8,14 +8,17 @@ import java.util.jar.Attributes;
 import java.util.jar.JarFile;
 import org.junit.jupiter.api.Test;
 
-/** The loader's public surface in the usual run: the library of this build, named by the property. */
+/**
+ * The loader's public surface in the usual run: the library of this build, named by the property.
+ */
 class NativeLoaderTest {
     @Test
     void loadsTheNamedLibraryOnceAndReportsWhere() {
         new BptSegmenter().close();
         assertTrue(NativeLoader.isLoaded());
         String from = NativeLoader.loadedFrom();
-        String named = Path.of(System.getProperty(NativeLoader.PATH_PROPERTY)).toAbsolutePath().toString();
+        String named =
+            Path.of(System.getProperty(NativeLoader.PATH_PROPERTY)).toAbsolutePath().toString();
         assertEquals(NativeLoader.PATH_PROPERTY + "=" + named, from);
 
         // Loaded is loaded: neither call loads a second copy.
@@ -27,7 +30,8 @@ class NativeLoaderTest {
     @Test
     void versionIsTheJarsVersion() throws Exception {
         // The jar the class came from (the test jar shares its package, so not Package's view).
-        Path jar = Path.of(BptSegmenter.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+        Path jar =
+            Path.of(BptSegmenter.class.getProtectionDomain().getCodeSource().getLocation().toURI());
         try (JarFile file = new JarFile(jar.toFile())) {
             Attributes main = file.getManifest().getMainAttributes();
             assertEquals(main.getValue("Implementation-Version"), NativeLoader.version());

@@ -38,14 +38,14 @@ class BatchCommandTest {
     static Run batch(Object... args) {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         ByteArrayOutputStream err = new ByteArrayOutputStream();
-        String[] text = Stream.of(args).map(Object::toString).toArray(String[]::new);
+        String[] text = Stream.of(args).map(Object::toString).toArray(String[] ::new);
         int status;
         try (PrintStream o = new PrintStream(out, true, StandardCharsets.UTF_8);
              PrintStream e = new PrintStream(err, true, StandardCharsets.UTF_8)) {
             status = BatchCommand.run(o, e, text);
         }
-        return new Run(status, out.toString(StandardCharsets.UTF_8),
-            err.toString(StandardCharsets.UTF_8));
+        return new Run(
+            status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
     }
 
     /** A photo: a bright square on a dark noisy ground, and where the square is. */
@@ -96,9 +96,11 @@ class BatchCommandTest {
             png(photo(w, h, i), images.resolve(names[i] + ".png"));
             png(grey(w, h, (x, y) -> x == w / 2 && inSquare(x, y, w, h) ? 1 : (x == 1 ? 2 : 0)),
                 strokes.resolve(names[i] + ".png"));
-            if (i != 2) {  // c has no dense scribbles
-                png(grey(w, h, (x, y) -> inSquare(x, y, w, h) && y == h / 2 ? 1
-                        : (y == 1 || y == h - 2 ? 2 : 0)),
+            if (i != 2) { // c has no dense scribbles
+                png(grey(w, h,
+                        (x, y)
+                            -> inSquare(x, y, w, h) && y == h / 2 ? 1
+                                                                  : (y == 1 || y == h - 2 ? 2 : 0)),
                     dense.resolve(names[i] + ".png"));
             }
             png(grey(w, h, (x, y) -> inSquare(x, y, w, h) ? 255 : 0),
@@ -123,8 +125,8 @@ class BatchCommandTest {
     void segmentsEveryPhotoReportsFailuresAndResumes() throws IOException {
         Path out = dir.resolve("out");
         Path trees = dir.resolve("trees");
-        Run first = batch(images, strokes, dense, out, "--trees", trees, "--truth", truth,
-            "--threads", "3");
+        Run first = batch(
+            images, strokes, dense, out, "--trees", trees, "--truth", truth, "--threads", "3");
         assertEquals(1, first.status(), first.toString());
         List<String> summary = lines(out.resolve("summary.csv"));
         assertEquals(BatchRow.CSV_HEADER, summary.get(0));
@@ -174,8 +176,8 @@ class BatchCommandTest {
             List<String> all = new ArrayList<>();
             for (int k = 1; k <= n; k++) {
                 Run run = batch(images, strokes, out, "--shard", k + "/" + n);
-                List<String> lines =
-                    lines(out.resolve(n == 1 ? "summary.csv" : "summary-" + k + "-of-" + n + ".csv"));
+                List<String> lines = lines(
+                    out.resolve(n == 1 ? "summary.csv" : "summary-" + k + "-of-" + n + ".csv"));
                 boolean broken = lines.stream().anyMatch(l -> l.startsWith("broken,"));
                 assertEquals(broken ? 1 : 0, run.status(), run.toString());
                 all.addAll(lines);
@@ -225,7 +227,8 @@ class BatchCommandTest {
             photos.add(line.substring(10, line.indexOf('"', 10)));
         }
         assertEquals(Set.of("a", "b", "broken", "c", "d"), photos);
-        assertTrue(lines.stream().filter(l -> l.contains("\"status\":\"ok\""))
+        assertTrue(lines.stream()
+                       .filter(l -> l.contains("\"status\":\"ok\""))
                        .allMatch(l -> l.matches(".*\"iou\":[01]\\.[0-9]{4}.*")),
             lines.stream().collect(Collectors.joining("\n")));
     }

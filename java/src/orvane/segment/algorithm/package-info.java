@@ -1,0 +1,15 @@
+/**
+ * Foreground/background segmentation of colour photos from user scribbles.
+ *
+ * <ul>
+ *   <li>{@link orvane.segment.algorithm.BptSegmenter} builds the hierarchy of regions of one image
+ *       ({@code init}) and answers scribble queries on it ({@code segment}), as often as the user
+ *       paints.
+ *   <li>{@link orvane.segment.algorithm.ByteMaps} converts between {@link
+ *       java.awt.image.BufferedImage}s and the byte maps the segmenter takes and gives.
+ *   <li>{@link orvane.segment.algorithm.NativeLoader} loads the native library the segmenter runs
+ *       on (Linux x86-64 and aarch64, carried inside the jar); most programs leave that to the
+ *       segmenter's constructor.
+ * </ul>
+ */
+package orvane.segment.algorithm;
