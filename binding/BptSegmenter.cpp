@@ -1,9 +1,11 @@
 #include "binding/BptSegmenter.h"
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
+#include "rsst/buildphases.h"
 #include "storage/threadpool.h"
 
 namespace {
@@ -48,16 +50,16 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 
 BptSegmenter::~BptSegmenter() = default;
 
-void BptSegmenter::init(int width, int height, const unsigned char* rgb) {
-    m_impl->init(width, height, rgb);
+void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control) {
+    m_impl->init(width, height, rgb, control);
 }
 
 void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build() {
-    m_impl->build();
+void BptSegmenter::build(BuildControl* control) {
+    m_impl->build(control);
 }
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
@@ -102,9 +104,10 @@ void BptSegmenter::Impl::realloc(int width, int height) {
     this->height = height;
 }
 
-void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb) {
+void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
+                              BuildControl* control) {
     load(width, height, rgb);
-    build();
+    build(control);
 }
 
 void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
@@ -113,8 +116,19 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build() {
-    seg->buildStored(height, width);
+void BptSegmenter::Impl::build(BuildControl* control) {
+    // The control follows the phases through the observer and the passes
+    // inside them through the engine; it is the engine's only while this runs.
+    std::optional<BuildProgress> progress;
+    if (control != nullptr) {
+        progress.emplace(*control);
+    }
+    struct ControlScope {
+        M_RSST& engine;
+        ~ControlScope() { engine.m_pBuildControl = nullptr; }
+    } scope{seg->m_engine};
+    seg->m_engine.m_pBuildControl = control;
+    seg->buildStored(height, width, progress ? &*progress : nullptr);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class BuildControl;
+
 // The native object behind one Java BptSegmenter. It hides the segmentation
 // object and translates between the byte maps Java exchanges and the internal
 // grids and label codes.
@@ -20,11 +22,12 @@ public:
     BptSegmenter& operator=(const BptSegmenter&) = delete;
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
-    void init(int width, int height, const unsigned char* rgb);
+    // control, if given, follows the build and can stop it (BuildStopped).
+    void init(int width, int height, const unsigned char* rgb, BuildControl* control = nullptr);
     // init in two halves: load keeps its own copy of the photo, so that the
     // caller may release rgb before build makes the hierarchy.
     void load(int width, int height, const unsigned char* rgb);
-    void build();
+    void build(BuildControl* control = nullptr);
     // scribbles and mask: width * height bytes of the latest init; they may be
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed

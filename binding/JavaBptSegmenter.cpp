@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "binding/BptSegmenter.h"
+#include "binding/JniBuildControl.h"
+#include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
 #include "storage/threadpool.h"
@@ -164,12 +166,19 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
                                                                        jbyteArray image, jint width,
                                                                        jint height) {
     jfieldID field = peerField(env, obj);
-    if (field == nullptr || !checkInitArguments(env, image, width, height)) {
+    if (field == nullptr) {
+        return;
+    }
+    JniPeerWatch watch(env, obj, g_declaringClass, field);
+    if (!checkInitArguments(env, image, width, height)) {
         return;
     }
     // Reusing a Java object for a new image must not leak the old hierarchy.
     JniPeer<BptSegmenter>::del(env, obj, field);
     JniRunGuarded<BptSegmenter>(env, obj, field, [&] {
+        // Progress and cancellation of the build; reports its start, before
+        // anything is pinned.
+        JniBuildControl control(env, obj, g_declaringClass, jlong{width} * height);
         // The build takes long; the image is pinned only while the segmenter
         // stores its own copy, so the JVM's collector is not held up meanwhile.
         auto* segmenter = new BptSegmenter();
@@ -181,7 +190,8 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
             }
             segmenter->load(width, height, pixels.data());
         }
-        segmenter->build();
+        segmenter->build(&control);
+        control.finished();
     });
 }
 
@@ -189,7 +199,11 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
                                                                           jbyteArray scribbles,
                                                                           jbyteArray mask) {
     jfieldID field = peerField(env, obj);
-    if (field == nullptr || !checkSegmentArrays(env, scribbles, mask)) {
+    if (field == nullptr) {
+        return;
+    }
+    JniPeerWatch watch(env, obj, g_declaringClass, field);
+    if (!checkSegmentArrays(env, scribbles, mask)) {
         return;
     }
     BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
@@ -215,7 +229,12 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,
                                                                              jobject obj) {
-    return JniPeer<BptSegmenter>::del(env, obj, peerField(env, obj)) ? JNI_TRUE : JNI_FALSE;
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return JNI_FALSE;  // as del answers, with the lookup's exception pending
+    }
+    JniPeerWatch watch(env, obj, g_declaringClass, field);
+    return JniPeer<BptSegmenter>::del(env, obj, field) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jbyteArray JNICALL Java_orvane_segment_algorithm_BptSegmenter_encodeTree(JNIEnv* env,
@@ -267,7 +286,11 @@ JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_savedTreeLeng
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_initSaved(
     JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height, jbyteArray file) {
     jfieldID field = peerField(env, obj);
-    if (field == nullptr || !checkInitArguments(env, image, width, height)) {
+    if (field == nullptr) {
+        return;
+    }
+    JniPeerWatch watch(env, obj, g_declaringClass, field);
+    if (!checkInitArguments(env, image, width, height)) {
         return;
     }
     if (file == nullptr) {
@@ -298,6 +321,13 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSetThrea
 JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThreads(JNIEnv*,
                                                                                    jclass) {
     return poolThreadCount();
+}
+
+// The cleaner's way of freeing the native object of a Java object that became
+// unreachable without finish(); no call of that object can be running then.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_free(JNIEnv*, jclass,
+                                                                       jlong address) {
+    delete reinterpret_cast<BptSegmenter*>(address);
 }
 
 }  // extern "C"

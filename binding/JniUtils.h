@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "rsst/buildcontrol.h"
 #include "storage/memoryerror.h"
 
 // Helpers of the JNI layer: raising Java exceptions, the native object held in
@@ -85,6 +86,25 @@ void JniFail(JNIEnv* env, jobject obj, jfieldID field, const char* className,
     }
 }
 
+// Failure path of a build that was stopped (BuildStopped): destroys obj's
+// native object and sets the named field to 0. When Java stopped it by
+// throwing from the progress callback, that exception reaches the caller
+// unchanged; otherwise CancellationException is raised.
+template <class T>
+void JniFailStopped(JNIEnv* env, jobject obj, jfieldID field) noexcept {
+    jthrowable cause = env->ExceptionOccurred();
+    if (cause != nullptr) {
+        env->ExceptionClear();
+    }
+    const bool hasField = JniPeer<T>::del(env, obj, field);
+    if (cause != nullptr) {
+        env->Throw(cause);
+        env->DeleteLocalRef(cause);
+    } else if (hasField) {
+        JniThrow(env, "java/util/concurrent/CancellationException", "BptSegmenter.init: cancelled");
+    }
+}
+
 // Runs body, the work of one native entry, behind the entry's exception
 // barrier: no C++ exception reaches the JVM. Every array the body pinned has
 // been released by its guard before a handler runs. A failure takes the path
@@ -92,11 +112,14 @@ void JniFail(JNIEnv* env, jobject obj, jfieldID field, const char* className,
 // own text for a checked allocation of the storages, the engine or the tree, a
 // fixed text for std::bad_alloc), RuntimeException with the library's exact
 // text for any other std::runtime_error (and the text of any other standard
-// exception), RuntimeException for anything else.
+// exception), RuntimeException for anything else; a stopped build takes the
+// path of JniFailStopped.
 template <class T, class Body>
 void JniRunGuarded(JNIEnv* env, jobject obj, jfieldID field, Body&& body) noexcept {
     try {
         body();
+    } catch (const BuildStopped&) {
+        JniFailStopped<T>(env, obj, field);
     } catch (const std::bad_alloc&) {
         JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError",
                    "bptseg: native memory exhausted");

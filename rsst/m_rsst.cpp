@@ -137,17 +137,31 @@ void M_RSST::rsst_reportMerges() {
     }
 }
 
-void* M_RSST::rsst_emalloc(int n) {
+namespace {
+
+// The one check of every engine block: a positive byte count, and memory.
+template <class Allocate>
+void* checkedBlock(int n, Allocate allocate) {
     if (n <= 0) {
         ErrorMsg("M_RSST::rsst_emalloc(n) -> Wrong size: <= 0!");
     }
-    // The graph's big blocks go on huge pages where the kernel offers them;
-    // every block is still returned with free.
-    void* block = allocateBigBlock(static_cast<std::size_t>(n));
+    void* block = allocate(static_cast<std::size_t>(n));
     if (block == nullptr) {
         MemoryErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error.");
     }
     return block;
+}
+
+}  // namespace
+
+void* M_RSST::rsst_emalloc(int n) {
+    // The graph's big blocks go on huge pages where the kernel offers them;
+    // every block is still returned with free.
+    return checkedBlock(n, allocateBigBlock);
+}
+
+void* M_RSST::rsst_emallocSparse(int n) {
+    return checkedBlock(n, [](std::size_t bytes) { return std::calloc(bytes, 1); });
 }
 
 namespace {
@@ -184,7 +198,7 @@ M_RSST::RSSTRegionCold* M_RSST::rsst_coldRegions() {
     if (m_pRegionCold == nullptr) {
         const long long regions = static_cast<long long>(m_sWidth) * m_sHeight;
         m_pRegionCold = static_cast<RSSTRegionCold*>(
-            rsst_emalloc(rsst_byteCount(regions, sizeof(RSSTRegionCold))));
+            rsst_emallocSparse(rsst_byteCount(regions, sizeof(RSSTRegionCold))));
     }
     return m_pRegionCold;
 }

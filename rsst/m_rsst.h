@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "rsst/buildcontrol.h"
 #include "rsst/cluvcolormodel.h"
 #include "rsst/rsst_observer.h"
 #include "storage/s_cimagestorage.h"
@@ -106,6 +107,10 @@ public:
     // call (see RsstObserver); without one the build is the same.
     void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr);
     void* rsst_emalloc(int n);
+    // The same for a block of which passes write only scattered entries (a
+    // table by region number filled for the regions left after stage 1):
+    // zeroed, on small pages, so that only the pages written become resident.
+    void* rsst_emallocSparse(int n);
     void rsst_freeMemory();
     // Whether a storage of these extents is within the supported size: at
     // most MAX_PIXELS pixels after the cut to even extents, which keeps every
@@ -228,9 +233,8 @@ public:
     unsigned int* m_puiLinkMarks = nullptr;
     unsigned int m_uiLinkMarkRound = 0;
     unsigned int* rsst_linkMarks();
-    // The stage-2 fields of every region, taken at their first use. Only the
-    // records of the regions left after stage 1 are ever written, so only
-    // their pages of the block become resident.
+    // The stage-2 fields of every region, taken at their first use (sparse:
+    // only the records of the regions left after stage 1 are written).
     RSSTRegionCold* rsst_coldRegions();
 
     // Views of the state for the passes over regions, the tools and tests.
@@ -258,6 +262,10 @@ public:
     void rsst_reportMerges();
     unsigned int m_uiMergesDone = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
+    // Follows the build of processFrame inside its phases (the passes in
+    // pieces, the merges of stage 2) and can stop it; null for none. Set by
+    // the caller around processFrame, never owned.
+    BuildControl* m_pBuildControl = nullptr;
 
 private:
     // The phases of processFrame, in order (m_rsst.cpp).

@@ -85,17 +85,18 @@ void M_RSST::rsst_setLink(int region1, int region2) {
     r2->m_uiLinks = rsst_linkNode(n, 1);
 }
 
-// One mark per region, taken with the graph's blocks (or at the first update
-// of a state built by other means); a mark equal to the current round means
-// "linked to the survivor on entry". Rounds only grow, so no clearing is
-// needed between updates.
+// One mark per region, taken with the graph's blocks (or at the first use
+// on a state built by other means); a mark equal to the current round means
+// "named by the survivor's list on entry". Rounds only grow, so no clearing is
+// needed between updates. Only the regions around long lists are ever marked,
+// so the block is sparse and starts out zero.
 unsigned int* M_RSST::rsst_linkMarks() {
-    if (m_puiLinkMarks == nullptr || m_uiLinkMarkRound == UINT_MAX) {
-        const long long regions = static_cast<long long>(m_sWidth) * m_sHeight;
-        if (m_puiLinkMarks == nullptr) {
-            m_puiLinkMarks = static_cast<unsigned int*>(
-                rsst_emalloc(rsst_byteCount(regions, sizeof(unsigned int))));
-        }
+    const long long regions = static_cast<long long>(m_sWidth) * m_sHeight;
+    if (m_puiLinkMarks == nullptr) {
+        m_puiLinkMarks = static_cast<unsigned int*>(
+            rsst_emallocSparse(rsst_byteCount(regions, sizeof(unsigned int))));
+        m_uiLinkMarkRound = 0;
+    } else if (m_uiLinkMarkRound == UINT_MAX) {
         std::memset(m_puiLinkMarks, 0, static_cast<std::size_t>(regions) * sizeof(unsigned int));
         m_uiLinkMarkRound = 0;
     }
@@ -113,22 +114,52 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     // name a region absorbed earlier, which no live link names, so they never
     // match wrongly. Whether S0 holds a link naming `other` is all the search
     // decides, and S0's links are not changed before they are searched, so
-    // marking both regions of every link of S0 once answers every search.
-    unsigned int* const marks = rsst_linkMarks();
-    const unsigned int round = ++m_uiLinkMarkRound;
+    // the regions named by S0's links, gathered once, answer every search: in
+    // a small local table for a short list, as per-region marks otherwise.
+    constexpr int kShortList = 32;
+    int named[2 * kShortList];
+    int namedCount = 0;
+    bool marked = false;
+    unsigned int* marks = nullptr;
+    unsigned int round = 0;
     for (unsigned node = s.m_uiLinks; node != 0;) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
-        marks[link.m_iRegion1] = round;
-        marks[link.m_iRegion2] = round;
+        if (namedCount == 2 * kShortList) {
+            marked = true;
+            break;
+        }
+        named[namedCount++] = link.m_iRegion1;
+        named[namedCount++] = link.m_iRegion2;
         node = link.m_uiNext[node & 1];
     }
+    if (marked) {
+        marks = rsst_linkMarks();
+        round = ++m_uiLinkMarkRound;
+        for (unsigned node = s.m_uiLinks; node != 0;) {
+            const RSSTLink& link = links[rsst_nodeLink(node)];
+            marks[link.m_iRegion1] = round;
+            marks[link.m_iRegion2] = round;
+            node = link.m_uiNext[node & 1];
+        }
+    }
+    auto namedByS0 = [&](int region) {
+        if (marked) {
+            return marks[region] == round;
+        }
+        for (int i = 0; i < namedCount; ++i) {
+            if (named[i] == region) {
+                return true;
+            }
+        }
+        return false;
+    };
     unsigned node = regions[absorbed].m_uiLinks;
     while (node != 0) {
         RSSTLink& link = links[rsst_nodeLink(node)];
         const unsigned next = link.m_uiNext[node & 1];
         if (link.m_uiHeapIndex != 0) {
             const int other = link.m_iRegion1 == absorbed ? link.m_iRegion2 : link.m_iRegion1;
-            if (marks[other] == round) {
+            if (namedByS0(other)) {
                 // A duplicate (or the merged link itself): out of the heap; its
                 // nodes stay where they are, dead.
                 const unsigned i = link.m_uiHeapIndex;
@@ -156,6 +187,17 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
 
     // Phase 2: unlink the dead links from the survivor's list and refresh the
     // cost of every live one, since the survivor's properties have changed.
+    // The list's link records were just read; the other regions and the heap
+    // slots of its live links are fetched ahead of the costs and sifts.
+    for (node = s.m_uiLinks; node != 0;) {
+        const RSSTLink& link = links[rsst_nodeLink(node)];
+        if (link.m_uiHeapIndex != 0) {
+            __builtin_prefetch(&heap[link.m_uiHeapIndex]);
+            __builtin_prefetch(
+                &regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
+        }
+        node = link.m_uiNext[node & 1];
+    }
     unsigned kept = 0;
     for (node = s.m_uiLinks; node != 0;) {
         RSSTLink& link = links[rsst_nodeLink(node)];

@@ -42,7 +42,9 @@ void fillRegions(M_RSST& engine, CBinaryTree* tree) {
     const int base = tree != nullptr ? tree->m_iNumberOfNodes : 0;
     STreeNode* nodes = tree != nullptr ? tree->m_pNodes : nullptr;
 
-    rsstForRows(H, [&](int y0, int y1) {
+    const BuildStretch regionsStretch =
+        BuildStretch::of(engine.m_pBuildControl, RsstPhase::Graph, 0.0, 0.15);
+    rsstForRows(H, regionsStretch, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < W; ++x) {
                 const int p = y * W + x;
@@ -128,7 +130,9 @@ void M_RSST::rsst_initLinks() {
     RSSTLink* const links = m_pLinks;
     RSSTHeapEntry* const heap = m_pHeap;
     const LinkCostFn cost = m_pfLinkCost;
-    rsstForRows(H, [&](int y0, int y1) {
+    const BuildStretch linksStretch =
+        BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.15, 0.6);
+    rsstForRows(H, linksStretch, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < W; ++x) {
                 const int p = y * W + x;
@@ -170,8 +174,13 @@ void M_RSST::rsst_initLinks() {
         }
     });
 
+    const BuildStretch heapStretch = BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.6, 0.9);
+    constexpr unsigned kInsertionsPerReport = 1u << 16;
     for (unsigned n = 1; n <= static_cast<unsigned>(L); ++n) {
         rsst_upHeapLPA(n);
+        if (n % kInsertionsPerReport == 0) {
+            heapStretch.piecesDone(n, static_cast<double>(L));
+        }
     }
     m_uiNumberOfLinks = static_cast<unsigned int>(L);
 }
@@ -184,7 +193,9 @@ void M_RSST::rsst_initPL() {
     m_piNextPixel = static_cast<int*>(rsst_emalloc(rsst_byteCount(pixels, sizeof(int))));
     int* const next = m_piNextPixel;
     RSSTRegionEnds* const ends = m_pRegionEnds;
-    rsstForRows(H, [&](int y0, int y1) {
+    const BuildStretch pixelsStretch =
+        BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.9, 1.0);
+    rsstForRows(H, pixelsStretch, [&](int y0, int y1) {
         for (int p = y0 * W; p < y1 * W; ++p) {
             next[p] = -1;
             ends[p].m_iLastPixel = p;

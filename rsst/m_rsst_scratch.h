@@ -8,7 +8,8 @@
 #include "rsst/m_rsst.h"
 
 // The per-region scratch table of the stage-2 passes: (W + 1) x (H + 1) ints
-// from the engine's checked allocator, indexed by region number. Owned by a
+// from the engine's checked allocator, indexed by region number; only the
+// entries of the linked regions are written, so it is a sparse block. Owned by a
 // unique_ptr so that it goes back to the C heap on every path out of a pass.
 struct RsstScratchFree {
     void operator()(int* p) const { std::free(p); }
@@ -18,7 +19,7 @@ using RsstScratch = std::unique_ptr<int[], RsstScratchFree>;
 inline RsstScratch rsstRegionScratch(M_RSST& engine) {
     const int entries = (engine.m_sWidth + 1) * (engine.m_sHeight + 1);
     return RsstScratch(
-        static_cast<int*>(engine.rsst_emalloc(entries * static_cast<int>(sizeof(int)))));
+        static_cast<int*>(engine.rsst_emallocSparse(entries * static_cast<int>(sizeof(int)))));
 }
 
 // Gives both regions of every link in the heap back the size kept in the

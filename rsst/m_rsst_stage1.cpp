@@ -1,5 +1,7 @@
 #include "rsst/m_rsst.h"
 
+#include "rsst/buildphases.h"
+
 // Ward's criterion: the increase of the sum of squared colour errors that the
 // merge would cause. Equal colours cost 0 whatever the sizes; at equal colour
 // distance small regions are cheaper to merge than large ones.
@@ -30,7 +32,18 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     if (regions >= m_uiNumberOfRegions) {
         return;
     }
+    // Progress counts the merges out of those this call makes.
+    BuildControl* const control = m_pBuildControl;
+    const double merges = static_cast<double>(m_uiNumberOfRegions - regions);
+    unsigned int sinceReport = 0;
+    unsigned int merged = 0;
     do {
+        if (control != nullptr &&
+            (++sinceReport == kStage1MergesPerReport || m_uiNumberOfRegions < kStage1FewRegions)) {
+            sinceReport = 0;
+            BuildStretch::of(control, RsstPhase::Stage1).piecesDone(merged, merges);
+        }
+        ++merged;
         // The cheapest link; its first region survives.
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
         rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);

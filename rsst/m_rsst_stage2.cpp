@@ -1,3 +1,4 @@
+#include "rsst/buildphases.h"
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_colourvariation.h"
 #include "storage/errormsg.h"
@@ -14,11 +15,15 @@ void M_RSST::merge_ColorAndContour() {
     if (m_uiNumberOfRegions > INITREGNUM) {
         ErrorMsg("In M_RSST::merge_ColorAndContour(), nreg > INITREGNUM !");
     }
+    const BuildStretch stretch = BuildStretch::of(m_pBuildControl, RsstPhase::Stage2);
+    stretch.piecesDone(0, 1);
     RsstColourVariation variation;
     variation.start(*this);
 
+    const double merges = static_cast<double>(m_uiNumberOfRegions) - 1;
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
+        stretch.piecesDone(merges - (n - 1), merges);
         m_dStatMinCost[n] = m_pHeap[1].m_dCost;
         m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);

@@ -20,7 +20,18 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count) {
     if (nodes[count - 1].m_iParent != -1) {
         return false;
     }
+    // The children lie all over the node array; asking for those of the node
+    // a few steps ahead lets the misses overlap. A hint only.
+    constexpr int kAhead = 8;
     for (int i = leaves; i < count; ++i) {
+        if (i + kAhead < count) {
+            const STreeNode& ahead = nodes[i + kAhead];
+            if (ahead.m_iLeftChild >= 0 && ahead.m_iLeftChild < count && ahead.m_iRightChild >= 0 &&
+                ahead.m_iRightChild < count) {
+                __builtin_prefetch(&nodes[ahead.m_iLeftChild].m_iParent);
+                __builtin_prefetch(&nodes[ahead.m_iRightChild].m_iParent);
+            }
+        }
         const int left = nodes[i].m_iLeftChild;
         const int right = nodes[i].m_iRightChild;
         if (left < 0 || right < 0 || left >= i || right >= i || left == right ||

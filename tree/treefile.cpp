@@ -219,7 +219,12 @@ void checkSingleRoot(const ChildMarks& marks, int nodes) {
 // Every node's parent from the children, once the children are known to be
 // one tree.
 void linkParents(STreeNode* nodes, int leaves, int count) {
+    constexpr int kAhead = 8;  // children checked already: in range
     for (int i = leaves; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(&nodes[nodes[i + kAhead].m_iLeftChild].m_iParent, 1);
+            __builtin_prefetch(&nodes[nodes[i + kAhead].m_iRightChild].m_iParent, 1);
+        }
         nodes[nodes[i].m_iLeftChild].m_iParent = i;
         nodes[nodes[i].m_iRightChild].m_iParent = i;
     }

@@ -85,6 +85,22 @@ jint JNICALL throwNew(JNIEnv*, jclass, const char* message) {
 jboolean JNICALL exceptionCheck(JNIEnv*) {
     return g_jvm.pending ? JNI_TRUE : JNI_FALSE;
 }
+// The stand-in class has no methods: the library's progress and cleaner
+// callbacks find none, as for a class without them, and clear the error.
+jmethodID JNICALL getMethodID(JNIEnv*, jclass, const char*, const char*) {
+    g_jvm.pending = true;  // NoSuchMethodError
+    return nullptr;
+}
+jthrowable JNICALL exceptionOccurred(JNIEnv*) {
+    return g_jvm.pending ? reinterpret_cast<jthrowable>(0x40) : nullptr;
+}
+void JNICALL exceptionClear(JNIEnv*) {
+    g_jvm.pending = false;
+}
+jint JNICALL throwObject(JNIEnv*, jthrowable) {
+    g_jvm.pending = true;
+    return 0;
+}
 void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
 jobject JNICALL newGlobalRef(JNIEnv*, jobject obj) {
     return obj;
@@ -140,6 +156,10 @@ void fillTables() {
     g_functions.SetLongField = setLongField;
     g_functions.ThrowNew = throwNew;
     g_functions.ExceptionCheck = exceptionCheck;
+    g_functions.GetMethodID = getMethodID;
+    g_functions.ExceptionOccurred = exceptionOccurred;
+    g_functions.ExceptionClear = exceptionClear;
+    g_functions.Throw = throwObject;
     g_functions.DeleteLocalRef = deleteLocalRef;
     g_functions.NewGlobalRef = newGlobalRef;
     g_functions.DeleteGlobalRef = deleteGlobalRef;

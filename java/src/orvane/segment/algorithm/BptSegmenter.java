@@ -6,6 +6,8 @@ import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Objects;
+import java.lang.ref.Cleaner;
+import java.util.concurrent.CancellationException;
 
 /**
  * Interactive foreground/background segmentation of a colour image from user scribbles.
@@ -90,6 +92,24 @@ import java.util.Objects;
  * calling thread. The pool's threads sleep between builds and end when the library is unloaded
  * or the process exits.
  *
+ * <h2>Progress and cancellation</h2>
+ *
+ * {@link #init(byte[], int, int, ProgressListener)} reports the progress of the build to a
+ * listener, which can stop it. A build also stops when the thread running it is interrupted
+ * ({@link Thread#interrupt()}; the interrupt status stays set) or when another thread calls
+ * {@link #cancel()} or {@link #close()}. A stopped build frees everything it had built, leaves
+ * the object without a hierarchy ({@code segment} does nothing until the next {@code init}) and
+ * throws {@link CancellationException}, within about a hundredth of a second of the request on
+ * any image size. This holds for the three-argument {@code init} as well.
+ *
+ * <h2>Memory</h2>
+ *
+ * The hierarchy lives in native memory, outside the Java heap, and is freed by {@link #finish},
+ * {@link #close} or the next {@code init}. An object that becomes unreachable while it still
+ * holds one has it freed by a {@link Cleaner} some time after the garbage collector notices; that
+ * is a safety net, not a substitute for {@code close()}: the collector sees only the small Java
+ * object and may wait long before it runs.
+ *
  * <h2>Native library</h2>
  *
  * Loaded by the first constructor call; see {@link NativeLoader} for the places searched and
@@ -148,6 +168,8 @@ public class BptSegmenter implements AutoCloseable {
      * @param image 8-bit RGB pixels, three bytes per pixel, row after row
      * @param width pixels per row, 0..32767
      * @param height number of rows, 0..32767
+     * @throws CancellationException when the thread was interrupted or another thread called
+     *     {@link #cancel} or {@link #close} during the build; the object then has no hierarchy
      */
     public synchronized native void init(byte[] image, int width, int height);
 
@@ -305,9 +327,14 @@ public class BptSegmenter implements AutoCloseable {
      */
     public synchronized boolean hasTree() { return peer != 0; }
 
-    /** Same as {@link #finish}. */
+    /**
+     * Same as {@link #finish}, but when another thread is running {@code init} on this object,
+     * that build is stopped first (see {@link #cancel}), so that close returns within about a
+     * hundredth of a second instead of waiting for the build to end.
+     */
     @Override
     public void close() {
+        cancel();
         finish();
     }
 
@@ -323,4 +350,193 @@ public class BptSegmenter implements AutoCloseable {
         throw new CloneNotSupportedException(
             "BptSegmenter cannot be copied: each object owns its native hierarchy");
     }
+
+    /**
+     * Builds the hierarchy of an image like {@link #init(byte[], int, int)}, reporting the
+     * progress of the build to a listener that can stop it.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param listener called on this thread with the fraction done (see {@link
+     *     ProgressListener}); null for none
+     * @throws CancellationException when the listener returned false, the thread was
+     *     interrupted, or {@link #cancel} was called; the object then has no hierarchy
+     */
+    public void init(byte[] image, int width, int height, ProgressListener listener) {
+        synchronized (this) {
+            progressListener = listener;
+            try {
+                init(image, width, height);
+            } finally {
+                progressListener = null;
+            }
+        }
+    }
+
+    /**
+     * Asks the {@code init} that is running on this object, on another thread, to stop: it then
+     * throws {@link CancellationException}. Returns at once; does nothing when no build is
+     * running, and does not affect a build that starts later.
+     */
+    public void cancel() {
+        synchronized (stopLock) {
+            stopRequests++;
+        }
+    }
+
+    // ---- Progress, called by the native code on the thread running init -------------------
+
+    /** The listener of the running init, or null. Guarded by this object's lock. */
+    private ProgressListener progressListener;
+
+    /** Counts the calls of cancel(); a build stops when it changes while the build runs. */
+    private final Object stopLock = new Object();
+
+    private long stopRequests;
+
+    /** The value of stopRequests when the running build began. Guarded by this object's lock. */
+    private long stopRequestsAtStart;
+
+    /**
+     * Called by the native code of {@code init} (under this object's lock, on the thread running
+     * it) when the build of an image of that many pixels begins, before anything is built.
+     * Throwing stops the build; the exception reaches the caller of init.
+     */
+    private void buildStarted(long pixels) {
+        initPixels = pixels;
+        synchronized (stopLock) {
+            stopRequestsAtStart = stopRequests;
+        }
+        buildProgress(0);
+    }
+
+    /**
+     * Called by the native code of {@code init} (under this object's lock, on the thread running
+     * it) as the build advances, rate-limited there. Throwing stops the build; the exception
+     * reaches the caller of init.
+     */
+    private void buildProgress(double fraction) {
+        if (Thread.currentThread().isInterrupted()) {
+            throw new CancellationException("BptSegmenter.init: the thread was interrupted");
+        }
+        long requests;
+        synchronized (stopLock) {
+            requests = stopRequests;
+        }
+        if (requests != stopRequestsAtStart) {
+            throw new CancellationException("BptSegmenter.init: cancelled");
+        }
+        ProgressListener listener = progressListener;
+        if (listener != null && !listener.progress(fraction)) {
+            throw new CancellationException("BptSegmenter.init: stopped by its progress listener");
+        }
+    }
+
+    // ---- Freeing forgotten native objects -------------------------------------------------
+
+    /** Frees the native objects of segmenters that became unreachable without close(). */
+    private static final Cleaner CLEANER = Cleaner.create(task -> {
+        Thread thread = new Thread(task, "bptseg-cleaner");
+        thread.setDaemon(true);
+        return thread;
+    });
+
+    /**
+     * The address of one native object, shared with the cleaner. It must not refer to the
+     * segmenter, or the segmenter would never become unreachable.
+     */
+    private static final class NativeObject implements Runnable {
+        private volatile long address;
+        private final long bytes;
+
+        NativeObject(long address, long bytes) {
+            this.address = address;
+            this.bytes = bytes;
+            countHeld(bytes);
+        }
+
+        /** Run by the cleaner once the segmenter is unreachable, or on deregistration. */
+        @Override
+        public void run() {
+            long a = address;
+            address = 0;
+            if (a != 0) {
+                free(a);
+            }
+            countHeld(-bytes);
+        }
+    }
+
+    /** Pixels of the image of the latest init, for the estimate of the memory it holds. */
+    private long initPixels;
+
+    /**
+     * Native memory an object holds between queries, per pixel of its image, as the library
+     * measures it, and for the zone table every hierarchy carries.
+     */
+    private static final long HELD_BYTES_PER_PIXEL = 80;
+
+    private static final long HELD_BYTES_PER_OBJECT = 1_300_000;
+
+    /** Estimated native bytes of all objects registered with the cleaner. */
+    private static long heldBytes;
+
+    /** heldBytes after the latest collection this class asked for. */
+    private static long heldBytesAtCollection;
+
+    /**
+     * Counts a new native object and, once the objects held have grown by more than the Java
+     * heap's size since the last time, asks for a garbage collection. The collector sees only
+     * the small Java objects, so without this a program that drops segmenters without closing
+     * them could pile up gigabytes of native memory before the cleaner ever runs.
+     */
+    private static void countHeld(long bytes) {
+        boolean collect;
+        synchronized (BptSegmenter.class) {
+            heldBytes += bytes;
+            heldBytesAtCollection = Math.min(heldBytesAtCollection, heldBytes);
+            long allowance = Math.max(Runtime.getRuntime().maxMemory(), 64L << 20);
+            collect = bytes > 0 && heldBytes - heldBytesAtCollection > allowance;
+            if (collect) {
+                heldBytesAtCollection = heldBytes;
+            }
+        }
+        if (collect) {
+            System.gc();
+        }
+    }
+
+    /** The native object peer refers to, with its cleaner registration. Guarded by this lock. */
+    private NativeObject nativeObject;
+
+    private Cleaner.Cleanable cleanable;
+
+    /**
+     * Called by the native code (under this object's lock, at the end of a native call) whenever
+     * {@link #peer} has changed: the object it referred to has been freed there, and a new one is
+     * registered with the cleaner.
+     */
+    private void peerChanged() {
+        long now = peer;
+        if (nativeObject != null) {
+            if (nativeObject.address == now) {
+                return;
+            }
+            nativeObject.address = 0; // already freed by the native code: only deregister
+            cleanable.clean();
+            nativeObject = null;
+            cleanable = null;
+        }
+        if (now != 0) {
+            nativeObject = new NativeObject(now, HELD_BYTES_PER_OBJECT + HELD_BYTES_PER_PIXEL * initPixels);
+            cleanable = CLEANER.register(this, nativeObject);
+        }
+    }
+
+    /**
+     * Frees a native object whose Java object is gone. Never called while a native method of that
+     * object runs: the object is reachable for as long as one does.
+     */
+    private static native void free(long address);
 }

@@ -5,3 +5,8 @@ list(APPEND BPTSEG_JAVA_LIB_SOURCES
     src/orvane/segment/algorithm/NativeLoader.java
     src/orvane/segment/algorithm/TreeFiles.java
     src/orvane/segment/algorithm/package-info.java)
+# Progress of init and the preview hierarchy of large photos.
+list(APPEND BPTSEG_JAVA_LIB_SOURCES
+    src/orvane/segment/algorithm/ProgressListener.java
+    src/orvane/segment/algorithm/ProgressiveSegmenter.java
+    src/orvane/segment/algorithm/PreviewScale.java)

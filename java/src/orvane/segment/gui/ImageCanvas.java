@@ -58,6 +58,11 @@ final class ImageCanvas extends JComponent implements Scrollable {
     private StrokeKind tool = StrokeKind.FOREGROUND;
     private double brush = 5;
     private StrokeBuilder live;
+    /**
+     * Points whose drag events came before the release of the stroke that was live then, but
+     * happened after it: they belong to the next stroke (see Mouse).
+     */
+    private StrokeBuilder carried;
     private Point panFrom;
     private boolean spaceHeld;
     private Point pointer;
@@ -360,6 +365,14 @@ final class ImageCanvas extends JComponent implements Scrollable {
         });
     }
 
+    /**
+     * Turns mouse events into strokes, from the events themselves. The event queue merges a
+     * drag event into a drag event still waiting in the queue, even one queued before a release
+     * and a new press; when the event thread lags (a large photo), the first stroke then receives
+     * a drag from the second stroke before its own release, and the two would be joined by a
+     * straight line. Every point therefore keeps its event time: points later than the release
+     * of their stroke are cut off it and given to the next stroke.
+     */
     private final class Mouse extends MouseAdapter {
         @Override
         public void mousePressed(MouseEvent e) {
@@ -382,8 +395,17 @@ final class ImageCanvas extends JComponent implements Scrollable {
             }
             double x = imageX(e.getPoint());
             double y = imageY(e.getPoint());
-            live = new StrokeBuilder(kind, brush, x, y);
+            long pressedAt = e.getWhen();
+            live = new StrokeBuilder(kind, brush, x, y, pressedAt);
             document.canvas().paintSegment(kind, brush, x, y, x, y);
+            if (carried != null) {
+                for (int i = 0; i < carried.size(); i++) {
+                    if (carried.when(i) >= pressedAt) {
+                        extend(carried.x(i), carried.y(i), carried.when(i));
+                    }
+                }
+                carried = null;
+            }
             refreshScribbles();
             listener.scribblesPainted(false);
         }
@@ -399,11 +421,7 @@ final class ImageCanvas extends JComponent implements Scrollable {
                 repaint();
                 return;
             }
-            double x = imageX(e.getPoint());
-            double y = imageY(e.getPoint());
-            document.canvas().paintSegment(
-                live.kind(), live.diameter(), live.lastX(), live.lastY(), x, y);
-            live.add(x, y);
+            extend(imageX(e.getPoint()), imageY(e.getPoint()), e.getWhen());
             refreshScribbles();
             repaint();
             listener.scribblesPainted(false);
@@ -418,10 +436,42 @@ final class ImageCanvas extends JComponent implements Scrollable {
             if (live == null) {
                 return;
             }
+            long releasedAt = e.getWhen();
+            int own = live.size();
+            while (own > 1 && live.when(own - 1) > releasedAt) {
+                own--;
+            }
+            boolean cut = own < live.size();
+            if (cut) {
+                carried = new StrokeBuilder(live.kind(), live.diameter(), live.x(own), live.y(own),
+                    live.when(own));
+                for (int i = own + 1; i < live.size(); i++) {
+                    carried.add(live.x(i), live.y(i), live.when(i));
+                }
+                live.truncate(own);
+            }
+            // The release is the stroke's true end: drags just before it may have been merged.
+            double x = imageX(e.getPoint());
+            double y = imageY(e.getPoint());
+            if (x != live.lastX() || y != live.lastY()) {
+                extend(x, y, releasedAt);
+            }
             Stroke stroke = live.build();
             live = null;
             document.commitPainted(stroke);
+            if (cut) {
+                // The cut-off points were painted already: paint the map again from the strokes.
+                document.canvas().repaint(document.history().visibleStrokes());
+            }
+            refreshScribbles();
             listener.scribblesPainted(true);
+        }
+
+        /** Adds a point to the live stroke and paints the segment that reaches it. */
+        private void extend(double x, double y, long when) {
+            document.canvas().paintSegment(
+                live.kind(), live.diameter(), live.lastX(), live.lastY(), x, y);
+            live.add(x, y, when);
         }
 
         @Override

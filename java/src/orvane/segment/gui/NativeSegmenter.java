@@ -1,19 +1,24 @@
 package orvane.segment.gui;
 
-import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.ProgressiveSegmenter;
 
-/** The library's segmenter: one {@link BptSegmenter}, one native hierarchy. */
+/** The library's segmenter: a preview hierarchy first on large photos, then the full one. */
 public final class NativeSegmenter implements Segmenter {
-    private final BptSegmenter segmenter = new BptSegmenter();
+    private final ProgressiveSegmenter segmenter = new ProgressiveSegmenter();
 
     @Override
-    public void init(byte[] rgb, int width, int height) {
-        segmenter.init(rgb, width, height);
+    public void init(byte[] rgb, int width, int height, ProgressiveSegmenter.Listener listener) {
+        segmenter.init(rgb, width, height, listener);
     }
 
     @Override
-    public void segment(byte[] scribbles, byte[] mask) {
-        segmenter.segment(scribbles, mask);
+    public ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask) {
+        return segmenter.segment(scribbles, mask);
+    }
+
+    @Override
+    public void cancel() {
+        segmenter.cancel();
     }
 
     @Override

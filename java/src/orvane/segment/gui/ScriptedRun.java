@@ -45,7 +45,9 @@ final class ScriptedRun {
 
     /** A mask arrived: once it answers the scribbles as they are, do the saves. */
     void segmented(ImageDocument doc) {
-        if (done || !doc.isUpToDate() || doc.latest().mask() == null) {
+        // A preview's mask is a first answer only: the script waits for the full hierarchy's.
+        if (done || !doc.isUpToDate() || doc.latest().mask() == null
+            || doc.latest().tree() != orvane.segment.algorithm.ProgressiveSegmenter.Tree.FULL) {
             return;
         }
         done = true;

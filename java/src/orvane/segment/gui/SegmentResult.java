@@ -1,10 +1,13 @@
 package orvane.segment.gui;
 
+import orvane.segment.algorithm.ProgressiveSegmenter;
+
 /**
  * The answer to one scribble query: the mask (1 foreground, 2 background, 0 undecided), its overlay
  * over the photo (see {@link MaskOverlay}), the revision of the scribble map it was computed from,
- * which labels the scribbles held, and how long the library's {@code segment} took. Blank
- * scribbles are not sent to the library: their result has no mask, the overlay is the photo.
+ * which labels the scribbles held, which hierarchy answered (the preview's or the full one), and
+ * how long the library's {@code segment} took. Blank scribbles are not sent to the library: their
+ * result has no mask, the overlay is the photo.
  */
 public final class SegmentResult {
     private final long revision;
@@ -13,9 +16,17 @@ public final class SegmentResult {
     private final long segmentNanos;
     private final boolean foreground;
     private final boolean background;
+    private final ProgressiveSegmenter.Tree tree;
 
     public SegmentResult(long revision, byte[] mask, int[] overlay, long segmentNanos,
         boolean foreground, boolean background) {
+        this(revision, mask, overlay, segmentNanos, foreground, background,
+            ProgressiveSegmenter.Tree.FULL);
+    }
+
+    public SegmentResult(long revision, byte[] mask, int[] overlay, long segmentNanos,
+        boolean foreground, boolean background, ProgressiveSegmenter.Tree tree) {
+        this.tree = tree;
         this.revision = revision;
         this.mask = mask;
         this.overlay = overlay;
@@ -35,6 +46,9 @@ public final class SegmentResult {
 
     /** Whether the scribbles held a foreground stroke. */
     public boolean hasForeground() { return foreground; }
+
+    /** The hierarchy the mask comes from. */
+    public ProgressiveSegmenter.Tree tree() { return tree; }
 
     /** Whether the scribbles held a background stroke. */
     public boolean hasBackground() { return background; }

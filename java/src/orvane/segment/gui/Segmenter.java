@@ -1,13 +1,21 @@
 package orvane.segment.gui;
 
+import orvane.segment.algorithm.ProgressiveSegmenter;
+
 /**
- * What the tool asks of a segmenter: the three calls of {@code BptSegmenter} (see {@link
- * NativeSegmenter}). Tests put a scripted one in its place to drive the threading.
+ * What the tool asks of a segmenter: the calls of {@code ProgressiveSegmenter} (see {@link
+ * NativeSegmenter}). {@code init} runs on one thread while {@code segment} and {@code cancel}
+ * may be called from others. Tests put a scripted one in its place to drive the threading.
  */
 public interface Segmenter extends AutoCloseable {
-    void init(byte[] rgb, int width, int height);
+    /** Builds the hierarchies; tells the listener of the progress and of each one ready. */
+    void init(byte[] rgb, int width, int height, ProgressiveSegmenter.Listener listener);
 
-    void segment(byte[] scribbles, byte[] mask);
+    /** Answers from the best hierarchy ready; null (mask untouched) when none is. */
+    ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask);
+
+    /** Stops a running {@code init} (it then throws CancellationException); any thread. */
+    void cancel();
 
     @Override void close();
 }

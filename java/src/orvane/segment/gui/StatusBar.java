@@ -3,11 +3,16 @@ package orvane.segment.gui;
 import java.awt.BorderLayout;
 import java.awt.FlowLayout;
 import javax.swing.BorderFactory;
+import javax.swing.JButton;
 import javax.swing.JLabel;
 import javax.swing.JPanel;
 import javax.swing.JProgressBar;
 
-/** The line under the image: a message, the image size, the latest timings, the zoom. */
+/**
+ * The line under the image: a message, the progress of the build with the time left and a
+ * button that stops it, which hierarchy the mask comes from, the image size, the latest timings,
+ * the zoom.
+ */
 final class StatusBar extends JPanel {
     private static final long serialVersionUID = 1L;
 
@@ -16,15 +21,24 @@ final class StatusBar extends JPanel {
     private final JLabel init = new JLabel();
     private final JLabel segment = new JLabel();
     private final JLabel zoom = new JLabel();
-    private final JProgressBar progress = new JProgressBar();
+    private final JLabel source = new JLabel();
+    private final JProgressBar progress = new JProgressBar(0, 1000);
+    private final JButton cancel = new JButton("Cancel");
 
     StatusBar() {
         super(new BorderLayout());
         setBorder(BorderFactory.createEmptyBorder(2, 6, 2, 6));
         progress.setIndeterminate(true);
         progress.setVisible(false);
+        progress.setStringPainted(true);
+        progress.setString("");
+        cancel.setVisible(false);
+        cancel.setFocusable(false);
+        cancel.setToolTipText("Stop building the hierarchy of this image");
         JPanel right = new JPanel(new FlowLayout(FlowLayout.RIGHT, 12, 0));
         right.add(progress);
+        right.add(cancel);
+        right.add(source);
         right.add(size);
         right.add(init);
         right.add(segment);
@@ -39,18 +53,54 @@ final class StatusBar extends JPanel {
         init.setText("init –");
         segment.setText("segment –");
         zoom.setText("");
+        source.setText("");
+    }
+
+    /** What the Cancel button does. */
+    void onCancel(Runnable action) { cancel.addActionListener(e -> action.run()); }
+
+    /**
+     * Shows the build's progress: what is built, the fraction done and, when known (not
+     * negative), the time left. Makes the bar determinate and shows the Cancel button.
+     */
+    void setBuilding(String what, double fraction, long leftNanos) {
+        progress.setIndeterminate(false);
+        progress.setValue((int) Math.round(1000 * Math.max(0, Math.min(1, fraction))));
+        String text = what + " " + (int) (100 * fraction) + " %";
+        if (leftNanos >= 0) {
+            text += ", " + left(leftNanos) + " left";
+        }
+        progress.setString(text);
+        progress.setVisible(true);
+        cancel.setVisible(true);
+    }
+
+    /** Which hierarchy the mask shown comes from. */
+    void setSource(String text) { source.setText(text); }
+
+    static String left(long nanos) {
+        long seconds = Math.round(nanos / 1e9);
+        return seconds < 60 ? "about " + Math.max(1, seconds) + " s"
+                            : String.format("about %d min %02d s", seconds / 60, seconds % 60);
     }
 
     void setMessage(String text) { message.setText(text == null || text.isEmpty() ? " " : text); }
 
-    void setBusy(boolean busy) { progress.setVisible(busy); }
+    /** A bar that only says "working" (reading a file), or no bar; hides Cancel either way. */
+    void setBusy(boolean busy) {
+        progress.setIndeterminate(true);
+        progress.setString("");
+        progress.setVisible(busy);
+        cancel.setVisible(false);
+    }
 
     void setImageSize(int width, int height) {
         size.setText(
             String.format("%d × %d px (%.1f MP)", width, height, width * (double) height / 1e6));
     }
 
-    void setInitNanos(long nanos) { init.setText("init " + duration(nanos)); }
+    /** The time the full build took; negative for a build that was stopped. */
+    void setInitNanos(long nanos) { init.setText(nanos < 0 ? "init stopped" : "init " + duration(nanos)); }
 
     void setInitRunning() { init.setText("init running…"); }
 

@@ -47,6 +47,7 @@ import javax.swing.KeyStroke;
 import javax.swing.SpinnerNumberModel;
 import javax.swing.SwingUtilities;
 import javax.swing.filechooser.FileNameExtensionFilter;
+import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -82,6 +83,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private boolean initDone;
     private long lastSegmentNanos = Long.MAX_VALUE;
     private boolean quitting;
+    /** Told of what the window does, one line per event, as --verbose prints it; for tests. */
+    Consumer<String> events = line -> {};
 
     private final Action openAction = action("Open image…", "ctrl O", e -> chooseImage());
     private final Action loadScribblesAction =
@@ -135,6 +138,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
             new FileNameExtensionFilter("Images (PNG, JPEG, BMP)", "png", "jpg", "jpeg", "bmp"));
         brush.addChangeListener(e -> canvas.setBrush(((Number) brush.getValue()).doubleValue()));
         bindExtraKeys();
+        status.onCancel(this::cancelBuild);
         updateActions();
         status.setMessage("Open an image to start (Ctrl+O)");
     }
@@ -185,9 +189,12 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         frame.setTitle(file.getName() + " – bptseg scribbles");
         status.setImageSize(image.width(), image.height());
         status.setInitRunning();
+        status.setSource("");
         status.setBusy(true);
-        status.setMessage(
-            "Building the hierarchy of " + file.getName() + "… (you can paint meanwhile)");
+        status.setMessage((long) image.width() * image.height()
+                    > orvane.segment.algorithm.ProgressiveSegmenter.PREVIEW_THRESHOLD
+                ? "Building a preview of " + file.getName() + ", then its full hierarchy…"
+                : "Building the hierarchy of " + file.getName() + "… (you can paint meanwhile)");
         growToFit(image);
         scroll.validate();
         canvas.zoomTo(canvas.fitZoom(), null);
@@ -310,6 +317,12 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         waiter.start();
     }
 
+    /** Closes the image and the window but not the process (tests). */
+    void close() {
+        closeSession();
+        frame.dispose();
+    }
+
     /** Reports a failure: to the script when one runs, else in a dialog. */
     void fail(String text) {
         status.setMessage(text);
@@ -321,9 +334,42 @@ final class ToolWindow implements ImageCanvas.PaintListener {
 
     private void closeSession() {
         if (session != null) {
-            session.close();
+            SegmentationSession closing = session;
+            String name = document != null ? document.source().getName() : "image";
+            long closedAt = System.nanoTime();
+            closing.close();
             session = null;
+            Thread waiter = new Thread(() -> {
+                try {
+                    if (closing.awaitReleased(10, TimeUnit.MINUTES)) {
+                        long ms = (System.nanoTime() - closedAt) / 1_000_000;
+                        String how = closing.buildStopped() ? "build stopped" : "build complete";
+                        SwingUtilities.invokeLater(
+                            () -> log("released " + name + " (" + how + ") after " + ms + " ms"));
+                    }
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+            }, "bptseg-release-watch");
+            waiter.setDaemon(true);
+            waiter.start();
         }
+    }
+
+    /** The Cancel button: stops the build of the current image. */
+    private void cancelBuild() {
+        if (session != null && !initDone) {
+            session.cancelBuild();
+            status.setMessage("Stopping the build…");
+        }
+    }
+
+    /** One event for --verbose and for tests. */
+    void log(String line) {
+        if (verbose) {
+            System.out.println(line);
+        }
+        events.accept(line);
     }
 
     private void closeImage() {
@@ -581,10 +627,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
             initDone = true;
             status.setBusy(false);
             status.setInitNanos(initNanos);
-            if (verbose) {
-                System.out.printf(
-                    "init %s: %s%n", doc.source().getName(), StatusBar.duration(initNanos));
-            }
+            log("init " + doc.source().getName() + ": " + StatusBar.duration(initNanos));
             status.setMessage(doc.canvas().revision() == 0
                     ? "Paint the object with the left button, the background with the right one"
                     : "Updating the mask…");
@@ -600,19 +643,55 @@ final class ToolWindow implements ImageCanvas.PaintListener {
             if (result.mask() != null) {
                 lastSegmentNanos = result.segmentNanos();
                 status.setSegmentNanos(result.segmentNanos());
-                if (verbose) {
-                    System.out.printf("segment %s: %s%s%n", doc.source().getName(),
-                        StatusBar.duration(result.segmentNanos()),
-                        doc.isUpToDate() ? "" : " (while painting)");
-                }
+                boolean preview = result.tree() == Tree.PREVIEW;
+                status.setSource(preview ? "mask from the preview" : "mask from the full hierarchy");
+                log("segment " + doc.source().getName() + " (" + (preview ? "preview" : "full")
+                    + "): " + StatusBar.duration(result.segmentNanos())
+                    + (doc.isUpToDate() ? "" : " (while painting)"));
             }
             if (doc.isUpToDate()) {
-                status.setMessage(hint(result));
+                status.setMessage(hint(result) + (result.tree() == Tree.PREVIEW && !initDone
+                    ? " (from the preview; the full hierarchy follows)" : ""));
             }
             updateActions();
             if (script != null) {
                 script.segmented(doc);
             }
+        }
+
+        @Override
+        public void building(Tree tree, double fraction, long elapsedNanos) {
+            if (doc != document || initDone) {
+                return;
+            }
+            long left = fraction > 0.02 && fraction < 1
+                ? (long) (elapsedNanos * (1 - fraction) / fraction) : -1;
+            status.setBuilding(tree == Tree.PREVIEW ? "Preview" : "Hierarchy", fraction, left);
+        }
+
+        @Override
+        public void ready(Tree tree) {
+            if (doc != document) {
+                return;
+            }
+            log("ready " + doc.source().getName() + " (" + tree.name().toLowerCase() + ")");
+            if (tree == Tree.PREVIEW) {
+                status.setMessage(doc.canvas().revision() == 0
+                        ? "Preview ready: paint the object (left button) and the background (right)"
+                        : "Updating the mask from the preview…");
+            }
+        }
+
+        @Override
+        public void cancelled() {
+            if (doc != document) {
+                return;
+            }
+            status.setBusy(false);
+            status.setSource("");
+            status.setInitNanos(-1);
+            status.setMessage("Build stopped; open the image again to build its hierarchy");
+            log("cancelled " + doc.source().getName());
         }
 
         @Override

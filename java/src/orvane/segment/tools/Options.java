@@ -28,7 +28,10 @@ final class Options {
         "  --overlay      also write NAME-overlay.png: the photo with the background",
         "                 dimmed and the foreground's boundary drawn in yellow",
         "  --repeat N     answer each query N times and print the fastest, median",
-        "                 and slowest time (default 1)", "  -h, --help     print this help",
+        "                 and slowest time (default 1)",
+        "  -q, --quiet    no progress of the hierarchy's build on standard error",
+        "                 (a bar on a terminal, a line per quarter otherwise)",
+        "  -h, --help     print this help",
         "  --version      print the library's version", "",
         "For each scribble file NAME.png it writes NAME-mask.png into DIR: foreground",
         "255, background 0, undecided 128. Exit status: 0 done, 1 failure, 2 bad", "command line.",
@@ -45,6 +48,8 @@ final class Options {
     final boolean overlay;
     final int repeat;
     final Request request;
+    /** No progress on standard error. */
+    boolean quiet;
 
     private Options(Path image, List<Path> scribbles, Path outDir, boolean overlay, int repeat,
         Request request) {
@@ -63,6 +68,7 @@ final class Options {
         boolean overlay = false;
         int repeat = 1;
         boolean onlyFiles = false;
+        boolean quiet = false;
         for (int i = 0; i < args.length; i++) {
             String arg = args[i];
             if (onlyFiles || arg.equals("-") || !arg.startsWith("-")) {
@@ -85,6 +91,10 @@ final class Options {
                 case "--overlay":
                     overlay = true;
                     break;
+                case "-q":
+                case "--quiet":
+                    quiet = true;
+                    break;
                 case "--repeat":
                     repeat = positive(program, value(program, args, ++i, arg), arg);
                     break;
@@ -95,8 +105,11 @@ final class Options {
         if (files.size() < 2) {
             throw usage(program, files.isEmpty() ? "no image given" : "no scribble file given");
         }
-        return new Options(files.get(0), new ArrayList<>(files.subList(1, files.size())), outDir,
-            overlay, repeat, Request.SEGMENT);
+        Options options = new Options(files.get(0),
+            new ArrayList<>(files.subList(1, files.size())), outDir, overlay, repeat,
+            Request.SEGMENT);
+        options.quiet = quiet;
+        return options;
     }
 
     /** The value after an option; shared with the batch command's parser. */

@@ -4,6 +4,7 @@ import java.io.PrintStream;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Locale;
+import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
@@ -22,14 +23,21 @@ final class QueryLoop {
     private final boolean overlay;
     private final int repeat;
     private final PrintStream out;
+    private final PrintStream err;
+    private final boolean quiet;
+    private final Interruption interruption;
 
-    QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out) {
+    QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
+        PrintStream err, Interruption interruption) {
         this.photo = photo;
         this.photoFile = photoFile;
         this.names = names;
         this.overlay = options.overlay;
         this.repeat = options.repeat;
         this.out = out;
+        this.err = err;
+        this.quiet = options.quiet;
+        this.interruption = interruption;
     }
 
     void run(List<Scribbles> queries) throws ToolException {
@@ -48,14 +56,26 @@ final class QueryLoop {
 
     private void init(BptSegmenter segmenter) throws ToolException {
         Timings timing = new Timings(1);
+        InitProgress progress =
+            quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
+        interruption.building(segmenter);
         try {
-            timing.time(() -> segmenter.init(photo.rgb(), photo.width(), photo.height()));
+            timing.time(
+                () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+        } catch (CancellationException e) {
+            if (progress != null) {
+                progress.abandon();
+            }
+            throw Interruption.interrupted();
         } catch (IllegalArgumentException e) {
             throw new ToolException(photoFile + ": " + e.getMessage());
         } catch (RuntimeException e) {
             throw new ToolException(
                 photoFile + ": the library failed to build the hierarchy: " + e.getMessage());
+        } finally {
+            interruption.building(null);
         }
+        interruption.check();
         out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height()
             + " pixels): " + timing.summary());
     }
@@ -65,6 +85,7 @@ final class QueryLoop {
         Timings timing = new Timings(repeat);
         try {
             for (int i = 0; i < repeat; i++) {
+                interruption.check();
                 timing.time(() -> segmenter.segment(scribbles.codes(), mask));
             }
         } catch (RuntimeException e) {
@@ -75,11 +96,13 @@ final class QueryLoop {
             + "): " + timing.summary() + "; " + shares(mask));
         Path maskFile = names.mask(scribbles.file());
         try {
-            ImageFiles.writeMask(maskFile, mask, photo.width(), photo.height());
+            interruption.writeWhole(
+                maskFile, part -> ImageFiles.writeMask(part, mask, photo.width(), photo.height()));
             out.println("  wrote " + maskFile);
             if (overlay) {
                 Path overlayFile = names.overlay(scribbles.file());
-                ImageFiles.writeOverlay(overlayFile, photo, mask);
+                interruption.writeWhole(
+                    overlayFile, part -> ImageFiles.writeOverlay(part, photo, mask));
                 out.println("  wrote " + overlayFile);
             }
         } catch (ImageFileException e) {

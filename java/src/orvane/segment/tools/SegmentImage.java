@@ -23,7 +23,17 @@ public final class SegmentImage {
      *
      * @param args the command line
      */
-    public static void main(String[] args) { System.exit(run(System.out, System.err, args)); }
+    public static void main(String[] args) {
+        Interruption interruption = Interruption.onShutdown();
+        int status;
+        try {
+            status = runAs(ToolInfo.program(SegmentImage.class.getName()), System.out, System.err,
+                interruption, args);
+        } finally {
+            interruption.stopped();
+        }
+        System.exit(status);
+    }
 
     /** Runs the tool under the name it was started with; see {@link #runAs}. */
     static int run(PrintStream out, PrintStream err, String... args) {
@@ -36,6 +46,12 @@ public final class SegmentImage {
      * @param program the command the user typed, for the usage lines
      */
     static int runAs(String program, PrintStream out, PrintStream err, String... args) {
+        return runAs(program, out, err, Interruption.none(), args);
+    }
+
+    /** The same, stopping cleanly (exit status 130) when the interruption is triggered. */
+    static int runAs(String program, PrintStream out, PrintStream err, Interruption interruption,
+        String... args) {
         if (args.length == 0) {
             err.println(Options.usage(program));
             return ToolException.USAGE;
@@ -50,7 +66,7 @@ public final class SegmentImage {
                     out.println("bptseg " + ToolInfo.version());
                     return 0;
                 default:
-                    segment(options, out);
+                    segment(options, out, err, interruption);
                     return 0;
             }
         } catch (ToolException e) {
@@ -59,7 +75,8 @@ public final class SegmentImage {
         }
     }
 
-    private static void segment(Options options, PrintStream out) throws ToolException {
+    private static void segment(Options options, PrintStream out, PrintStream err,
+        Interruption interruption) throws ToolException {
         // Every input is read and checked before the long init, so a bad scribble file fails
         // at once.
         List<Scribbles> queries = new ArrayList<>();
@@ -74,6 +91,7 @@ public final class SegmentImage {
         }
         OutputNames names =
             OutputNames.prepare(options.outDir, options.image, options.scribbles, options.overlay);
-        new QueryLoop(photo, options.image, names, options, out).run(queries);
+        interruption.check();
+        new QueryLoop(photo, options.image, names, options, out, err, interruption).run(queries);
     }
 }

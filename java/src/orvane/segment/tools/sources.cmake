@@ -16,3 +16,7 @@ list(APPEND BPTSEG_JAVA_TOOL_SOURCES
     src/orvane/segment/tools/SegmentImage.java
     src/orvane/segment/tools/Timings.java
     src/orvane/segment/tools/ToolException.java)
+# Progress of init on standard error, and a clean stop on Ctrl+C.
+list(APPEND BPTSEG_JAVA_TOOL_SOURCES
+    src/orvane/segment/tools/InitProgress.java
+    src/orvane/segment/tools/Interruption.java)

@@ -17,7 +17,11 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/MissingLibraryTest.java
     test/orvane/segment/algorithm/ThreadsPropertyTest.java
     test/orvane/segment/algorithm/ForeignVersionTest.java
-    test/orvane/segment/algorithm/NativeLoaderTest.java)
+    test/orvane/segment/algorithm/NativeLoaderTest.java
+    test/orvane/segment/algorithm/BptSegmenterProgressTest.java
+    test/orvane/segment/algorithm/NativeMemoryProbe.java
+    test/orvane/segment/algorithm/BptSegmenterNativeMemoryTest.java
+    test/orvane/segment/algorithm/BptSegmenterCleanerTest.java)
 
 # The jar alone: no explicit library path, a java.library.path without the
 # library, and a folder of its own for the extracted copy.

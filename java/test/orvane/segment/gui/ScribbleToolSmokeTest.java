@@ -11,7 +11,11 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Random;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import javax.swing.SwingUtilities;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
@@ -116,5 +120,75 @@ class ScribbleToolSmokeTest {
             }
         }
         assertTrue(boundary > 500, "boundary pixels on screen: " + boundary);
+    }
+
+    /** Waits for the window's event line that starts with the given text; returns it. */
+    private static String await(BlockingQueue<String> events, List<String> seen, String start)
+        throws InterruptedException {
+        while (true) {
+            String line = events.poll(300, TimeUnit.SECONDS);
+            assertTrue(line != null, "no \"" + start + "\" after " + seen);
+            seen.add(line);
+            if (line.startsWith(start)) {
+                return line;
+            }
+        }
+    }
+
+    @Test
+    void aLargePhotoShowsThePreviewMaskFirstAndOpeningAnotherStopsItsBuild() throws Exception {
+        Files.createDirectories(OUT);
+        int width = 1600;
+        int height = 1250;
+        BufferedImage photo = new BufferedImage(width, height, BufferedImage.TYPE_INT_RGB);
+        Random random = new Random(8);
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                boolean object = Math.hypot(x - 800, y - 625) < 400;
+                photo.setRGB(x, y, (object ? 0xd05030 : 0x3050d0) ^ random.nextInt(0x0f0f0f));
+            }
+        }
+        File large = OUT.resolve("large.png").toFile();
+        File second = OUT.resolve("second.png").toFile();
+        File third = OUT.resolve("third.png").toFile();
+        for (File f : List.of(large, second, third)) {
+            ImageIO.write(photo, "png", f);
+        }
+        // Two thin strokes: one pixel wide, so the preview keeps them only by keeping labels.
+        BufferedImage strokes = new BufferedImage(width, height, BufferedImage.TYPE_BYTE_GRAY);
+        for (int x = 600; x < 1000; x++) {
+            strokes.getRaster().setSample(x, 625, 0, 1);
+            strokes.getRaster().setSample(x, 100, 0, 2);
+        }
+        File scribbles = OUT.resolve("large-scribbles.png").toFile();
+        ImageIO.write(strokes, "png", scribbles);
+
+        BlockingQueue<String> events = new LinkedBlockingQueue<>();
+        List<String> seen = new ArrayList<>();
+        ToolOptions options =
+            ToolOptions.parse(new String[] {"--scribbles", scribbles.toString(), large.toString()});
+        ToolWindow[] window = new ToolWindow[1];
+        SwingUtilities.invokeAndWait(() -> {
+            window[0] = new ToolWindow(options);
+            window[0].events = events::add;
+            window[0].show();
+            window[0].open(large);
+        });
+        try {
+            await(events, seen, "segment large.png (preview)");
+            await(events, seen, "segment large.png (full)");
+            assertTrue(seen.indexOf("ready large.png (preview)") >= 0, "" + seen);
+
+            SwingUtilities.invokeAndWait(() -> window[0].open(second));
+            await(events, seen, "ready second.png (preview)");
+            SwingUtilities.invokeAndWait(() -> window[0].open(third));
+            String released = await(events, seen, "released second.png");
+            assertTrue(released.contains("(build stopped)"), released);
+            assertTrue(!seen.contains("init second.png"), "" + seen);
+        } finally {
+            SwingUtilities.invokeAndWait(() -> window[0].close());
+        }
+        await(events, seen, "released third.png");
+        System.out.println(String.join("\n", seen));
     }
 }

@@ -1,6 +1,7 @@
 # JUnit tests of orvane.segment.gui, paths relative to java/.
 bptseg_add_java_tests(gui
     test/orvane/segment/gui/ImageDocumentTest.java
+    test/orvane/segment/gui/ImageCanvasStrokeTest.java
     test/orvane/segment/gui/MaskOverlayTest.java
     test/orvane/segment/gui/NativeSessionTest.java
     test/orvane/segment/gui/ScribbleCanvasTest.java

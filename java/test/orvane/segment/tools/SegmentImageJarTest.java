@@ -48,7 +48,10 @@ class SegmentImageJarTest {
         String output = Files.readString(log.toPath(), StandardCharsets.UTF_8);
 
         assertEquals(0, process.exitValue(), output);
-        assertTrue(output.startsWith("init "), output);
+        // Standard error carries the progress lines of init, before its timing on standard out.
+        assertTrue(output.startsWith("init: 25 % after "), output);
+        assertTrue(output.contains("init: 100 % after "), output);
+        assertTrue(output.contains("\ninit " + samples.resolve("coffee.png")), output);
         assertTrue(Files.isRegularFile(out.resolve("coffee-scribbles-overlay.png")), output);
         ToolRun inProcess = ToolRun.of(samples.resolve("coffee.png").toString(),
             samples.resolve("coffee-scribbles.png").toString(), "-o",

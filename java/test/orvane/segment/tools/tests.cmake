@@ -8,4 +8,6 @@ list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
     test/orvane/segment/tools/TestImages.java
     test/orvane/segment/tools/ToolRun.java
     test/orvane/segment/tools/ToolProcessTest.java
-    test/orvane/segment/io/TestFiles.java)
+    test/orvane/segment/io/TestFiles.java
+
+    test/orvane/segment/tools/SegmentImageProgressTest.java)

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Measures the progress and cancellation of init through the Java API on a
+# photo resampled to 12 MP (or the size given): cancellation latency, the cost
+# of a progress listener, and the scribble tool's time to its first mask.
+# Writes bench/results/progress.md. Not a test: nothing here is asserted.
+#   bench/progress.sh [PHOTO] [MEGAPIXELS] [REPEAT]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+photo="${1:-samples/coffee.png}"
+megapixels="${2:-12}"
+repeat="${3:-3}"
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target bptseg_jar
+jar="build/bench/java/bptseg.jar:build/bench/java/bptseg-tools.jar"
+classes="build/bench/bench-java"
+mkdir -p "$classes"
+javac -d "$classes" -cp "$jar" bench/java/orvane/segment/bench/ProgressBench.java
+# A 12 MP build takes several GB: never two heavy runs at once on a shared machine.
+flock /tmp/bptseg-heavy.lock java -Xmx2g -cp "$jar:$classes" orvane.segment.bench.ProgressBench \
+    "$photo" bench/results/progress.md "$megapixels" "$repeat"

@@ -1,0 +1,65 @@
+#include "binding/JniBuildControl.h"
+
+JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass, jlong pixels)
+    : m_pEnv(env), m_obj(obj), m_class(declaringClass), m_owner(std::this_thread::get_id()) {
+    m_started = env->GetMethodID(declaringClass, "buildStarted", "(J)V");
+    if (m_started != nullptr) {
+        m_method = env->GetMethodID(declaringClass, "buildProgress", "(D)V");
+    }
+    if (m_method == nullptr) {
+        env->ExceptionClear();  // NoSuchMethodError: a class without progress
+        return;
+    }
+    m_pEnv->CallNonvirtualVoidMethod(m_obj, m_class, m_started, pixels);
+    m_lastSentAt = std::chrono::steady_clock::now();
+    stopIfThrown();
+}
+
+void JniBuildControl::progress(double fraction) {
+    if (std::this_thread::get_id() != m_owner) {
+        throwIfStopped();
+        return;
+    }
+    if (m_method == nullptr) {
+        return;
+    }
+    // Monotonic whatever the caller passes, and never beyond 1 before the end.
+    const double next = fraction < 1 ? fraction : 1;
+    if (next > m_dHighest) {
+        // A checkpoint far ahead (a quick phase, or a pass whose pieces all
+        // ran on the pool's threads) is reached in steps of 1 %, so that the
+        // listener sees every per cent of the work done.
+        while (next > m_dLastSent + kMaxStep) {
+            call(m_dLastSent + kMaxStep);
+        }
+        m_dHighest = next;
+    }
+    if (m_dHighest >= m_dLastSent + kStep) {
+        call(m_dHighest);
+        return;
+    }
+    if (std::chrono::steady_clock::now() - m_lastSentAt >= kInterval) {
+        call(m_dHighest);
+    }
+}
+
+void JniBuildControl::finished() {
+    if (m_method != nullptr) {
+        m_dHighest = 1;
+        call(1);
+    }
+}
+
+void JniBuildControl::call(double fraction) {
+    m_dLastSent = fraction;
+    m_pEnv->CallNonvirtualVoidMethod(m_obj, m_class, m_method, static_cast<jdouble>(fraction));
+    m_lastSentAt = std::chrono::steady_clock::now();
+    stopIfThrown();
+}
+
+void JniBuildControl::stopIfThrown() {
+    if (m_pEnv->ExceptionCheck()) {
+        requestStop();  // the pool's threads stop at their next piece
+        throw BuildStopped{};
+    }
+}

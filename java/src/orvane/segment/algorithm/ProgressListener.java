@@ -1,0 +1,28 @@
+package orvane.segment.algorithm;
+
+/**
+ * Follows a {@link BptSegmenter#init(byte[], int, int, ProgressListener) build} of a hierarchy
+ * and can stop it.
+ *
+ * <p>The listener is called on the thread that runs {@code init}, first with 0 and last with 1
+ * (when the build completes), with fractions that never decrease: every time another 1 % of the
+ * work is done, and in between about every 10 ms, but not more often. The work is counted in the
+ * steps the library knows in advance (pixels converted, links made, merges done out of the total
+ * a hierarchy always needs), weighted by the share of time they usually take, so the fraction
+ * grows about evenly with time.
+ *
+ * <p>Returning false stops the build: {@code init} then frees what it had built and throws
+ * {@link java.util.concurrent.CancellationException}, within a few milliseconds. An exception
+ * the listener throws stops the build in the same way and reaches the caller of {@code init}
+ * unchanged. Either way the object is left without a hierarchy.
+ */
+@FunctionalInterface
+public interface ProgressListener {
+    /**
+     * Reports how much of the build is done.
+     *
+     * @param fractionDone 0 to 1, never less than in the previous call of the same build
+     * @return true to go on, false to stop the build
+     */
+    boolean progress(double fractionDone);
+}

@@ -1,0 +1,222 @@
+package orvane.segment.algorithm;
+
+import java.util.concurrent.CancellationException;
+import java.util.concurrent.atomic.AtomicLong;
+
+/**
+ * A segmenter that answers scribbles long before the hierarchy of a large photo is built: it
+ * first builds a <em>preview</em> hierarchy of a copy of the photo reduced to about {@value
+ * #PREVIEW_PIXELS} pixels (about a second), answers queries on it while the full hierarchy is
+ * built, and answers from the full hierarchy as soon as that is ready. Photos of at most {@value
+ * #PREVIEW_THRESHOLD} pixels get the full hierarchy only.
+ *
+ * <p>{@link #init} runs both builds on the calling thread; {@link #segment} may be called from
+ * another thread meanwhile and says which hierarchy answered. On the preview the scribbles are
+ * reduced with their labels kept (a block of pixels with any scribble of one kind takes that
+ * kind, so thin strokes are not lost) and the mask is enlarged back to the photo's size, block
+ * by block; so the preview's mask has the coarse edges of the reduced copy. Once the full
+ * hierarchy is ready, ask again with the current scribbles (the listener is told) to get the
+ * exact mask, which is the mask a {@link BptSegmenter} of the photo gives.
+ *
+ * <pre>{@code
+ * try (ProgressiveSegmenter seg = new ProgressiveSegmenter()) {
+ *     // on a worker thread:
+ *     seg.init(rgb, width, height, new ProgressiveSegmenter.Listener() {
+ *         public boolean progress(Tree tree, double done) { showProgress(tree, done); return true;
+ * } public void ready(Tree tree) { askForMaskAgain(); }
+ *     });
+ *     // on the thread that handles strokes, at any time:
+ *     ProgressiveSegmenter.Tree from = seg.segment(scribbles, mask); // null: nothing ready yet
+ * }
+ * }</pre>
+ *
+ * <p>Memory: while the full hierarchy is built, the preview's hierarchy (a few dozen megabytes)
+ * is held beside it; it is freed as soon as the full one is ready.
+ */
+public final class ProgressiveSegmenter implements AutoCloseable {
+    /** Photos with more pixels than this get a preview first. */
+    public static final long PREVIEW_THRESHOLD = 1_000_000;
+
+    /** The preview's copy of the photo has at most this many pixels. */
+    public static final long PREVIEW_PIXELS = 250_000;
+
+    /** The two hierarchies. */
+    public enum Tree {
+        /** The hierarchy of the reduced copy. */
+        PREVIEW,
+        /** The hierarchy of the photo itself. */
+        FULL
+    }
+
+    /** Follows {@link #init}; both methods are called on the thread running it. */
+    public interface Listener {
+        /**
+         * Progress of the build of one hierarchy (the preview's first, on a large photo), as
+         * {@link ProgressListener} reports it.
+         *
+         * @param tree the hierarchy being built
+         * @param fractionDone 0 to 1, never less than in the previous call for that hierarchy
+         * @return true to go on, false to stop the build
+         */
+        default boolean progress(Tree tree, double fractionDone) { return true; }
+
+        /**
+         * The hierarchy is built: {@link ProgressiveSegmenter#segment} answers from it from now
+         * on.
+         *
+         * @param tree the hierarchy now ready
+         */
+        default void ready(Tree tree) {}
+    }
+
+    /**
+     * Creates a segmenter without hierarchies; {@link #segment} answers null until {@link #init}.
+     */
+    public ProgressiveSegmenter() {}
+
+    private final BptSegmenter full = new BptSegmenter();
+    private final BptSegmenter preview = new BptSegmenter();
+
+    /** Guards the fields below and every query, so that a switch never meets a query. */
+    private final Object lock = new Object();
+
+    /** Counts the calls of cancel(); a build stops when it changes while the build runs. */
+    private final AtomicLong cancels = new AtomicLong();
+
+    private Tree ready;
+    private PreviewScale scale;
+    private int width;
+    private int height;
+
+    /**
+     * Builds the hierarchies of an image (the three arguments as {@link BptSegmenter#init}
+     * takes them), replacing those this object held: the preview's first when the photo has
+     * more than {@value #PREVIEW_THRESHOLD} pixels, then the full one. Returns once the full
+     * hierarchy is ready.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param listener told of the progress and of each hierarchy that becomes ready; may be null
+     * @throws CancellationException when the listener stopped a build, the thread was
+     *     interrupted, or {@link #cancel} or {@link #close} was called; no hierarchy is left
+     */
+    public void init(byte[] image, int width, int height, Listener listener) {
+        Listener told = listener != null ? listener : new Listener() {};
+        long cancelsAtStart = cancels.get();
+        ProgressListener previewProgress =
+            f -> cancels.get() == cancelsAtStart && told.progress(Tree.PREVIEW, f);
+        ProgressListener fullProgress =
+            f -> cancels.get() == cancelsAtStart && told.progress(Tree.FULL, f);
+        synchronized (lock) {
+            ready = null;
+            scale = null;
+            this.width = width;
+            this.height = height;
+        }
+        // The old hierarchies go first, so that old and new are never held at once.
+        preview.finish();
+        full.finish();
+        boolean done = false;
+        try {
+            if ((long) width * height > PREVIEW_THRESHOLD && image != null
+                && image.length >= 3L * width * height) {
+                PreviewScale reduced = PreviewScale.toAtMost(width, height, PREVIEW_PIXELS);
+                preview.init(
+                    reduced.reduceImage(image), reduced.width, reduced.height, previewProgress);
+                synchronized (lock) {
+                    scale = reduced;
+                    ready = Tree.PREVIEW;
+                }
+                told.ready(Tree.PREVIEW);
+            }
+            full.init(image, width, height, fullProgress);
+            synchronized (lock) {
+                ready = Tree.FULL;
+                scale = null;
+                preview.finish();
+            }
+            done = true;
+        } finally {
+            if (!done) {
+                synchronized (lock) {
+                    ready = null;
+                    scale = null;
+                    preview.finish();
+                }
+            }
+        }
+        told.ready(Tree.FULL);
+    }
+
+    /**
+     * Answers a scribble query (arrays as {@link BptSegmenter#segment} takes them, at the size
+     * given to {@link #init}) from the best hierarchy that is ready, and says which one that
+     * was; null, with the mask untouched, when none is. May be called while {@code init} runs
+     * on another thread. A failure of the full hierarchy's query takes it away, as {@link
+     * BptSegmenter#segment} does: call {@code init} again.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @return the hierarchy that answered, or null when none is ready
+     */
+    public Tree segment(byte[] scribbles, byte[] mask) {
+        synchronized (lock) {
+            if (ready == Tree.FULL) {
+                try {
+                    full.segment(scribbles, mask);
+                } catch (RuntimeException | Error e) {
+                    ready = null;
+                    throw e;
+                }
+                return Tree.FULL;
+            }
+            if (ready != Tree.PREVIEW) {
+                return null;
+            }
+            long pixels = (long) width * height;
+            if (scribbles.length < pixels || mask.length < pixels) {
+                throw new IllegalArgumentException("ProgressiveSegmenter.segment: arrays hold "
+                    + scribbles.length + " and " + mask.length + " bytes, " + pixels + " needed");
+            }
+            byte[] small = new byte[scale.width * scale.height];
+            try {
+                preview.segment(scale.reduceScribbles(scribbles), small);
+            } catch (RuntimeException | Error e) {
+                ready = null; // the preview is gone; the full build goes on
+                throw e;
+            }
+            scale.enlargeMask(small, mask);
+            return Tree.PREVIEW;
+        }
+    }
+
+    /**
+     * The best hierarchy that is ready now.
+     *
+     * @return {@link Tree#FULL}, {@link Tree#PREVIEW} or null
+     */
+    public Tree readyTree() {
+        synchronized (lock) {
+            return ready;
+        }
+    }
+
+    /**
+     * Stops the {@code init} running on another thread (it throws {@link
+     * CancellationException}); returns at once and does not affect a later {@code init}.
+     */
+    public void cancel() { cancels.incrementAndGet(); }
+
+    /** Stops a running build (see {@link #cancel}) and frees both hierarchies. */
+    @Override
+    public void close() {
+        cancel();
+        synchronized (lock) {
+            ready = null;
+            scale = null;
+        }
+        preview.close();
+        full.close();
+    }
+}

@@ -1,0 +1,191 @@
+package orvane.segment.algorithm;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertSame;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.CancellationException;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicReference;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+
+/** Progress reports of init, and the ways of stopping it. */
+@Timeout(120)
+class BptSegmenterProgressTest {
+    private static final TestImages.Rgb PHOTO = TestImages.readSample("coffee.png");
+    private static final byte[] SCRIBBLES =
+        TestImages.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
+
+    private static byte[] maskOf(BptSegmenter segmenter) {
+        byte[] mask = new byte[PHOTO.width * PHOTO.height];
+        segmenter.segment(SCRIBBLES, mask);
+        return mask;
+    }
+
+    /** The reports of one build, as the listener saw them, with the thread they came on. */
+    private static final class Recorder implements ProgressListener {
+        final List<Double> fractions = new ArrayList<>();
+        final List<Thread> threads = new ArrayList<>();
+
+        @Override
+        public boolean progress(double fractionDone) {
+            fractions.add(fractionDone);
+            threads.add(Thread.currentThread());
+            return true;
+        }
+    }
+
+    @Test
+    void progressRisesFromZeroToOneInSmallStepsOnTheCallingThreadAndChangesNoResult() {
+        byte[] plain;
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+            plain = maskOf(segmenter);
+        }
+        Recorder recorder = new Recorder();
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, recorder);
+            assertArrayEquals(plain, maskOf(segmenter), "the same mask with a listener");
+        }
+        List<Double> f = recorder.fractions;
+        assertEquals(0.0, f.get(0));
+        assertEquals(1.0, f.get(f.size() - 1));
+        double widest = 0;
+        for (int i = 1; i < f.size(); i++) {
+            assertTrue(f.get(i) >= f.get(i - 1), "report " + i + " went back: " + f);
+            widest = Math.max(widest, f.get(i) - f.get(i - 1));
+        }
+        assertTrue(widest <= 0.0101, "a step of " + widest + " between two reports");
+        for (Thread t : recorder.threads) {
+            assertSame(Thread.currentThread(), t);
+        }
+    }
+
+    @Test
+    void aListenerThatStopsAtThirtyPercentLeavesNoTreeAndTheObjectStaysUsable() {
+        byte[] expected;
+        try (BptSegmenter reference = new BptSegmenter()) {
+            reference.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+            expected = maskOf(reference);
+        }
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            // A tree from before must go too: a stopped init never leaves an old or half tree.
+            segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+            List<Double> seen = new ArrayList<>();
+            assertThrows(CancellationException.class,
+                () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
+                    seen.add(f);
+                    return f < 0.3;
+                }));
+            double last = seen.get(seen.size() - 1);
+            assertTrue(last >= 0.3 && last < 0.32, "stopped at " + last);
+            assertEquals(0, TestImages.peer(segmenter));
+            byte[] untouched = new byte[PHOTO.width * PHOTO.height];
+            Arrays.fill(untouched, (byte) 42);
+            byte[] mask = untouched.clone();
+            segmenter.segment(SCRIBBLES, mask);
+            assertArrayEquals(untouched, mask, "segment does nothing without a tree");
+
+            segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+            assertArrayEquals(expected, maskOf(segmenter));
+        }
+    }
+
+    @Test
+    void anExceptionOfTheListenerReachesTheCallerUnchanged() {
+        IllegalStateException thrown = new IllegalStateException("from the listener");
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            IllegalStateException caught = assertThrows(IllegalStateException.class,
+                () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
+                    if (f > 0.5) {
+                        throw thrown;
+                    }
+                    return true;
+                }));
+            assertSame(thrown, caught);
+            assertEquals(0, TestImages.peer(segmenter));
+        }
+    }
+
+    /** Runs init on a thread of its own; returns what it threw (null for nothing). */
+    private static final class BuildThread extends Thread {
+        final BptSegmenter segmenter = new BptSegmenter();
+        final CountDownLatch running = new CountDownLatch(1);
+        final AtomicReference<Throwable> thrown = new AtomicReference<>();
+        volatile boolean interruptedAfter;
+
+        @Override
+        public void run() {
+            try {
+                segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, f -> {
+                    if (f > 0.05) {
+                        running.countDown();
+                    }
+                    return true;
+                });
+            } catch (Throwable t) {
+                thrown.set(t);
+            }
+            interruptedAfter = Thread.currentThread().isInterrupted();
+        }
+
+        Throwable outcome() throws InterruptedException {
+            join(TimeUnit.SECONDS.toMillis(60));
+            assertTrue(!isAlive(), "init did not stop");
+            return thrown.get();
+        }
+    }
+
+    @Test
+    void interruptingTheThreadStopsItsInitAndKeepsTheInterruptStatus() throws Exception {
+        BuildThread build = new BuildThread();
+        build.start();
+        assertTrue(build.running.await(60, TimeUnit.SECONDS));
+        build.interrupt();
+        assertTrue(build.outcome() instanceof CancellationException, "" + build.thrown.get());
+        assertTrue(build.interruptedAfter);
+        assertEquals(0, TestImages.peer(build.segmenter));
+    }
+
+    @Test
+    void anInterruptedThreadDoesNotStartTheThreeArgumentInit() {
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            Thread.currentThread().interrupt();
+            try {
+                assertThrows(CancellationException.class,
+                    () -> segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height));
+            } finally {
+                assertTrue(Thread.interrupted(), "the interrupt status stays set");
+            }
+            assertEquals(0, TestImages.peer(segmenter));
+        }
+    }
+
+    @Test
+    void cancelAndCloseFromAnotherThreadStopTheRunningInit() throws Exception {
+        BuildThread cancelled = new BuildThread();
+        cancelled.start();
+        assertTrue(cancelled.running.await(60, TimeUnit.SECONDS));
+        cancelled.segmenter.cancel();
+        assertTrue(cancelled.outcome() instanceof CancellationException, "" + cancelled.thrown);
+        assertEquals(0, TestImages.peer(cancelled.segmenter));
+        // The request was for that build only: the next one runs to its end.
+        cancelled.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+        assertTrue(TestImages.peer(cancelled.segmenter) != 0);
+        cancelled.segmenter.close();
+
+        BuildThread closed = new BuildThread();
+        closed.start();
+        assertTrue(closed.running.await(60, TimeUnit.SECONDS));
+        closed.segmenter.close();
+        assertEquals(0, TestImages.peer(closed.segmenter));
+        assertTrue(closed.outcome() instanceof CancellationException, "" + closed.thrown);
+    }
+}
