@@ -260,7 +260,9 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
         return false;  // the step-by-step road fails on it
     }
-    glob_NumberOfNodeUpdated = written;
+    // Shared by every object in the process: only the atomic helpers touch it.
+    resetNodeUpdateCount();
+    addNodeUpdates(written);
     std::vector<int> zoneLabels(zones);
     labels.fillZones(zoneLabels);
     stepDone("zones");
