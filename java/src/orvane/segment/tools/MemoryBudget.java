@@ -55,19 +55,36 @@ final class MemoryBudget {
 
     /**
      * The default budget: three quarters of the memory the system has available now (MemAvailable
-     * of /proc/meminfo), or 2 GiB where that cannot be read.
+     * of /proc/meminfo), and of the container's limit where one is set (cgroup v2 memory.max, as
+     * in a Kubernetes pod), or 2 GiB where neither can be read.
      */
     static long defaultBytes() {
+        long kb = readKb("/proc/meminfo", "MemAvailable:");
+        long available = Math.min(kb < 0 ? Long.MAX_VALUE : kb * 1024,
+            readNumber("/sys/fs/cgroup/memory.max"));
+        return available == Long.MAX_VALUE ? 2L << 30 : available / 4 * 3;
+    }
+
+    /** The number after a line's label (in kB), or -1 when there is none. */
+    private static long readKb(String file, String label) {
         try {
-            for (String line : Files.readAllLines(Path.of("/proc/meminfo"))) {
-                if (line.startsWith("MemAvailable:")) {
-                    String kb = line.replaceAll("[^0-9]", "");
-                    return Long.parseLong(kb) * 1024 / 4 * 3;
+            for (String line : Files.readAllLines(Path.of(file))) {
+                if (line.startsWith(label)) {
+                    return Long.parseLong(line.replaceAll("[^0-9]", ""));
                 }
             }
         } catch (IOException | NumberFormatException e) {
-            // fall through to the fixed default
+            // no such figure here
         }
-        return 2L << 30;
+        return -1;
+    }
+
+    /** The number a one-line file holds, or Long.MAX_VALUE (also for "max", no limit). */
+    private static long readNumber(String file) {
+        try {
+            return Long.parseLong(Files.readString(Path.of(file)).trim());
+        } catch (IOException | NumberFormatException e) {
+            return Long.MAX_VALUE;
+        }
     }
 }
