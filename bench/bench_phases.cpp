@@ -325,9 +325,10 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
                  "stores the photograph, build is the sum of the phases; stage-1 microseconds per "
                  "merge.\n");
 
-    std::fprintf(f,
-                 "\n### Through the facade\n\n| image | size | MP | threads | init | segment | "
-                 "peak B/px | held B/px |\n|---|---|---|---|---|---|---|---|\n");
+    std::fprintf(
+        f,
+        "\n### Through the facade\n\n| image | size | MP | threads | init | segment | "
+        "segment 1 thread | peak B/px | held B/px |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         if (!r.hasFacade)
             continue;
