@@ -55,12 +55,21 @@ final class NativeMemoryProbe {
      * init has returned, has been given back.
      */
     private static long settled() {
-        try {
-            Thread.sleep(500);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
+        long last = TestImages.residentKilobytes();
+        for (int i = 0; i < 50; i++) {
+            try {
+                Thread.sleep(100);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                break;
+            }
+            long now = TestImages.residentKilobytes();
+            if (i >= 4 && Math.abs(now - last) < 256) {
+                return now;
+            }
+            last = now;
         }
-        return TestImages.residentKilobytes();
+        return last;
     }
 
     private static void step(
