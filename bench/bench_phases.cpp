@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "binding/BptSegmenter.h"
+#include "binding/BptSegmenterImpl.h"
 #include "memory.h"
 #include "png_image.h"
 #include "resample.h"
@@ -56,6 +57,7 @@ struct Options {
     std::string grabcut = "../shared/data/grabcut";
     int grabcutSweep = 2;  // grabcut images that also get the size sweep
     std::string cases;     // where to write the measured images for the Java side
+    bool phases = true;    // false: init and the queries only, not the engine's phases
     std::string only;      // measure only the photographs whose name contains this
 };
 
@@ -130,6 +132,9 @@ Row measurePhases(const Sample& s, const Options& opt, int threads) {
     row.width = s.image.width;
     row.height = s.image.height;
     row.threads = threads;
+    if (!opt.phases) {
+        return row;  // the facade's figures only
+    }
     setPoolThreadCount(threads);
     std::vector<std::vector<double>> phases(kPhaseCount);
     std::vector<double> builds;
@@ -166,7 +171,7 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
         resetPeakResident();
         const size_t base = residentBytes();
         Clock::time_point t = Clock::now();
-        auto seg = std::make_unique<BptSegmenter>();
+        auto seg = std::make_unique<BptSegmenter::Impl>();
         seg->init(s.image.width, s.image.height, s.image.data.data());
         inits.push_back(msSince(t));
         const size_t peak = peakResidentBytes();
@@ -188,12 +193,12 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
         if (r == 0) {
             row.peakBytesPerPixel = static_cast<double>(peak - base) / pixels;
             row.heldBytesPerPixel = static_cast<double>(held - base) / pixels;
+            measureQuerySteps(*seg->seg, s.scribbles, opt.queries, row.stepMs, row.stepOneThreadMs);
         }
     }
     row.initMs = median(inits);
     row.segmentMs = median(queries);
     row.segmentOneThreadMs = median(oneThread);
-    measureQuerySteps(s.image, s.scribbles, opt.queries, row.stepMs, row.stepOneThreadMs);
 }
 
 std::vector<double> parseSizes(const char* list) {
@@ -227,6 +232,8 @@ Options parse(int argc, char** argv) {
             o.grabcut = v, ++i;
         else if (a == "--grabcut-sweep")
             o.grabcutSweep = std::atoi(v), ++i;
+        else if (a == "--no-phases")
+            o.phases = false;
         else if (a == "--cases")
             o.cases = v, ++i;
         else if (a == "--only")
@@ -318,9 +325,10 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
                  "stores the photograph, build is the sum of the phases; stage-1 microseconds per "
                  "merge.\n");
 
-    std::fprintf(f,
-                 "\n### Through the facade\n\n| image | size | MP | threads | init | segment | "
-                 "peak B/px | held B/px |\n|---|---|---|---|---|---|---|---|\n");
+    std::fprintf(
+        f,
+        "\n### Through the facade\n\n| image | size | MP | threads | init | segment | "
+        "segment 1 thread | peak B/px | held B/px |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         if (!r.hasFacade)
             continue;
@@ -417,7 +425,7 @@ int main(int argc, char** argv) {
         if (!opt.cases.empty())
             measured.push_back(s);
         std::vector<int> counts;
-        if (sweepThreads) {
+        if (sweepThreads && opt.phases) {
             for (double t : opt.threads)
                 counts.push_back(static_cast<int>(t));
         }

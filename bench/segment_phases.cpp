@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "binding/Image.h"
 #include "segmentation/csemiautimgseg.h"
 #include "storage/threadpool.h"
 #include "timing.h"
@@ -21,12 +20,6 @@ using bench::Clock;
 
 using bench::median;
 using bench::msSince;
-
-std::unique_ptr<CSemiAutImgSeg> build(const PngImage& image) {
-    auto seg = std::make_unique<CSemiAutImgSeg>();
-    seg->pre_segment(image.height, image.width, image.data.data());
-    return seg;
-}
 
 int stepIndex(const char* step) {
     for (int i = 0; i < kQueryStepCount; ++i) {
@@ -64,20 +57,7 @@ void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, std::vector<unsign
     ms[kQueryStepCount - 1] = msSince(t);
 }
 
-}  // namespace
-
-void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms,
-                       double* oneThread) {
-    std::unique_ptr<CSemiAutImgSeg> seg = build(image);
-    measureQuerySteps(*seg, scribbles, queries, ms);
-    if (oneThread != nullptr) {
-        setPoolThreadCount(1);
-        measureQuerySteps(*seg, scribbles, queries, oneThread);
-        setPoolThreadCount(0);
-    }
-}
-
-void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms) {
+void measureSteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms) {
     std::vector<unsigned char> mask(static_cast<std::size_t>(scribbles.width) * scribbles.height);
     std::vector<std::vector<double>> steps(kQueryStepCount);
     for (int q = 0; q < queries; ++q) {
@@ -88,4 +68,16 @@ void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queri
     }
     for (int i = 0; i < kQueryStepCount; ++i)
         ms[i] = median(steps[i]);
+}
+
+}  // namespace
+
+void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms,
+                       double* oneThread) {
+    measureSteps(seg, scribbles, queries, ms);
+    if (oneThread != nullptr) {
+        setPoolThreadCount(1);
+        measureSteps(seg, scribbles, queries, oneThread);
+        setPoolThreadCount(0);
+    }
 }

@@ -12,12 +12,10 @@ class CSemiAutImgSeg;
 constexpr int kQueryStepCount = 12;
 extern const char* const kQuerySteps[kQueryStepCount];
 
-// Builds the hierarchy of `image` once, then runs `queries` queries with
-// `scribbles` step by step and stores the median milliseconds of each step.
-// `oneThread`, if given, receives the same with the pool at one thread.
-void measureQuerySteps(const PngImage& image, const PngImage& scribbles, int queries, double* ms,
+// Runs `queries` queries with `scribbles` step by step on a segmentation
+// object whose hierarchy is built and stores the median milliseconds of each
+// step; `oneThread`, if given, receives the same with the pool at one thread.
+void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms,
                        double* oneThread = nullptr);
-// The same on a segmentation object whose hierarchy is already built.
-void measureQuerySteps(CSemiAutImgSeg& seg, const PngImage& scribbles, int queries, double* ms);
 
 #endif

@@ -107,6 +107,7 @@ void M_RSST::phaseGraph(CBinaryTree& tree) {
 
 void M_RSST::phaseStage1() {
     merge_AvgColorAndSize(false, INITREGNUM);
+    rsst_compactLinks();
     rsst_reportMerges();
 }
 
@@ -116,6 +117,7 @@ void M_RSST::phaseModels() {
 }
 
 void M_RSST::phaseContours() {
+    m_regionMap.allocateArray(m_sWidth, m_sHeight);
     allocateContours(static_cast<int>(m_uiNumberOfRegions));
     extractContours();
 }

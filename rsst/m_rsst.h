@@ -251,6 +251,10 @@ public:
     // pixels, a tree node is appended for the union, and the links are
     // maintained.
     void rsst_mergeRegions(int absorbed, int survivor);
+    // Moves the live links into blocks of their own, numbered by heap slot,
+    // and releases the graph-sized link and heap blocks (after stage 1;
+    // m_rsst_compactlinks.cpp). Every later operation gives the same results.
+    void rsst_compactLinks();
 
     // The merge loops call this after every merge: it counts the merges of
     // the current build and tells the observer every kRsstMergeReportInterval.

@@ -77,16 +77,18 @@ void fillRegions(M_RSST& engine, CBinaryTree* tree) {
 
 void M_RSST::rsst_initRSST(CBinaryTree* tree) {
     rsst_initGraph(tree);
+    m_regionMap.allocateArray(m_sWidth, m_sHeight);
     m_contourMap.allocateArray(m_sWidth, m_sHeight);
 }
 
-// The build's graph: everything of rsst_initRSST but the contour map, which
-// only the diagnostic writer reads; the tools that call it allocate it.
+// The build's graph: everything of rsst_initRSST but the two maps. The
+// contour map is only read by the diagnostic writer (the tools that call it
+// allocate it); the region map is first written by the contours of stage 2,
+// which allocate it there, after the graph-sized link blocks have gone back.
 void M_RSST::rsst_initGraph(CBinaryTree* tree) {
     rsst_initRegionsArray(tree);
     rsst_initLinks();
     rsst_initPL();
-    m_regionMap.allocateArray(m_sWidth, m_sHeight);
 }
 
 void M_RSST::rsst_initRSST() {

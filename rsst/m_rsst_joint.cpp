@@ -2,6 +2,7 @@
 
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_contourgeometry.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -9,6 +10,9 @@ struct ContourPoint {
     int x;
     int y;
 };
+
+// Kept contour pixels per chunk of their local measures.
+constexpr std::size_t kMeasuredPoints = 256;
 
 }  // namespace
 
@@ -55,16 +59,26 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
         contour->m_iMaxY = height - 1;
     }
 
-    for (const ContourPoint& p : points) {
-        const float curvature =
-            m_uiContourWindow > points.size() ? 0.25f : localCurvature(p.x, p.y);
-        float weight = 1.0f;
-        if (!onImageBorder(p.x, p.y, width, height)) {
-            bool same[8];
-            neighboursHolding(map, p.x, p.y, map[p.x][p.y], same);
-            weight = localBoundaryLength(p.x, p.y, same);
+    // The local measures of the kept pixels only read the finished map, so
+    // the pool shares them out; the pixels are then stored, and their lengths
+    // summed, in their order.
+    std::vector<float> curvatures(points.size());
+    std::vector<float> weights(points.size());
+    parallelForRange(points.size(), kMeasuredPoints, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const ContourPoint& p = points[i];
+            curvatures[i] = m_uiContourWindow > points.size() ? 0.25f : localCurvature(p.x, p.y);
+            float weight = 1.0f;
+            if (!onImageBorder(p.x, p.y, width, height)) {
+                bool same[8];
+                neighboursHolding(map, p.x, p.y, map[p.x][p.y], same);
+                weight = localBoundaryLength(p.x, p.y, same);
+            }
+            weights[i] = weight;
         }
-        storeContourPixel(kept, p.x, p.y, curvature, weight);
+    });
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        storeContourPixel(kept, points[i].x, points[i].y, curvatures[i], weights[i]);
     }
 
     CLUVColorModel& model = m_pLUVModels[survivorCold.m_iLUVModel];

@@ -146,6 +146,8 @@ private:
     void prepareQueries(int rowCount, int columnCount);
     std::uint64_t photoChecksum();
 
+    // neighbourhoods_UpdateListOfNeighbours for `count` adjacencies at once.
+    void addNeighbour(int zone, int neighbour, int count);
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/neighbourbands.h"
 #include "segmentation/oddedges.h"
-#include "segmentation/zonescan.h"
 #include "storage/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
@@ -260,7 +260,8 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
         return false;  // the step-by-step road fails on it
     }
-    glob_NumberOfNodeUpdated = written;
+    resetNodeUpdateCount();
+    addNodeUpdates(written);
     std::vector<int> zoneLabels(zones);
     labels.fillZones(zoneLabels);
     stepDone("zones");
@@ -291,7 +292,14 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     map.markUncovered(tree.blockRows(), tree.blockColumns());
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
+    const int leaves = tree.m_iNumberOfLeaves;
     forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
+        // The parents are scattered over the internal nodes: asking for the
+        // zone of a parent some leaves ahead lets those misses overlap.
+        constexpr int kAhead = 24;
+        if (leaf + kAhead < leaves) {
+            labels.prefetchZoneOf(nodes[leaf + kAhead].m_iParent);
+        }
         int x = 0;
         int y = 0;
         layout.pixelOf(leaf, x, y);
@@ -318,10 +326,10 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     summariseZoneColours(zones);
     stepDone("sums");
     if (rows > 3 && columns > 3) {
-        scanZoneNeighbours(
-            rows, columns, [&map](int x) { return map.row(x); },
+        NeighbourBands::scan(
+            rows, columns, zones, [&map](int x) { return map.row(x); },
             [records](int c) { return records[c].m_iLabel == -1; },
-            [this](int c, int n) { neighbourhoods_UpdateListOfNeighbours(c, n); });
+            [this](int c, int n, int count) { addNeighbour(c, n, count); });
     }
     stepDone("neighbours");
     calcMinFGBGDistances();

@@ -11,10 +11,11 @@
 //
 // zoneAt(x) gives the zone row x as something indexable by y;
 // undecided(c) whether zone c is undecided.
+// Centre rows first .. last - 1 of that window only (a band of it).
 template <class ZoneRow, class Undecided, class Record>
-void scanZoneNeighbours(int rows, int columns, ZoneRow zoneRow, Undecided undecided,
+void scanZoneNeighbours(int first, int last, int columns, ZoneRow zoneRow, Undecided undecided,
                         Record record) {
-    for (int x = 1; x <= rows - 3; ++x) {
+    for (int x = first; x < last; ++x) {
         const auto above = zoneRow(x - 1);
         const auto here = zoneRow(x);
         const auto below = zoneRow(x + 1);
@@ -31,6 +32,12 @@ void scanZoneNeighbours(int rows, int columns, ZoneRow zoneRow, Undecided undeci
             }
         }
     }
+}
+
+template <class ZoneRow, class Undecided, class Record>
+void scanZoneNeighbours(int rows, int columns, ZoneRow zoneRow, Undecided undecided,
+                        Record record) {
+    scanZoneNeighbours(1, rows - 2, columns, zoneRow, undecided, record);
 }
 
 #endif

@@ -8,13 +8,26 @@
 CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
-      m_pLabels(new signed char[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]) {
-    std::memset(m_pLabels.get(), -1, tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves);
+      m_pLabels(new signed char[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]),
+      m_pParents(new int[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]) {
+    // The parents of the internal nodes, copied out of the records on the
+    // pool: the walks and the sweep then read 4 bytes per node, not a record.
+    const STreeNode* nodes = tree.m_pNodes + m_iLeaves;
+    signed char* labels = m_pLabels.get();
+    int* parents = m_pParents.get();
+    parallelForRange(static_cast<std::size_t>(tree.m_iNumberOfNodes - m_iLeaves),
+                     std::size_t{1} << 16, [&](int, std::size_t begin, std::size_t end) {
+                         std::memset(labels + begin, -1, end - begin);
+                         for (std::size_t k = begin; k < end; ++k) {
+                             parents[k] = nodes[k].m_iParent;
+                         }
+                     });
 }
 
 void CompactLabels::walkUp(int leaf, int carry, int& written) {
     const STreeNode* nodes = m_tree.m_pNodes;
     signed char* labels = m_pLabels.get() - m_iLeaves;
+    const int* parents = m_pParents.get() - m_iLeaves;
     int p = nodes[leaf].m_iParent;
     while (p >= 0 && labels[p] != carry) {
         if (labels[p] != -1) {
@@ -22,7 +35,7 @@ void CompactLabels::walkUp(int leaf, int carry, int& written) {
         }
         labels[p] = static_cast<signed char>(carry);
         ++written;
-        p = nodes[p].m_iParent;
+        p = parents[p];
     }
 }
 
@@ -34,12 +47,15 @@ namespace {
 constexpr int kLeafAhead = 32;
 constexpr int kParentAhead = 12;
 
-void prefetchAhead(const STreeNode* nodes, const int* list, int count, int i) {
+void prefetchAhead(const STreeNode* nodes, const int* parents, const signed char* labels,
+                   const int* list, int count, int i) {
     if (i + kLeafAhead < count) {
         __builtin_prefetch(&nodes[list[i + kLeafAhead]].m_iParent);
     }
     if (i + kParentAhead < count) {
-        __builtin_prefetch(&nodes[nodes[list[i + kParentAhead]].m_iParent].m_iParent);
+        const int p = nodes[list[i + kParentAhead]].m_iParent;
+        __builtin_prefetch(&parents[p]);
+        __builtin_prefetch(&labels[p]);
     }
 }
 
@@ -47,15 +63,42 @@ void prefetchAhead(const STreeNode* nodes, const int* list, int count, int i) {
 
 int CompactLabels::propagateFromListedLeaves() {
     const STreeNode* nodes = m_tree.m_pNodes;
-    int written = 0;
+    const int* parents = m_pParents.get() - m_iLeaves;
+    const signed char* labels = m_pLabels.get() - m_iLeaves;
+    // The foreground walks only ever turn unlabelled nodes into 1 and stop at
+    // a node that holds 1, so their outcome does not depend on their order:
+    // every ancestor of a foreground leaf ends at 1, and each such node is
+    // written exactly once. They run on the pool, each node claimed by an
+    // atomic exchange (the walk that turns it from -1 writes it, counts it
+    // and goes on; a walk that finds it already 1 stops, as the walk that set
+    // it carries on above). The background walks, whose writes depend on
+    // their order, then run in list order as before.
     const int* fg = m_tree.m_piFgLeaves;
-    for (int i = 0; i < m_tree.m_iNumberOfFgLeaves; ++i) {
-        prefetchAhead(nodes, fg, m_tree.m_iNumberOfFgLeaves, i);
-        walkUp(fg[i], 1, written);
+    const int fgCount = m_tree.m_iNumberOfFgLeaves;
+    signed char* shared = m_pLabels.get() - m_iLeaves;
+    int perWorker[kPoolMaxThreads] = {};
+    parallelForRange(
+        static_cast<std::size_t>(fgCount), 4096,
+        [&](int worker, std::size_t begin, std::size_t end) {
+            int count = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                prefetchAhead(nodes, parents, labels, fg, fgCount, static_cast<int>(i));
+                int p = nodes[fg[i]].m_iParent;
+                while (p >= 0 && __atomic_exchange_n(&shared[p], static_cast<signed char>(1),
+                                                     __ATOMIC_RELAXED) != 1) {
+                    ++count;
+                    p = parents[p];
+                }
+            }
+            perWorker[worker] += count;
+        });
+    int written = 0;
+    for (const int count : perWorker) {
+        written += count;
     }
     const int* bg = m_tree.m_piBgLeaves;
     for (int i = 0; i < m_tree.m_iNumberOfBgLeaves; ++i) {
-        prefetchAhead(nodes, bg, m_tree.m_iNumberOfBgLeaves, i);
+        prefetchAhead(nodes, parents, labels, bg, m_tree.m_iNumberOfBgLeaves, i);
         walkUp(bg[i], 0, written);
     }
     return written;
@@ -86,8 +129,8 @@ int CompactLabels::countZones(std::vector<int>& leafTops) const {
 }
 
 void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
-    const STreeNode* nodes = m_tree.m_pNodes;
     const int leaves = m_iLeaves;
+    const int* parents = m_pParents.get() - leaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
     m_pZones.reset(new unsigned short[count - leaves]);
@@ -103,7 +146,7 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
             zoneOf[i] = kMixed;
             continue;
         }
-        const unsigned short above = zoneOf[nodes[i].m_iParent];
+        const unsigned short above = zoneOf[parents[i]];
         if (above == kMixed) {
             zoneLabel[--next] = label;
             zoneOf[i] = static_cast<unsigned short>(next);

@@ -42,6 +42,7 @@ public:
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
     unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
+    void prefetchZoneOf(int i) const { __builtin_prefetch(&m_pZones[i - m_iLeaves]); }
 
 private:
     void walkUp(int leaf, int carry, int& written);
@@ -49,6 +50,7 @@ private:
     const CBinaryTree& m_tree;
     int m_iLeaves;
     std::unique_ptr<signed char[]> m_pLabels;    // internal node i at i - leaves
+    std::unique_ptr<int[]> m_pParents;           // the same
     std::unique_ptr<unsigned short[]> m_pZones;  // the same
 };
 

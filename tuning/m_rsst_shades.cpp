@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "rsst/luvconversion.h"
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_scratch.h"
 #include "storage/errormsg.h"
@@ -17,18 +18,12 @@ constexpr int kStripEntries = 498;
 // Distance from the reference colour beyond which a component is never taken.
 constexpr double kFarthestDistance = 100000.0;
 
-struct Luv {
-    double l;
-    double u;
-    double v;
-};
-
 struct StripEntry {
     std::uint64_t pixels;
-    Luv colour;
+    LuvColour colour;
 };
 
-double distance(const Luv& a, const Luv& b) {
+double distance(const LuvColour& a, const LuvColour& b) {
     const double dl = a.l - b.l;
     const double du = a.u - b.u;
     const double dv = a.v - b.v;
@@ -36,7 +31,7 @@ double distance(const Luv& a, const Luv& b) {
 }
 
 // Pixel-weighted mean colour of a component list; not-a-number when empty.
-Luv referenceColour(const SLUVColor* list) {
+LuvColour referenceColour(const SLUVColor* list) {
     double l = 0.0;
     double u = 0.0;
     double v = 0.0;
@@ -48,12 +43,12 @@ Luv referenceColour(const SLUVColor* list) {
         v += n * c->m_dV;
         pixels += n;
     }
-    return Luv{l / pixels, u / pixels, v / pixels};
+    return LuvColour{l / pixels, u / pixels, v / pixels};
 }
 
 // Index of the entry with pixels left that is nearest to the reference colour
 // (the earlier one on a tie), or -1 when none is left within reach.
-int nearestEntry(const std::vector<StripEntry>& entries, const Luv& reference) {
+int nearestEntry(const std::vector<StripEntry>& entries, const LuvColour& reference) {
     int best = -1;
     double bestDistance = kFarthestDistance;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -72,11 +67,11 @@ int nearestEntry(const std::vector<StripEntry>& entries, const Luv& reference) {
 // One row of kStripColumns pixels: the components of a list, nearest to the
 // reference colour first, each as wide as its share of the image (plus one
 // column), the rest black. Returned as the text the pixmap holds.
-std::string drawStrip(const SLUVColor* list, const Luv& reference, double imagePixels) {
+std::string drawStrip(const SLUVColor* list, const LuvColour& reference, double imagePixels) {
     std::vector<StripEntry> entries;
     for (const SLUVColor* c = list; c != nullptr && entries.size() < kStripEntries;
          c = c->m_pNext) {
-        entries.push_back(StripEntry{c->m_ulNumberOfPixels, Luv{c->m_dL, c->m_dU, c->m_dV}});
+        entries.push_back(StripEntry{c->m_ulNumberOfPixels, LuvColour{c->m_dL, c->m_dU, c->m_dV}});
     }
     std::vector<Rgb8> row(kStripColumns);
     int column = 0;
@@ -146,7 +141,7 @@ void M_RSST::writeRegionShades(FILE* file, CLUVColorModel* model, int rows) {
     std::fprintf(file, "\n");
     const double imagePixels = static_cast<double>(m_sHeight * m_sWidth);
     const int half = rows / 2;
-    const Luv reference = referenceColour(model->m_pFirstColor);
+    const LuvColour reference = referenceColour(model->m_pFirstColor);
 
     std::fprintf(file, "\n");
     writeRows(file, drawStrip(model->m_pFirstColor, reference, imagePixels), half);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,71 @@ TEST(Stage2, CoffeePhotoTwiceOnOneEngine) {
 
 TEST(Stage2, AstronautPhotoTwiceOnOneEngine) {
     runPhotoTwice("astronaut.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Stage 1 to 100 regions and stage 2 on a fresh engine, with or without
+// moving the live links into blocks of their own in between; the tree and
+// the statistics of stage 2 are returned.
+struct Build {
+    std::vector<int> nodes;
+    std::vector<double> stats;
+};
+
+Build buildWith(S_CImageStorage& image, bool compact) {
+    CBinaryTree tree;
+    M_RSST e;
+    rsst_test::prepareStage1(e, image, tree);
+    e.merge_AvgColorAndSize(false, INITREGNUM);
+    if (compact) {
+        const unsigned links = e.m_uiNumberOfLinks;
+        e.rsst_compactLinks();
+        EXPECT_EQ(e.m_uiNumberOfLinks, links);
+        EXPECT_TRUE(rsst_checks::checkHeapOrder(e));
+        EXPECT_TRUE(rsst_checks::checkRegions(e));
+        for (unsigned k = 1; k <= links; ++k) {
+            EXPECT_EQ(e.m_pHeap[k].m_uiLink, k);
+        }
+    }
+    extractModelsAndContours(e);
+    e.merge_ColorAndContour();
+    Build b;
+    for (int i = 0; i < tree.m_iNumberOfNodes; ++i) {
+        const STreeNode& n = tree.m_pNodes[i];
+        b.nodes.insert(b.nodes.end(), {n.m_iLeftChild, n.m_iRightChild, n.m_iParent});
+    }
+    for (unsigned n = 2; n <= INITREGNUM; ++n) {
+        b.stats.insert(b.stats.end(), {e.m_dStatMinCost[n], e.m_dStatSizeRatio[n],
+                                       e.m_dStatColVariat[n], e.m_dStatContrast[n]});
+    }
+    e.deallocateLUVModels();
+    e.deallocateContours();
+    return b;
+}
+
+// The build moves the live links into small blocks after stage 1; stage 2
+// must come out bit for bit as on the graph-sized blocks.
+TEST(Stage2, CompactedLinksGiveTheSameStageTwo) {
+    S_CImageStorage noise;
+    rsst_test::fillNoise(noise, 40, 30, 8u);
+    S_CImageStorage blocks;
+    rsst_test::fillStorage(blocks, 48, 36, [](short x, short y) {
+        return rsst_test::Rgb{static_cast<unsigned char>(x / 6 * 30),
+                              static_cast<unsigned char>(y / 6 * 40), 90};
+    });
+    for (S_CImageStorage* image : {&noise, &blocks}) {
+        const Build plain = buildWith(*image, false);
+        const Build compacted = buildWith(*image, true);
+        EXPECT_EQ(plain.nodes, compacted.nodes);
+        ASSERT_EQ(plain.stats.size(), compacted.stats.size());
+        for (std::size_t i = 0; i < plain.stats.size(); ++i) {
+            // Bit patterns, so that two not-a-numbers compare equal.
+            EXPECT_EQ(std::memcmp(&plain.stats[i], &compacted.stats[i], sizeof(double)), 0) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ public final class ProgressBench {
         md.add("");
         cancellation(large, md);
         overhead(medium, repeat, md);
-        firstMask(large, repeat, md);
+        firstMask(large, Math.max(1, repeat - 1), md);
         Files.write(out, md);
         System.out.println(String.join("\n", md));
     }
@@ -82,7 +82,7 @@ public final class ProgressBench {
         md.add("");
         md.add("| stopped at | by | phase reached (fraction) | latency (ms) |");
         md.add("|---|---|---|---|");
-        double[] points = {0.005, 0.05, 0.3, 0.7, 0.9, 0.97};
+        double[] points = {0.005, 0.05, 0.3, 0.7, 0.9, 0.97, 0.99};
         for (double at : points) {
             for (String how :
                 at == 0.3 ? new String[] {"cancel()", "interrupt"} : new String[] {"cancel()"}) {

@@ -3,10 +3,10 @@ package orvane.segment.algorithm;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import java.lang.ref.Cleaner;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Objects;
-import java.lang.ref.Cleaner;
 import java.util.concurrent.CancellationException;
 
 /**
@@ -529,7 +529,8 @@ public class BptSegmenter implements AutoCloseable {
             cleanable = null;
         }
         if (now != 0) {
-            nativeObject = new NativeObject(now, HELD_BYTES_PER_OBJECT + HELD_BYTES_PER_PIXEL * initPixels);
+            nativeObject =
+                new NativeObject(now, HELD_BYTES_PER_OBJECT + HELD_BYTES_PER_PIXEL * initPixels);
             cleanable = CLEANER.register(this, nativeObject);
         }
     }

@@ -4,7 +4,9 @@
  * <ul>
  *   <li>{@link orvane.segment.algorithm.BptSegmenter} builds the hierarchy of regions of one image
  *       ({@code init}) and answers scribble queries on it ({@code segment}), as often as the user
- *       paints.
+ *       paints; {@link orvane.segment.algorithm.ProgressListener} follows a long {@code init},
+ *       and {@link orvane.segment.algorithm.ProgressiveSegmenter} answers on a preview hierarchy
+ *       while the full one is built.
  *   <li>{@link orvane.segment.algorithm.ByteMaps} converts between {@link
  *       java.awt.image.BufferedImage}s and the byte maps the segmenter takes and gives.
  *   <li>{@link orvane.segment.algorithm.NativeLoader} loads the native library the segmenter runs

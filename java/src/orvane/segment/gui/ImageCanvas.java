@@ -443,8 +443,8 @@ final class ImageCanvas extends JComponent implements Scrollable {
             }
             boolean cut = own < live.size();
             if (cut) {
-                carried = new StrokeBuilder(live.kind(), live.diameter(), live.x(own), live.y(own),
-                    live.when(own));
+                carried = new StrokeBuilder(
+                    live.kind(), live.diameter(), live.x(own), live.y(own), live.when(own));
                 for (int i = own + 1; i < live.size(); i++) {
                     carried.add(live.x(i), live.y(i), live.when(i));
                 }

@@ -100,7 +100,9 @@ final class StatusBar extends JPanel {
     }
 
     /** The time the full build took; negative for a build that was stopped. */
-    void setInitNanos(long nanos) { init.setText(nanos < 0 ? "init stopped" : "init " + duration(nanos)); }
+    void setInitNanos(long nanos) {
+        init.setText(nanos < 0 ? "init stopped" : "init " + duration(nanos));
+    }
 
     void setInitRunning() { init.setText("init running…"); }
 

@@ -644,14 +644,17 @@ final class ToolWindow implements ImageCanvas.PaintListener {
                 lastSegmentNanos = result.segmentNanos();
                 status.setSegmentNanos(result.segmentNanos());
                 boolean preview = result.tree() == Tree.PREVIEW;
-                status.setSource(preview ? "mask from the preview" : "mask from the full hierarchy");
+                status.setSource(
+                    preview ? "mask from the preview" : "mask from the full hierarchy");
                 log("segment " + doc.source().getName() + " (" + (preview ? "preview" : "full")
                     + "): " + StatusBar.duration(result.segmentNanos())
                     + (doc.isUpToDate() ? "" : " (while painting)"));
             }
             if (doc.isUpToDate()) {
-                status.setMessage(hint(result) + (result.tree() == Tree.PREVIEW && !initDone
-                    ? " (from the preview; the full hierarchy follows)" : ""));
+                status.setMessage(hint(result)
+                    + (result.tree() == Tree.PREVIEW && !initDone
+                            ? " (from the preview; the full hierarchy follows)"
+                            : ""));
             }
             updateActions();
             if (script != null) {
@@ -665,7 +668,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
                 return;
             }
             long left = fraction > 0.02 && fraction < 1
-                ? (long) (elapsedNanos * (1 - fraction) / fraction) : -1;
+                ? (long) (elapsedNanos * (1 - fraction) / fraction)
+                : -1;
             status.setBuilding(tree == Tree.PREVIEW ? "Preview" : "Hierarchy", fraction, left);
         }
 

@@ -60,8 +60,8 @@ final class MemoryBudget {
      */
     static long defaultBytes() {
         long kb = readKb("/proc/meminfo", "MemAvailable:");
-        long available = Math.min(kb < 0 ? Long.MAX_VALUE : kb * 1024,
-            readNumber("/sys/fs/cgroup/memory.max"));
+        long available =
+            Math.min(kb < 0 ? Long.MAX_VALUE : kb * 1024, readNumber("/sys/fs/cgroup/memory.max"));
         return available == Long.MAX_VALUE ? 2L << 30 : available / 4 * 3;
     }
 

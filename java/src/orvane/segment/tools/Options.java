@@ -31,8 +31,7 @@ final class Options {
         "                 and slowest time (default 1)",
         "  -q, --quiet    no progress of the hierarchy's build on standard error",
         "                 (a bar on a terminal, a line per quarter otherwise)",
-        "  -h, --help     print this help",
-        "  --version      print the library's version", "",
+        "  -h, --help     print this help", "  --version      print the library's version", "",
         "For each scribble file NAME.png it writes NAME-mask.png into DIR: foreground",
         "255, background 0, undecided 128. Exit status: 0 done, 1 failure, 2 bad", "command line.",
         "A photo may have at most " + ByteMaps.MAX_SIDE + " pixels per side and "
@@ -105,9 +104,8 @@ final class Options {
         if (files.size() < 2) {
             throw usage(program, files.isEmpty() ? "no image given" : "no scribble file given");
         }
-        Options options = new Options(files.get(0),
-            new ArrayList<>(files.subList(1, files.size())), outDir, overlay, repeat,
-            Request.SEGMENT);
+        Options options = new Options(files.get(0), new ArrayList<>(files.subList(1, files.size())),
+            outDir, overlay, repeat, Request.SEGMENT);
         options.quiet = quiet;
         return options;
     }

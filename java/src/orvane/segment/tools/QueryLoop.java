@@ -60,8 +60,7 @@ final class QueryLoop {
             quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
         interruption.building(segmenter);
         try {
-            timing.time(
-                () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+            timing.time(() -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
         } catch (CancellationException e) {
             if (progress != null) {
                 progress.abandon();

@@ -6,6 +6,8 @@ import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -43,16 +45,22 @@ class BptSegmenterProgressTest {
     }
 
     @Test
-    void progressRisesFromZeroToOneInSmallStepsOnTheCallingThreadAndChangesNoResult() {
+    void progressRisesFromZeroToOneInSmallStepsOnTheCallingThreadAndChangesNoResult()
+        throws IOException {
         byte[] plain;
+        ByteArrayOutputStream plainTree = new ByteArrayOutputStream();
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
             plain = maskOf(segmenter);
+            segmenter.saveTree(plainTree);
         }
         Recorder recorder = new Recorder();
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height, recorder);
             assertArrayEquals(plain, maskOf(segmenter), "the same mask with a listener");
+            ByteArrayOutputStream tree = new ByteArrayOutputStream();
+            segmenter.saveTree(tree);
+            assertArrayEquals(plainTree.toByteArray(), tree.toByteArray(), "the same tree");
         }
         List<Double> f = recorder.fractions;
         assertEquals(0.0, f.get(0));

@@ -8,10 +8,10 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CancellationException;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
-import java.util.concurrent.CancellationException;
 import java.util.concurrent.atomic.AtomicInteger;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
@@ -320,7 +320,8 @@ class SegmentationSessionTest {
         assertEquals(5, full.revision());
         assertTrue(reports.seen.containsAll(List.of("ready PREVIEW", "ready FULL", "init")),
             "" + reports.seen);
-        assertTrue(reports.seen.indexOf("building PREVIEW 1.0") < reports.seen.indexOf("ready PREVIEW")
+        assertTrue(
+            reports.seen.indexOf("building PREVIEW 1.0") < reports.seen.indexOf("ready PREVIEW")
                 || !reports.seen.contains("building PREVIEW 1.0"),
             "" + reports.seen);
         s.close();
