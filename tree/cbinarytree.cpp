@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
 #include "tree/blocklayout.h"
@@ -32,7 +33,10 @@ void CBinaryTree::allocateTree(int n) {
     const std::size_t capacity = 2 * static_cast<std::size_t>(n);
     // malloc(0) may return null; a tree of capacity 0 still counts as allocated.
     const std::size_t slots = capacity > 0 ? capacity : 1;
-    m_pNodes = static_cast<STreeNode*>(std::malloc(slots * sizeof(STreeNode)));
+    // The node array is read at scattered places by every query and by the
+    // checks of a built or loaded tree: on huge pages its translations fit
+    // the TLB. Freed with std::free like the others.
+    m_pNodes = static_cast<STreeNode*>(allocateBigBlock(slots * sizeof(STreeNode)));
     if (m_pNodes != nullptr) {
         m_piFgLeaves = static_cast<int*>(std::malloc(slots * sizeof(int)));
     }
