@@ -68,8 +68,9 @@ class BptSegmenterNativeMemoryTest {
         // and the pool's threads settle during the first builds; after that, stopped builds
         // must not add up: compare the settled memory after a third and at the end.
         long growth = cancelled[2] - cancelled[4];
-        // A leak of a build or of a large part of one adds tens of MB each time.
-        assertTrue(growth < 32 * 1024,
+        // The allocator may keep the room of one overlap (up to one build); a leak of every
+        // build, or of a tenth of each, would add 60 MB or 6 MB every time.
+        assertTrue(growth < 96 * 1024,
             "the last " + (n - n / 3 - 1) + " stopped builds grew the process by " + growth
                 + " kB");
         assertTrue(cancelled[1] - cancelled[0] < 192 * 1024,
