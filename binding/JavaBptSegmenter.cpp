@@ -159,6 +159,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     g_peerField = field;
+    JniBuildControl::setDeclaringClass(env, g_declaringClass);
     return JNI_VERSION_1_8;
 }
 

@@ -1,5 +1,32 @@
 #include "binding/JniBuildControl.h"
 
+namespace {
+
+jclass g_class = nullptr;  // a global reference kept by the binding
+jmethodID g_releaseLater = nullptr;
+
+}  // namespace
+
+void JniBuildControl::setDeclaringClass(JNIEnv* env, jclass declaringClass) {
+    g_class = declaringClass;
+    g_releaseLater = env->GetStaticMethodID(declaringClass, "releaseLater", "(J)V");
+    if (g_releaseLater == nullptr) {
+        env->ExceptionClear();  // a class without it: stopped builds are freed at once
+    }
+}
+
+bool JniBuildControl::releaseLater(JNIEnv* env, jlong address) {
+    if (g_class == nullptr || g_releaseLater == nullptr) {
+        return false;
+    }
+    env->CallStaticVoidMethod(g_class, g_releaseLater, address);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return false;
+    }
+    return true;
+}
+
 JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass, jlong pixels)
     : m_pEnv(env), m_obj(obj), m_class(declaringClass), m_owner(std::this_thread::get_id()) {
     m_started = env->GetMethodID(declaringClass, "buildStarted", "(J)V");

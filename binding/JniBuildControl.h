@@ -34,6 +34,14 @@ public:
     JniBuildControl& operator=(const JniBuildControl&) = delete;
 
     void progress(double fraction) override;
+
+    // The class declaring the Java callbacks, set once when the library is
+    // loaded; its static releaseLater(long) takes over the native object of
+    // a stopped build and frees it on a thread of its own.
+    static void setDeclaringClass(JNIEnv* env, jclass declaringClass);
+    // Hands the native object at address over to that method; false (the
+    // caller then frees it) when there is none or it failed.
+    static bool releaseLater(JNIEnv* env, jlong address);
     // The build is complete: reports 1, which the listener may still refuse.
     void finished();
 

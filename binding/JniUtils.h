@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "binding/JniBuildControl.h"
 #include "rsst/buildcontrol.h"
 #include "storage/memoryerror.h"
 
@@ -86,17 +87,25 @@ void JniFail(JNIEnv* env, jobject obj, jfieldID field, const char* className,
     }
 }
 
-// Failure path of a build that was stopped (BuildStopped): destroys obj's
-// native object and sets the named field to 0. When Java stopped it by
-// throwing from the progress callback, that exception reaches the caller
-// unchanged; otherwise CancellationException is raised.
+// Failure path of a build that was stopped (BuildStopped): takes obj's native
+// object away (the field becomes 0) and hands it to a Java thread that frees
+// it, so that the caller gets control back without waiting for gigabytes to
+// be unmapped; where that is not possible it is destroyed here. When Java
+// stopped the build by throwing from the progress callback, that exception
+// reaches the caller unchanged; otherwise CancellationException is raised.
 template <class T>
 void JniFailStopped(JNIEnv* env, jobject obj, jfieldID field) noexcept {
     jthrowable cause = env->ExceptionOccurred();
     if (cause != nullptr) {
         env->ExceptionClear();
     }
-    const bool hasField = JniPeer<T>::del(env, obj, field);
+    const bool hasField = field != nullptr;
+    if (T* stopped = hasField ? JniPeer<T>::get(env, obj, field) : nullptr) {
+        env->SetLongField(obj, field, 0);
+        if (!JniBuildControl::releaseLater(env, reinterpret_cast<jlong>(stopped))) {
+            delete stopped;
+        }
+    }
     if (cause != nullptr) {
         env->Throw(cause);
         env->DeleteLocalRef(cause);

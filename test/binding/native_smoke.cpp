@@ -157,6 +157,7 @@ void fillTables() {
     g_functions.ThrowNew = throwNew;
     g_functions.ExceptionCheck = exceptionCheck;
     g_functions.GetMethodID = getMethodID;
+    g_functions.GetStaticMethodID = getMethodID;
     g_functions.ExceptionOccurred = exceptionOccurred;
     g_functions.ExceptionClear = exceptionClear;
     g_functions.Throw = throwObject;

@@ -46,6 +46,7 @@ public final class ProgressBench {
             photo.getFileName(), large.width(), large.height(),
             large.width() * (double) large.height() / 1e6, BptSegmenter.getThreads()));
         md.add("");
+        previewMemory(md);
         cancellation(large, md);
         overhead(medium, repeat, md);
         firstMask(large, Math.max(1, repeat - 1), md);
@@ -212,6 +213,31 @@ public final class ProgressBench {
                 (firstAt - start) / 1e6, first.tree(), (fullAt - start) / 1e6,
                 (previewReadyRss[0] - before) / 1024.0));
         }
+        md.add("");
+    }
+
+    /**
+     * Native memory a preview hierarchy holds: resident memory of this process before and after
+     * building one on a fresh object (the largest preview, 0.25 MP), and after freeing it.
+     */
+    static void previewMemory(List<String> md) {
+        int w = 577;
+        int h = 433;
+        byte[] rgb = new byte[3 * w * h];
+        java.util.Random random = new java.util.Random(1);
+        random.nextBytes(rgb);
+        System.gc();
+        long before = residentKb();
+        BptSegmenter preview = new BptSegmenter();
+        preview.init(rgb, w, h);
+        long held = residentKb();
+        preview.close();
+        md.add("## Memory of the preview");
+        md.add("");
+        md.add(String.format(Locale.ROOT,
+            "A %d x %d preview hierarchy: resident memory %+.1f MB while held "
+                + "(%.0f bytes per pixel of the preview), measured first in this process.",
+            w, h, (held - before) / 1024.0, (held - before) * 1024.0 / (w * h)));
         md.add("");
     }
 

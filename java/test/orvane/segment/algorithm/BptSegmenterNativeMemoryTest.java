@@ -63,14 +63,17 @@ class BptSegmenterNativeMemoryTest {
     void stoppedBuildsLeaveNoNativeMemoryBehind() throws Exception {
         int n = 30;
         long[] cancelled = probe("cancelled", n, 500, 500);
-        // One build of this size takes some 60 MB at its peak. The allocator and the pool's
-        // threads settle during the first builds; after that, stopped builds must not add up.
-        long settled = cancelled[4];
-        long growth = cancelled[1] - settled;
-        assertTrue(growth < 16 * 1024,
+        // One build of this size takes some 60 MB at its peak; its memory is freed by a thread
+        // of the library after init returns, so two may overlap for a moment. The allocator
+        // and the pool's threads settle during the first builds; after that, stopped builds
+        // must not add up: compare the settled memory after a third and at the end.
+        long growth = cancelled[2] - cancelled[4];
+        // The allocator may keep the room of one overlap (up to one build); a leak of every
+        // build, or of a tenth of each, would add 60 MB or 6 MB every time.
+        assertTrue(growth < 96 * 1024,
             "the last " + (n - n / 3 - 1) + " stopped builds grew the process by " + growth
                 + " kB");
-        assertTrue(cancelled[1] - cancelled[0] < 96 * 1024,
+        assertTrue(cancelled[1] - cancelled[0] < 192 * 1024,
             n + " stopped builds grew the process by " + (cancelled[1] - cancelled[0]) + " kB");
     }
 }

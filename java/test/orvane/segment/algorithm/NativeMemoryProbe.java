@@ -8,7 +8,7 @@ import java.util.concurrent.CancellationException;
  * Run in a JVM of its own by {@link BptSegmenterNativeMemoryTest}, with a small Java heap, so
  * that its resident memory is the native memory the loop leaves behind. Prints one line of
  * numbers in kilobytes: before the loop, the most seen during it, after it, the number of objects
- * kept, and the resident memory after the first third of the loop.
+ * kept, and the resident memory after the first third of the loop (those two once settled).
  *
  * <ul>
  *   <li>{@code held N W H}: resident memory before and after building N hierarchies kept alive;
@@ -43,11 +43,33 @@ final class NativeMemoryProbe {
             step(mode, image, reused, kept);
             most = Math.max(most, TestImages.residentKilobytes());
             if (i == n / 3) {
-                third = most;
+                third = settled();
             }
         }
-        long after = TestImages.residentKilobytes();
+        long after = settled();
         System.out.println(before + " " + most + " " + after + " " + kept.size() + " " + third);
+    }
+
+    /**
+     * Resident memory once a stopped build's memory, which a thread of the library frees after
+     * init has returned, has been given back.
+     */
+    private static long settled() {
+        long last = TestImages.residentKilobytes();
+        for (int i = 0; i < 50; i++) {
+            try {
+                Thread.sleep(100);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                break;
+            }
+            long now = TestImages.residentKilobytes();
+            if (i >= 4 && Math.abs(now - last) < 256) {
+                return now;
+            }
+            last = now;
+        }
+        return last;
     }
 
     private static void step(
