@@ -5,6 +5,7 @@ import java.awt.image.BufferedImage;
 import java.awt.image.SampleModel;
 import java.io.EOFException;
 import java.io.IOException;
+import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Iterator;
@@ -137,7 +138,13 @@ public final class ImageFiles {
      */
     public static void writePng(BufferedImage image, Path file) throws ImageFileException {
         try {
-            if (!ImageIO.write(image, "png", file.toFile())) {
+            // Through a stream: ImageIO's File overload deletes whatever is at the path first,
+            // an empty folder included; a stream refuses to replace anything but a file.
+            boolean written;
+            try (OutputStream out = Files.newOutputStream(file)) {
+                written = ImageIO.write(image, "png", out);
+            }
+            if (!written) {
                 throw new ImageFileException(file + ": no PNG writer for this image");
             }
         } catch (ImageFileException e) {

@@ -1,12 +1,11 @@
 package orvane.segment.tools;
 
 import java.io.IOException;
-import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
+import orvane.segment.io.AtomicFiles;
 
 /**
  * Where a batch writes: one mask folder per scribble set under OUT, the tree folder, the
@@ -71,27 +70,10 @@ final class BatchOutputs {
     /** The tree file of a photo, or null without --trees. */
     Path tree(String photo) { return trees == null ? null : trees.resolve(photo + ".bpt"); }
 
-    /** Writes a file through `writer` under a temporary name beside it, then renames it. */
-    static void writeAtomically(Path target, FileWriter writer) throws IOException {
-        Path absolute = target.toAbsolutePath();
-        Path temp =
-            Files.createTempFile(absolute.getParent(), "." + absolute.getFileName() + ".", ".part");
-        try {
-            writer.write(temp);
-            try {
-                Files.move(temp, absolute, StandardCopyOption.ATOMIC_MOVE,
-                    StandardCopyOption.REPLACE_EXISTING);
-            } catch (AtomicMoveNotSupportedException e) {
-                Files.move(temp, absolute, StandardCopyOption.REPLACE_EXISTING);
-            }
-        } finally {
-            Files.deleteIfExists(temp);
-        }
-    }
-
-    /** Writes the content of one file. */
-    interface FileWriter {
-        void write(Path file) throws IOException;
+    /** Writes a file under a temporary name beside it, then renames it. */
+    static void writeAtomically(Path target, AtomicFiles.Content<IOException> writer)
+        throws IOException {
+        AtomicFiles.write(target, writer);
     }
 
     /** Whether two paths name the same folder, symbolic links resolved where they exist. */

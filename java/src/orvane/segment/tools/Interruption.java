@@ -1,11 +1,11 @@
 package orvane.segment.tools;
 
 import java.io.IOException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.io.AtomicFiles;
 import orvane.segment.io.ImageFileException;
 
 /**
@@ -75,31 +75,18 @@ final class Interruption {
      * Writes a file through a temporary name beside it, renamed into place once complete, so
      * that an interruption never leaves a partial file under the final name.
      */
-    void writeWhole(Path file, FileWriter writer) throws ToolException, ImageFileException {
+    void writeWhole(Path file, AtomicFiles.Content<ImageFileException> writer)
+        throws ToolException, ImageFileException {
         check();
-        Path part = file.resolveSibling(file.getFileName() + ".part");
         try {
-            writer.write(part);
-            try {
-                Files.move(part, file, java.nio.file.StandardCopyOption.REPLACE_EXISTING,
-                    java.nio.file.StandardCopyOption.ATOMIC_MOVE);
-            } catch (IOException e) {
-                throw new ToolException(file + ": cannot be written: " + e.getMessage());
-            }
-        } finally {
-            try {
-                Files.deleteIfExists(part);
-            } catch (IOException e) {
-                // nothing more to do; the name says what it is
-            }
+            AtomicFiles.write(file, writer);
+        } catch (ImageFileException e) {
+            throw e;
+        } catch (IOException e) {
+            throw new ToolException(file + ": cannot be written: " + e.getMessage());
         }
     }
 
     /** The tool has stopped working (done, failed or interrupted): the hook may let go. */
     void stopped() { stopped.countDown(); }
-
-    /** Writes one file. */
-    interface FileWriter {
-        void write(Path file) throws ImageFileException;
-    }
 }

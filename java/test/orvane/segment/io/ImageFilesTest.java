@@ -32,6 +32,31 @@ class ImageFilesTest {
     }
 
     @Test
+    void aFolderInTheWayIsRefusedAndKept() throws IOException {
+        Path folder = Files.createDirectory(dir.resolve("mask.png"));
+        assertThrows(
+            ImageFileException.class, () -> ImageFiles.writeMask(folder, new byte[] {1, 2}, 2, 1));
+        assertTrue(Files.isDirectory(folder), "the folder is still there");
+    }
+
+    @Test
+    void anAtomicWriteThatFailsKeepsTheOldFileAndLeavesNoTemporary() throws IOException {
+        Path file = dir.resolve("mask.png");
+        ImageFiles.writeMask(file, new byte[] {1, 2}, 2, 1);
+        byte[] before = Files.readAllBytes(file);
+        assertThrows(IOException.class, () -> AtomicFiles.write(file, temp -> {
+            Files.write(temp, new byte[] {42});
+            throw new IOException("stopped halfway");
+        }));
+        assertArrayEquals(before, Files.readAllBytes(file));
+        try (var entries = Files.list(dir)) {
+            assertEquals(1, entries.count(), "only the mask is left");
+        }
+        AtomicFiles.write(file, temp -> ImageFiles.writeMask(temp, new byte[] {2, 2}, 2, 1));
+        assertArrayEquals(new int[] {0, 0}, greySamples(file));
+    }
+
+    @Test
     void savedScribblesReadBackAsTheSameCodes() throws IOException {
         Path file = dir.resolve("scribbles.png");
         byte[] codes = {0, 1, 2, 2, 1, 0};
