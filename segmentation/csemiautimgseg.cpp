@@ -1,4 +1,5 @@
 #include "segmentation/csemiautimgseg.h"
+#include "rsst/buildcontrol.h"
 
 #include "storage/rgbfill.h"
 
@@ -73,12 +74,25 @@ void CSemiAutImgSeg::storeRgbImage(int rowCount, int columnCount, const unsigned
 
 void CSemiAutImgSeg::buildStored(int rowCount, int columnCount, RsstObserver* observer) {
     m_engine.processFrame(m_image, m_tree, observer);
-    prepareQueries(rowCount, columnCount);
+    prepareQueries(rowCount, columnCount, m_engine.m_pBuildControl);
 }
 
-void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount) {
-    // Once per tree, so that every query may take the road of such trees.
-    m_tree.checkBlockLayout(rowCount, columnCount);
+void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount, BuildControl* control) {
+    // Once per tree, so that every query may take the road of such trees. The
+    // check reads the whole tree (a large part of a second on a 12 MP photo):
+    // a build asked to stop meanwhile ends at the next checkpoint. progress(0)
+    // reports nothing new (progress never goes back) but lets the caller look
+    // for a stop request of its own, such as an interrupted thread.
+    TreeCheckpoint checkpoint;
+    if (control != nullptr) {
+        checkpoint.context = control;
+        checkpoint.reached = [](void* context) {
+            auto* c = static_cast<BuildControl*>(context);
+            c->throwIfStopped();
+            c->progress(0);
+        };
+    }
+    m_tree.checkBlockLayout(rowCount, columnCount, checkpoint);
     for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {
         neighbourhoods_Clean(static_cast<unsigned int>(i));
     }

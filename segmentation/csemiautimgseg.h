@@ -143,7 +143,8 @@ private:
     // (run for a built and for a loaded tree alike).
     void storeImage(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
                     unsigned char** blue);
-    void prepareQueries(int rowCount, int columnCount);
+    // With a control, a build being stopped leaves the check of the tree early.
+    void prepareQueries(int rowCount, int columnCount, BuildControl* control = nullptr);
     std::uint64_t photoChecksum();
 
     // neighbourhoods_UpdateListOfNeighbours for `count` adjacencies at once.

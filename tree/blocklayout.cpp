@@ -2,8 +2,12 @@
 
 namespace {
 
-bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout) {
+bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout,
+                        TreeCheckpoint checkpoint) {
     for (int i = 0; i < leaves; ++i) {
+        if (i % kTreeCheckpointNodes == 0) {
+            checkpoint();
+        }
         const STreeNode& leaf = nodes[i];
         int x = 0;
         int y = 0;
@@ -16,7 +20,8 @@ bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout) 
     return true;
 }
 
-bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count) {
+bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
+                              TreeCheckpoint checkpoint) {
     if (nodes[count - 1].m_iParent != -1) {
         return false;
     }
@@ -24,6 +29,9 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count) {
     // a few steps ahead lets the misses overlap. A hint only.
     constexpr int kAhead = 8;
     for (int i = leaves; i < count; ++i) {
+        if ((i - leaves) % kTreeCheckpointNodes == 0) {
+            checkpoint();
+        }
         if (i + kAhead < count) {
             const STreeNode& ahead = nodes[i + kAhead];
             if (ahead.m_iLeftChild >= 0 && ahead.m_iLeftChild < count && ahead.m_iRightChild >= 0 &&
@@ -46,7 +54,8 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count) {
 
 }  // namespace
 
-bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns) {
+bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns,
+                         TreeCheckpoint checkpoint) {
     const int evenRows = rows & ~1;
     const int evenColumns = columns & ~1;
     const int leaves = tree.m_iNumberOfLeaves;
@@ -55,6 +64,6 @@ bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns) {
         tree.m_iNumberOfNodes != 2 * leaves - 1) {
         return false;
     }
-    return leavesInBlockOrder(tree.m_pNodes, leaves, BlockLayout{evenRows / 2}) &&
-           internalNodesFormOneTree(tree.m_pNodes, leaves, tree.m_iNumberOfNodes);
+    return leavesInBlockOrder(tree.m_pNodes, leaves, BlockLayout{evenRows / 2}, checkpoint) &&
+           internalNodesFormOneTree(tree.m_pNodes, leaves, tree.m_iNumberOfNodes, checkpoint);
 }

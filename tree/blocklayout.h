@@ -49,6 +49,11 @@ void forEachLeafInBands(BlockLayout layout, int evenColumns, Visit&& visit) {
 // children of smaller index whose parent it is, the last node is the root
 // (parent -1), and so every other node has exactly one parent, of larger
 // index.
-bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns);
+//
+// The check reads every node of the tree: on a large photograph it takes a
+// noticeable moment, so a caller that may have to abandon the work passes a
+// checkpoint (tree/treecheckpoint.h) that may throw.
+bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns,
+                         TreeCheckpoint checkpoint = {});
 
 #endif

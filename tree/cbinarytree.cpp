@@ -160,10 +160,10 @@ void CBinaryTree::propagateLabelsFromRoot2Leafes() {
     }
 }
 
-bool CBinaryTree::checkBlockLayout(int rows, int columns) {
+bool CBinaryTree::checkBlockLayout(int rows, int columns, TreeCheckpoint checkpoint) {
     m_iBlockRows = 0;
     m_iBlockColumns = 0;
-    if (isCompleteBlockTree(*this, rows, columns)) {
+    if (isCompleteBlockTree(*this, rows, columns, checkpoint)) {
         m_iBlockRows = rows & ~1;
         m_iBlockColumns = columns & ~1;
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "hand_layout.h"
+#include "rsst/buildcontrol.h"
+#include "rsst/buildphases.h"
 
 namespace {
 
@@ -182,3 +184,55 @@ TEST(CSemiAutImgSeg, FailedPreSegmentLeavesAnObjectThatCanBeDestroyed) {
 }
 
 }  // namespace
+
+// Follows a build as the binding's control does and, once the engine has
+// reported its last phases, counts the checkpoints of the tree check that
+// follows (they report fraction 0: no news); stops the build at the first
+// of them when asked to.
+class TreeCheckControl final : public BuildControl {
+public:
+    explicit TreeCheckControl(bool stopInTreeCheck) : m_bStop(stopInTreeCheck) {}
+
+    void progress(double fraction) override {
+        if (fraction >= 0.9) {
+            m_bEngineDone = true;
+        } else if (m_bEngineDone && fraction == 0) {
+            ++treeCheckpoints;
+            if (m_bStop) {
+                throw BuildStopped{};
+            }
+        }
+    }
+    int treeCheckpoints = 0;
+
+private:
+    bool m_bStop;
+    bool m_bEngineDone = false;
+};
+
+void buildWithControl(CSemiAutImgSeg& seg, int side, TreeCheckControl& control) {
+    std::vector<unsigned char> rgb(3 * side * side);
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+    }
+    seg.storeRgbImage(side, side, rgb.data());
+    BuildProgress phases(control);
+    seg.m_engine.m_pBuildControl = &control;
+    seg.buildStored(side, side, &phases);
+    seg.m_engine.m_pBuildControl = nullptr;
+}
+
+TEST(CSemiAutImgSeg, TheTreeCheckAfterABuildHasCheckpointsThatCanStopIt) {
+    const int side = 256;  // 131071 nodes: a checkpoint in the leaves and one in the inner nodes
+    auto seg = std::make_unique<CSemiAutImgSeg>();
+    TreeCheckControl follow(false);
+    buildWithControl(*seg, side, follow);
+    EXPECT_GE(follow.treeCheckpoints, 2);
+    EXPECT_EQ(seg->m_tree.blockRows(), side);
+
+    auto stopped = std::make_unique<CSemiAutImgSeg>();
+    TreeCheckControl stop(true);
+    EXPECT_THROW(buildWithControl(*stopped, side, stop), BuildStopped);
+    EXPECT_EQ(stop.treeCheckpoints, 1);
+    EXPECT_EQ(stopped->m_tree.blockRows(), 0);
+}

@@ -537,20 +537,18 @@ public class BptSegmenter implements AutoCloseable {
 
     /** Frees the native objects of stopped builds, so that init returns without waiting. */
     private static final java.util.concurrent.ExecutorService RELEASER =
-            java.util.concurrent.Executors.newSingleThreadExecutor(task -> {
-                Thread thread = new Thread(task, "bptseg-release");
-                thread.setDaemon(true);
-                return thread;
-            });
+        java.util.concurrent.Executors.newSingleThreadExecutor(task -> {
+            Thread thread = new Thread(task, "bptseg-release");
+            thread.setDaemon(true);
+            return thread;
+        });
 
     /**
      * Called by the native code when a build was stopped: it has taken the native object away
      * from its Java object (peer is 0) and hands it over to be freed here, off the caller's
      * thread; unmapping the gigabytes of a large build takes a tenth of a second.
      */
-    private static void releaseLater(long address) {
-        RELEASER.execute(() -> free(address));
-    }
+    private static void releaseLater(long address) { RELEASER.execute(() -> free(address)); }
 
     /**
      * Frees a native object whose Java object is gone. Never called while a native method of that
