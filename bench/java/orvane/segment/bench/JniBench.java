@@ -122,7 +122,11 @@ public final class JniBench {
         int init = header.indexOf("init_ms");
         int segment = header.indexOf("segment_ms");
         for (String line : lines.subList(1, lines.size())) {
-            String[] f = line.split(",");
+            // Rows of the thread-count sweep leave the facade's columns empty.
+            String[] f = line.split(",", -1);
+            if (f[init].isEmpty() || f[segment].isEmpty()) {
+                continue;
+            }
             rows.put(f[0], new Native(Double.parseDouble(f[init]), Double.parseDouble(f[segment])));
         }
         return rows;
