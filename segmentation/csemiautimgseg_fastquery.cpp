@@ -53,19 +53,23 @@ struct ByteGrids {
 
 // Leaves of a block-ordered tree in bands of 64 rows, one band per chunk of
 // the pool (bands touch disjoint rows of every grid); within a band the
-// leaves of each pair of columns in index order.
+// leaves of each pair of columns in index order: visit(leaf, x, y) with the
+// leaf's pixel, counted along instead of worked out from the index.
 template <class Visit>
 void forEachLeafInParallelBands(BlockLayout layout, int evenColumns, Visit&& visit) {
     constexpr int kBandBlocks = 32;
     const std::size_t bands = poolChunkCount(layout.halfRows, kBandBlocks);
     parallelFor(bands, [&](int, std::size_t band) {
         const int firstBlock = static_cast<int>(band) * kBandBlocks;
-        const int blocks = std::min(kBandBlocks, layout.halfRows - firstBlock);
+        const int lastBlock = std::min(firstBlock + kBandBlocks, layout.halfRows);
         for (int pair = 0; pair < evenColumns / 2; ++pair) {
-            const int first = 4 * (pair * layout.halfRows + firstBlock);
-            const int last = first + 4 * blocks;
-            for (int leaf = first; leaf < last; ++leaf) {
-                visit(leaf);
+            const int y = 2 * pair;
+            int leaf = 4 * (pair * layout.halfRows + firstBlock);
+            for (int x = 2 * firstBlock; x < 2 * lastBlock; x += 2, leaf += 4) {
+                visit(leaf, x, y);
+                visit(leaf + 1, x + 1, y);
+                visit(leaf + 2, x, y + 1);
+                visit(leaf + 3, x + 1, y + 1);
             }
         }
     });
@@ -129,10 +133,7 @@ template <class Grids>
 void answerUndecided(CBinaryTree& tree, const Grids& grids, int rows, int columns) {
     STreeNode* nodes = tree.m_pNodes;
     const BlockLayout layout{tree.blockRows() / 2};
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
-        int x = 0;
-        int y = 0;
-        layout.pixelOf(leaf, x, y);
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         nodes[leaf].m_iLabel = grids.label(x, y);
     });
     const int leaves = tree.m_iNumberOfLeaves;
@@ -293,16 +294,13 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         // The parents are scattered over the internal nodes: asking for the
         // zone of a parent some leaves ahead lets those misses overlap.
         constexpr int kAhead = 24;
         if (leaf + kAhead < leaves) {
             labels.prefetchZoneOf(nodes[leaf + kAhead].m_iParent);
         }
-        int x = 0;
-        int y = 0;
-        layout.pixelOf(leaf, x, y);
         int zone = labels.zoneOf(nodes[leaf].m_iParent);
         if (zone == CompactLabels::kMixed) {
             zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
@@ -339,10 +337,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
     }
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int i) {
-        int x = 0;
-        int y = 0;
-        layout.pixelOf(i, x, y);
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int i, int x, int y) {
         const int zone = map.row(x)[y];
         const int label = zoneLabels[zone];
         nodes[i].m_iZone = zone;
