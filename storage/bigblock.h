@@ -2,6 +2,9 @@
 #define BPTSEG_STORAGE_BIGBLOCK_H
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 // The per-image blocks of a build (region, link and heap records, the tree's
 // nodes and leaf lists, the sparse tables) are mapped from the kernel one by
@@ -54,5 +57,25 @@ void releaseBigBlock(void* block);
 struct BigBlockRelease {
     void operator()(void* block) const { releaseBigBlock(block); }
 };
+
+// An array of n elements of a trivial type T in such a block, uninitialised,
+// freed with the owner; std::bad_alloc (as from new) if the heap has none.
+// Per-query scratch of a large photograph: on huge pages its random reads
+// miss the TLB far less, and taking it costs a few page faults, not one per
+// 4 KB.
+struct BigBlockFree {
+    void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using BigArray = std::unique_ptr<T[], BigBlockFree>;
+
+template <class T>
+BigArray<T> allocateBigArray(std::size_t n) {
+    void* block = allocateBigBlock(n > 0 ? n * sizeof(T) : 1);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return BigArray<T>(static_cast<T*>(block));
+}
 
 #endif

@@ -8,9 +8,9 @@
 CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
-      m_pLabels(new signed char[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]),
-      m_pParents(new int[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]),
-      m_pFirstBg(new int[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]) {
+      m_pLabels(allocateBigArray<signed char>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pParents(allocateBigArray<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pFirstBg(allocateBigArray<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)) {
     // The parents of the internal nodes, copied out of the records on the
     // pool: the walks and the sweep then read 4 bytes per node, not a record.
     const STreeNode* nodes = tree.m_pNodes + m_iLeaves;
@@ -257,8 +257,10 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     const int* parents = m_pParents.get() - leaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
-    m_pZones.reset(new unsigned short[count - leaves]);
-    unsigned short* zoneOf = m_pZones.get() - leaves;
+    // The smallest background leaves are no longer needed: their array
+    // takes the zones.
+    m_pZones = m_pFirstBg.get();
+    int* zoneOf = m_pZones - leaves;
     int* zoneLabel = zoneLabels.data();
     // Tops met in decreasing index take the numbers from the highest down,
     // so tops are numbered in increasing index, after the leaf tops.
@@ -270,10 +272,10 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
             zoneOf[i] = kMixed;
             continue;
         }
-        const unsigned short above = zoneOf[parents[i]];
+        const int above = zoneOf[parents[i]];
         if (above == kMixed) {
             zoneLabel[--next] = label;
-            zoneOf[i] = static_cast<unsigned short>(next);
+            zoneOf[i] = next;
         } else {
             zoneOf[i] = above;
         }
@@ -283,14 +285,14 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
 void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {
     STreeNode* nodes = m_tree.m_pNodes;
     const int leaves = m_iLeaves;
-    const unsigned short* zones = m_pZones.get();
+    const int* zones = m_pZones;
     const int* zoneLabel = zoneLabels.data();
     constexpr std::size_t kGrain = 1 << 16;
     parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfNodes - leaves), kGrain,
                      [&](int, std::size_t begin, std::size_t end) {
                          for (std::size_t k = begin; k < end; ++k) {
                              STreeNode& node = nodes[leaves + k];
-                             const unsigned short zone = zones[k];
+                             const int zone = zones[k];
                              if (zone == kMixed) {
                                  node.m_iLabel = -2;
                              } else {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "storage/bigblock.h"
 #include "tree/cbinarytree.h"
 
 // The labels of a query kept beside a tree checked by checkBlockLayout: one
@@ -45,7 +46,9 @@ public:
 
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
-    unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
+    unsigned short zoneOf(int i) const {
+        return static_cast<unsigned short>(m_pZones[i - m_iLeaves]);
+    }
     void prefetchZoneOf(int i) const { __builtin_prefetch(&m_pZones[i - m_iLeaves]); }
 
 private:
@@ -67,10 +70,12 @@ private:
 
     const CBinaryTree& m_tree;
     int m_iLeaves;
-    std::unique_ptr<signed char[]> m_pLabels;    // internal node i at i - leaves
-    std::unique_ptr<int[]> m_pParents;           // the same
-    std::unique_ptr<int[]> m_pFirstBg;           // the same: smallest background leaf below
-    std::unique_ptr<unsigned short[]> m_pZones;  // the same
+    BigArray<signed char> m_pLabels;  // internal node i at i - leaves
+    BigArray<int> m_pParents;         // the same
+    // The same: the smallest background leaf below, while the walks need it;
+    // then the zones, in the same memory.
+    BigArray<int> m_pFirstBg;
+    int* m_pZones = nullptr;
 };
 
 #endif

@@ -131,12 +131,25 @@ TEST_F(ThreadCounts, EveryCountLeavesTheStateOfTheStepByStepRoad) {
     ASSERT_GT(reference.fgLeaves.size(), 9000u);
     ASSERT_GT(reference.bgLeaves.size(), 9000u);
     ASSERT_GT(reference.zoneCount, 200);
+    // What a query must not change: every field of every record but the
+    // label and the zone.
+    auto structure = [&seg] {
+        std::vector<int> fields;
+        for (int i = 0; i < seg->m_tree.m_iNumberOfNodes; ++i) {
+            const STreeNode& n = seg->m_tree.m_pNodes[i];
+            fields.insert(fields.end(),
+                          {n.m_iLeftChild, n.m_iRightChild, n.m_iParent, n.m_iRow, n.m_iColumn});
+        }
+        return fields;
+    };
+    const std::vector<int> built = structure();
     for (const int threads : {1, 2, 3, 8}) {
         setPoolThreadCount(threads);
         dirty(*seg, f);
         EXPECT_EQ("",
                   queryStateDifference(reference, viaGetMask(*seg, f.scribbles, f.rows, f.columns)))
             << threads << " threads";
+        EXPECT_TRUE(built == structure()) << threads << " threads";
     }
 }
 
