@@ -2,7 +2,6 @@
 #define BPTSEG_STORAGE_BIGBLOCK_H
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -59,15 +58,12 @@ struct BigBlockRelease {
 };
 
 // An array of n elements of a trivial type T in such a block, uninitialised,
-// freed with the owner; std::bad_alloc (as from new) if the heap has none.
-// Per-query scratch of a large photograph: on huge pages its random reads
-// miss the TLB far less, and taking it costs a few page faults, not one per
-// 4 KB.
-struct BigBlockFree {
-    void operator()(void* block) const { std::free(block); }
-};
+// given back with the owner; std::bad_alloc (as from new) if there is no
+// memory. Per-query scratch of a large photograph: on huge pages its random
+// reads miss the TLB far less, and taking it costs a few page faults, not one
+// per 4 KB.
 template <class T>
-using BigArray = std::unique_ptr<T[], BigBlockFree>;
+using BigArray = std::unique_ptr<T[], BigBlockRelease>;
 
 template <class T>
 BigArray<T> allocateBigArray(std::size_t n) {
