@@ -65,7 +65,8 @@ std::uint64_t treeDigest(const CBinaryTree& tree) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bptseg-stage1-bench PHOTO.png MEGAPIXELS [REPEAT] [THREADS]\n");
+        std::fprintf(stderr,
+                     "usage: bptseg-stage1-bench PHOTO.png MEGAPIXELS [REPEAT] [THREADS]\n");
         return 2;
     }
     const PngImage photo = readPngRgb(argv[1]);

@@ -2,6 +2,9 @@
 #define BPTSEG_STORAGE_BIGBLOCK_H
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 // Large per-image blocks (region, link and heap records) are touched at
 // random all through a build; on transparent huge pages their translations
@@ -16,5 +19,25 @@ constexpr std::size_t kBigBlockMinBytes = std::size_t{4} << 20;
 
 // A block of `bytes` (> 0) bytes, uninitialised, or null if the heap has none.
 void* allocateBigBlock(std::size_t bytes);
+
+// An array of n elements of a trivial type T in such a block, uninitialised,
+// freed with the owner; std::bad_alloc (as from new) if the heap has none.
+// Per-query scratch of a large photograph: on huge pages its random reads
+// miss the TLB far less, and taking it costs a few page faults, not one per
+// 4 KB.
+struct BigBlockFree {
+    void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using BigArray = std::unique_ptr<T[], BigBlockFree>;
+
+template <class T>
+BigArray<T> allocateBigArray(std::size_t n) {
+    void* block = allocateBigBlock(n > 0 ? n * sizeof(T) : 1);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return BigArray<T>(static_cast<T*>(block));
+}
 
 #endif
