@@ -393,7 +393,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
-    SNeighbourhood* records = m_neighbourhoods;
+    SNeighbourhood* records = m_neighbourhoods.records(zones);
     for (int k = 0; k < zones; ++k) {
         neighbourhoods_Clean(static_cast<unsigned int>(k));
         records[k].m_iLabel = zoneLabels[k];
