@@ -371,7 +371,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
-    QueryScratch<int> leafParents = allocateQueryScratch<int>(leaves);
+    int* leafParents = labels.parentsOfLeaves();
     forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         // The parents are scattered over the internal nodes: asking for the
         // zone of a parent some leaves ahead lets those misses overlap.
@@ -417,7 +417,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
     }
-    writeLeaves(layout, tree.blockColumns(), leafParents.get(), nodes, [&](int x, int y) {
+    writeLeaves(layout, tree.blockColumns(), leafParents, nodes, [&](int x, int y) {
         const int zone = map.row(x)[y];
         const int label = zoneLabels[zone];
         grids.set(x, y, label);

@@ -9,7 +9,7 @@ CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
       m_pLabels(allocateQueryScratch<signed char>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
-      m_pParents(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pParents(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves + 1)),
       m_pFirstBg(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)) {
     // The parents of the internal nodes, copied out of the records on the
     // pool: the walks and the sweep then read 4 bytes per node, not a record.

@@ -55,6 +55,12 @@ public:
     // gets -2 (its zone is left as it was), any other the label of its zone.
     void writeInternalRecords(const std::vector<int>& zoneLabels) const;
 
+    // Once writeInternalRecords has run, the parents of the internal nodes
+    // are no longer needed: their array, with room for one entry per leaf of
+    // a whole tree, may take the parents of the leaves (no fresh memory, and
+    // so no fresh pages, for them).
+    int* parentsOfLeaves() const { return m_pParents.get(); }
+
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
     unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
