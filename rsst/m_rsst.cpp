@@ -186,6 +186,7 @@ void M_RSST::rsst_freeMemory() {
     releaseBlock(m_puiLinkMarks);
     releaseBlock(m_pLinks);
     releaseBlock(m_pHeap);
+    m_regionRuns.clear();
     m_regionMap.deallocateArray();
     m_contourMap.deallocateArray();
     m_convL.deallocateArray();
