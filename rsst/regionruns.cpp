@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Pixels that one thread relabels before the pool is worth waking, and about
-// the pixels of one chunk of a larger region.
-constexpr std::size_t kRelabelChunkPixels = std::size_t{1} << 16;
-
-}  // namespace
-
 void RegionRuns::clear() {
     m_records.clear();
     m_records.shrink_to_fit();
@@ -51,13 +43,13 @@ void RegionRuns::relabel(int* const* map, std::size_t from, std::size_t to, int 
             std::fill(map[run.x] + run.y0, map[run.x] + run.y1, label);
         }
     };
-    if (pixels <= kRelabelChunkPixels) {
+    if (pixels <= kRegionRunsChunkPixels) {
         fill(0, runs.size());
     } else {
-        // Chunks of runs holding about kRelabelChunkPixels pixels on average;
+        // Chunks of runs holding about kRegionRunsChunkPixels pixels on average;
         // whatever the split, every pixel receives the same label.
         const std::size_t grain =
-            std::max<std::size_t>(1, runs.size() * kRelabelChunkPixels / pixels);
+            std::max<std::size_t>(1, runs.size() * kRegionRunsChunkPixels / pixels);
         parallelForRange(runs.size(), grain,
                          [&](int, std::size_t begin, std::size_t end) { fill(begin, end); });
     }

@@ -55,6 +55,9 @@ private:
 
 // Columns of the map per chunk of the collecting scan.
 constexpr std::size_t kRegionRunsScanColumns = 32;
+// Pixels that one thread relabels before the pool is worth waking, and about
+// the pixels of one chunk of a larger region.
+constexpr std::size_t kRegionRunsChunkPixels = std::size_t{1} << 16;
 
 template <class RecordOf>
 void RegionRuns::collect(int* const* map, int width, int height, std::size_t records,
