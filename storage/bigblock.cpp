@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "storage/threadpool.h"
+
 void* allocateBigBlock(std::size_t bytes) {
     if (bytes < kBigBlockMinBytes) {
         return std::malloc(bytes);
@@ -17,4 +19,19 @@ void* allocateBigBlock(std::size_t bytes) {
     const std::size_t whole = bytes / kBigBlockAlignment * kBigBlockAlignment;
     madvise(block, whole, MADV_HUGEPAGE);
     return block;
+}
+
+namespace {
+
+constexpr std::size_t kSmallPage = std::size_t{4} << 10;
+
+}  // namespace
+
+void prefaultFreshBytes(void* begin, std::size_t bytes) {
+    unsigned char* const bytesAt = static_cast<unsigned char*>(begin);
+    parallelForRange(bytes, kBigBlockAlignment, [&](int, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; i += kSmallPage) {
+            bytesAt[i] = 0;
+        }
+    });
 }

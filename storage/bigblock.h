@@ -17,4 +17,11 @@ constexpr std::size_t kBigBlockMinBytes = std::size_t{4} << 20;
 // A block of `bytes` (> 0) bytes, uninitialised, or null if the heap has none.
 void* allocateBigBlock(std::size_t bytes);
 
+// Makes the pages of [begin, begin + bytes) resident now, on the library's
+// pool, by writing a zero byte into every 4 KB of it: for the part of a fresh
+// block that a sequential pass would otherwise fault in page by page (each
+// fault of a huge page zeroes 2 MB on the faulting thread). Only bytes whose
+// contents are not defined yet may be passed; the bytes written are 0.
+void prefaultFreshBytes(void* begin, std::size_t bytes);
+
 #endif
