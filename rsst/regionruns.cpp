@@ -5,6 +5,7 @@
 void RegionRuns::clear() {
     m_records.clear();
     m_records.shrink_to_fit();
+    m_bJoined = false;
 }
 
 // The chunks hold their runs in scan order and are taken in chunk order, so
@@ -54,6 +55,7 @@ void RegionRuns::relabel(int* const* map, std::size_t from, std::size_t to, int 
                          [&](int, std::size_t begin, std::size_t end) { fill(begin, end); });
     }
     if (from != to) {
+        m_bJoined = true;
         std::vector<Run>& kept = m_records[to];
         kept.insert(kept.end(), runs.begin(), runs.end());
         std::vector<Run>().swap(runs);

@@ -35,6 +35,10 @@ public:
 
     // Whether runs were collected (and not cleared since).
     bool ready() const { return !m_records.empty(); }
+    // Whether, in addition, no record has taken another's runs yet: every
+    // record's runs are then still in scan order.
+    bool inScanOrder() const { return ready() && !m_bJoined; }
+    std::size_t records() const { return m_records.size(); }
     void clear();
 
     // Writes `label` over every pixel of record `from` and hands its runs to
@@ -51,6 +55,7 @@ private:
     void distribute(const std::vector<std::vector<TaggedRun>>& chunks, std::size_t records);
 
     std::vector<std::vector<Run>> m_records;
+    bool m_bJoined = false;
 };
 
 // Columns of the map per chunk of the collecting scan.

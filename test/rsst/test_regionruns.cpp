@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "rsst/m_rsst.h"
@@ -132,8 +133,7 @@ struct MergeTrace {
 // Stage 1 on a blocky photograph-like image, then the merges of stage 2 one
 // by one, the map taken after each; `overRuns` false makes the relabelling
 // walk the pixel lists.
-MergeTrace traceStage2(bool overRuns) {
-    S_CImageStorage image;
+void blockyImage(S_CImageStorage& image) {
     rsst_test::fillStorage(image, 600, 400, [](short x, short y) {
         const int block = (x / 90) * 7 + (y / 70) * 3 + ((x + 2 * y) / 150);
         const unsigned wobble = static_cast<unsigned>(x * 31 + y * 17) % 9;
@@ -141,8 +141,12 @@ MergeTrace traceStage2(bool overRuns) {
                               static_cast<unsigned char>(block * 91 % 256),
                               static_cast<unsigned char>(block * 53 % 256 + wobble)};
     });
-    CBinaryTree tree;
-    M_RSST e;
+}
+
+// The engine at the start of stage 2 on the blocky image; without runs when
+// `overRuns` is false.
+void prepareStage2(M_RSST& e, S_CImageStorage& image, CBinaryTree& tree, bool overRuns) {
+    blockyImage(image);
     rsst_test::prepareStage1(e, image, tree);
     e.merge_AvgColorAndSize(false, INITREGNUM);
     extractModelsAndContours(e);
@@ -150,6 +154,13 @@ MergeTrace traceStage2(bool overRuns) {
     if (!overRuns) {
         e.m_regionRuns.clear();
     }
+}
+
+MergeTrace traceStage2(bool overRuns) {
+    S_CImageStorage image;
+    CBinaryTree tree;
+    M_RSST e;
+    prepareStage2(e, image, tree, overRuns);
     e.m_pfLinkCost = &M_RSST::linkCost_TBM;
     e.m_pfJointProperties = &M_RSST::jointProperties_ColortAndContour;
     e.rsst_recalculateCosts();
@@ -192,6 +203,51 @@ TEST(RegionRuns, StageTwoOverRunsEqualsThePixelListWalk) {
         }
         EXPECT_EQ(filled.costs, walked.costs) << threads;
         EXPECT_EQ(filled.lengths, walked.lengths) << threads;
+    }
+}
+
+// The whole of stage 2 with its statistics: the colour variation of the
+// first partition is summed region by region over the runs, on the pool, and
+// must give the bits of the scan of the map; every later statistic and the
+// tree follow from it and from the relabelling.
+TEST(RegionRuns, StageTwoStatisticsOverRunsEqualTheScan) {
+    ThreadsRestored restore;
+    struct Outcome {
+        std::vector<std::uint64_t> bits;
+        std::vector<int> tree;
+    };
+    auto run = [](bool overRuns) {
+        S_CImageStorage image;
+        CBinaryTree tree;
+        M_RSST e;
+        prepareStage2(e, image, tree, overRuns);
+        const unsigned regions = e.m_uiNumberOfRegions;
+        e.merge_ColorAndContour();
+        Outcome outcome;
+        for (unsigned n = regions; n >= 2; --n) {
+            for (const double value : {e.m_dStatColVariat[n], e.m_dStatMinCost[n],
+                                       e.m_dStatContrast[n], e.m_dStatSizeRatio[n]}) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                outcome.bits.push_back(bits);
+            }
+        }
+        for (int k = 0; k < tree.m_iNumberOfNodes; ++k) {
+            outcome.tree.push_back(tree.m_pNodes[k].m_iLeftChild);
+            outcome.tree.push_back(tree.m_pNodes[k].m_iRightChild);
+        }
+        e.deallocateLUVModels();
+        e.deallocateContours();
+        return outcome;
+    };
+    setPoolThreadCount(1);
+    const Outcome scanned = run(false);
+    ASSERT_FALSE(scanned.bits.empty());
+    for (const int threads : {1, 8}) {
+        setPoolThreadCount(threads);
+        const Outcome filled = run(true);
+        EXPECT_EQ(filled.bits, scanned.bits) << threads << " threads";
+        EXPECT_EQ(filled.tree, scanned.tree) << threads << " threads";
     }
 }
 
