@@ -1,6 +1,7 @@
 #include "binding/BptSegmenter.h"
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -143,6 +144,28 @@ namespace {
 
 constexpr std::size_t kTranslateGrain = std::size_t{1} << 20;
 
+// out[i] = translate(in[i]) for i in [begin, end), where out may be in: 64
+// bytes at a time through a block of the stack, a loop the compiler turns
+// into vector instructions (which it does not for a loop whose two buffers
+// may overlap).
+template <class Translate>
+void translateBytes(const unsigned char* in, unsigned char* out, std::size_t begin, std::size_t end,
+                    Translate translate) {
+    constexpr std::size_t kBlock = 64;
+    unsigned char block[kBlock];
+    std::size_t i = begin;
+    for (; i + kBlock <= end; i += kBlock) {
+        std::memcpy(block, in + i, kBlock);
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            block[k] = translate(block[k]);
+        }
+        std::memcpy(out + i, block, kBlock);
+    }
+    for (; i < end; ++i) {
+        out[i] = translate(in[i]);
+    }
+}
+
 }  // namespace
 
 void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask) {
@@ -156,17 +179,17 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     signed char* grid = reinterpret_cast<signed char*>(mask);
     parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            grid[i] = static_cast<signed char>(labelOfScribble(scribbles[i]));
-        }
+        translateBytes(scribbles, mask, begin, end, [](unsigned char code) {
+            return static_cast<unsigned char>(labelOfScribble(code));
+        });
     });
     if (!seg->answerOnBlockTree(grid, grid)) {
         answerStepByStep(grid);
     }
     parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            mask[i] = codeOfLabel(grid[i]);
-        }
+        translateBytes(mask, mask, begin, end, [](unsigned char label) {
+            return codeOfLabel(static_cast<signed char>(label));
+        });
     });
 }
 

@@ -164,19 +164,19 @@ void* checkedBlock(int n, Allocate allocate) {
 
 void* M_RSST::rsst_emalloc(int n) {
     // The graph's big blocks go on huge pages where the kernel offers them;
-    // every block is still returned with free.
+    // every block goes back with releaseBigBlock.
     return checkedBlock(n, allocateBigBlock);
 }
 
 void* M_RSST::rsst_emallocSparse(int n) {
-    return checkedBlock(n, [](std::size_t bytes) { return std::calloc(bytes, 1); });
+    return checkedBlock(n, allocateSparseBlock);
 }
 
 namespace {
 
 template <class T>
 void releaseBlock(T*& block) {
-    std::free(block);
+    releaseBigBlock(block);
     block = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_rows.h"
+#include "storage/bigblock.h"
 
 // After stage 1 a few hundred of the image's links are alive, spread over
 // blocks of 72 bytes per pixel. Stage 2 gets them in blocks of their own:
@@ -13,10 +14,6 @@
 // survivor, so the searches give the same answers without them), and the big
 // blocks go back before stage 2 takes its own memory.
 namespace {
-
-struct FreeBlock {
-    void operator()(void* p) const { std::free(p); }
-};
 
 struct ListHead {
     int region;
@@ -32,7 +29,7 @@ void M_RSST::rsst_compactLinks() {
 
     // The live regions are the ends of the live links; their list heads are
     // kept before every head is cleared.
-    std::unique_ptr<ListHead, FreeBlock> headBlock(static_cast<ListHead*>(
+    std::unique_ptr<ListHead, BigBlockRelease> headBlock(static_cast<ListHead*>(
         rsst_emalloc(rsst_byteCount(2 * static_cast<long long>(n) + 1, sizeof(ListHead)))));
     ListHead* const heads = headBlock.get();
     unsigned count = 0;
@@ -48,7 +45,7 @@ void M_RSST::rsst_compactLinks() {
         }
     }
 
-    std::unique_ptr<RSSTHeapEntry, FreeBlock> heapBlock(static_cast<RSSTHeapEntry*>(
+    std::unique_ptr<RSSTHeapEntry, BigBlockRelease> heapBlock(static_cast<RSSTHeapEntry*>(
         rsst_emalloc(rsst_byteCount(static_cast<long long>(n) + 1, sizeof(RSSTHeapEntry)))));
     RSSTLink* const links = static_cast<RSSTLink*>(
         rsst_emalloc(rsst_byteCount(static_cast<long long>(n) + 1, sizeof(RSSTLink))));
@@ -87,8 +84,8 @@ void M_RSST::rsst_compactLinks() {
         }
     }
 
-    std::free(oldHeap);
-    std::free(oldLinks);
+    releaseBigBlock(oldHeap);
+    releaseBigBlock(oldLinks);
     m_pHeap = heap;
     m_pLinks = links;
 }

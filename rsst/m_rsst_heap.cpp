@@ -38,6 +38,15 @@ inline unsigned siftAround(Entry* heap, Link* links, unsigned n, unsigned k) {
     }
     while (k <= n / 2) {
         unsigned c = 2 * k;
+        // Four entries of 16 bytes from slot 4j share one cache line: while
+        // the children compare, the great-grandchildren are fetched (the
+        // grandchildren were, one level up, or by the caller).
+        if (4 * c + 4 <= n) {
+            __builtin_prefetch(&heap[4 * c]);
+            __builtin_prefetch(&heap[4 * c + 4]);
+        } else if (4 * c <= n) {
+            __builtin_prefetch(&heap[4 * c]);
+        }
         double childCost = heap[c].m_dCost;
         if (c < n && childCost > heap[c + 1].m_dCost) {
             ++c;
@@ -122,8 +131,21 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     bool marked = false;
     unsigned int* marks = nullptr;
     unsigned int round = 0;
-    for (unsigned node = s.m_uiLinks; node != 0;) {
+    // Both lists are chains of scattered records; they are walked in step so
+    // that two cache misses are in flight instead of one. The absorbed list's
+    // nodes are gathered on the way: phase 1 changes only the `next` of the
+    // node it moves, after it was read, so the gathered order is the walk's.
+    constexpr int kGathered = 64;
+    unsigned gathered[kGathered];
+    int gatheredCount = 0;
+    unsigned absorbedNode = regions[absorbed].m_uiLinks;
+    unsigned node = s.m_uiLinks;
+    while (node != 0) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
+        if (absorbedNode != 0 && gatheredCount < kGathered) {
+            gathered[gatheredCount++] = absorbedNode;
+            absorbedNode = links[rsst_nodeLink(absorbedNode)].m_uiNext[absorbedNode & 1];
+        }
         if (namedCount == 2 * kShortList) {
             marked = true;
             break;
@@ -135,7 +157,7 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     if (marked) {
         marks = rsst_linkMarks();
         round = ++m_uiLinkMarkRound;
-        for (unsigned node = s.m_uiLinks; node != 0;) {
+        for (node = s.m_uiLinks; node != 0;) {
             const RSSTLink& link = links[rsst_nodeLink(node)];
             marks[link.m_iRegion1] = round;
             marks[link.m_iRegion2] = round;
@@ -153,36 +175,42 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         }
         return false;
     };
-    unsigned node = regions[absorbed].m_uiLinks;
-    while (node != 0) {
+    auto moveOrDrop = [&](unsigned node) {
         RSSTLink& link = links[rsst_nodeLink(node)];
-        const unsigned next = link.m_uiNext[node & 1];
-        if (link.m_uiHeapIndex != 0) {
-            const int other = link.m_iRegion1 == absorbed ? link.m_iRegion2 : link.m_iRegion1;
-            if (namedByS0(other)) {
-                // A duplicate (or the merged link itself): out of the heap; its
-                // nodes stay where they are, dead.
-                const unsigned i = link.m_uiHeapIndex;
-                const unsigned n = m_uiNumberOfLinks;
-                if (i < n) {
-                    heap[i] = heap[n];
-                    m_uiNumberOfLinks = n - 1;
-                    rsst_reheapLPA(i);
-                } else {
-                    m_uiNumberOfLinks = n - 1;
-                }
-                link.m_uiHeapIndex = 0;
-            } else {
-                if (link.m_iRegion2 == absorbed) {
-                    link.m_iRegion2 = survivor;
-                } else {
-                    link.m_iRegion1 = survivor;
-                }
-                link.m_uiNext[node & 1] = s.m_uiLinks;
-                s.m_uiLinks = node;
-            }
+        if (link.m_uiHeapIndex == 0) {
+            return;
         }
-        node = next;
+        const int other = link.m_iRegion1 == absorbed ? link.m_iRegion2 : link.m_iRegion1;
+        if (namedByS0(other)) {
+            // A duplicate (or the merged link itself): out of the heap; its
+            // nodes stay where they are, dead.
+            const unsigned i = link.m_uiHeapIndex;
+            const unsigned n = m_uiNumberOfLinks;
+            if (i < n) {
+                heap[i] = heap[n];
+                m_uiNumberOfLinks = n - 1;
+                rsst_reheapLPA(i);
+            } else {
+                m_uiNumberOfLinks = n - 1;
+            }
+            link.m_uiHeapIndex = 0;
+        } else {
+            if (link.m_iRegion2 == absorbed) {
+                link.m_iRegion2 = survivor;
+            } else {
+                link.m_iRegion1 = survivor;
+            }
+            link.m_uiNext[node & 1] = s.m_uiLinks;
+            s.m_uiLinks = node;
+        }
+    };
+    for (int i = 0; i < gatheredCount; ++i) {
+        moveOrDrop(gathered[i]);
+    }
+    while (absorbedNode != 0) {
+        const unsigned next = links[rsst_nodeLink(absorbedNode)].m_uiNext[absorbedNode & 1];
+        moveOrDrop(absorbedNode);
+        absorbedNode = next;
     }
 
     // Phase 2: unlink the dead links from the survivor's list and refresh the
@@ -192,7 +220,13 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     for (node = s.m_uiLinks; node != 0;) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
         if (link.m_uiHeapIndex != 0) {
-            __builtin_prefetch(&heap[link.m_uiHeapIndex]);
+            const unsigned slot = link.m_uiHeapIndex;
+            __builtin_prefetch(&heap[slot]);
+            __builtin_prefetch(&heap[slot / 2]);
+            if (2 * slot <= m_uiNumberOfLinks) {
+                __builtin_prefetch(&heap[2 * slot]);
+                __builtin_prefetch(&heap[4 * slot]);
+            }
             __builtin_prefetch(
                 &regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
         }

@@ -6,15 +6,13 @@
 #include <memory>
 
 #include "rsst/m_rsst.h"
+#include "storage/bigblock.h"
 
 // The per-region scratch table of the stage-2 passes: (W + 1) x (H + 1) ints
 // from the engine's checked allocator, indexed by region number; only the
 // entries of the linked regions are written, so it is a sparse block. Owned by a
-// unique_ptr so that it goes back to the C heap on every path out of a pass.
-struct RsstScratchFree {
-    void operator()(int* p) const { std::free(p); }
-};
-using RsstScratch = std::unique_ptr<int[], RsstScratchFree>;
+// unique_ptr so that it goes back on every path out of a pass.
+using RsstScratch = std::unique_ptr<int[], BigBlockRelease>;
 
 inline RsstScratch rsstRegionScratch(M_RSST& engine) {
     const int entries = (engine.m_sWidth + 1) * (engine.m_sHeight + 1);

@@ -3,41 +3,16 @@
 
 #include "storage/rgbfill.h"
 
-CSemiAutImgSeg::CSemiAutImgSeg() {
-    // Only the list pointers need a defined value before the first clean: the
-    // destructor walks the lists of all records, whatever state the object
-    // reached. The other fields are set by the clean of pre_segment and of
-    // every query before they are read.
-    for (SNeighbourhood& record : m_neighbourhoods) {
-        record.m_pFirstNeighbour = nullptr;
-        record.m_pLastNeighbour = nullptr;
-    }
-}
+// The zone table frees the lists of all its records, whatever state the
+// object reached.
+CSemiAutImgSeg::CSemiAutImgSeg() = default;
 
 CSemiAutImgSeg::~CSemiAutImgSeg() {
     m_image.deallocateStorage();
-    for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {
-        neighbourhoods_Clean(static_cast<unsigned int>(i));
-    }
 }
 
 void CSemiAutImgSeg::neighbourhoods_Clean(unsigned int zone) {
-    SNeighbourhood& record = m_neighbourhoods[zone];
-    SNeighbour* node = record.m_pFirstNeighbour;
-    while (node != nullptr) {
-        SNeighbour* next = node->m_pNext;
-        delete node;
-        node = next;
-    }
-    record.m_dV = 0;
-    record.m_dU = 0;
-    record.m_dL = 0;
-    record.m_pLastNeighbour = nullptr;
-    record.m_pFirstNeighbour = nullptr;
-    record.m_iLabel = -1;
-    record.m_iNumberOfPixels = 0;
-    record.m_dMinDistFg = CLEAN_DISTANCE;
-    record.m_dMinDistBg = CLEAN_DISTANCE;
+    ZoneTable::clean(m_neighbourhoods[static_cast<int>(zone)]);
 }
 
 void CSemiAutImgSeg::pre_segment(int rowCount, int columnCount, unsigned char** red,
@@ -93,7 +68,6 @@ void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount, BuildControl*
         };
     }
     m_tree.checkBlockLayout(rowCount, columnCount, checkpoint);
-    for (int i = 0; i < NEIGHBOURHOOD_CAPACITY; ++i) {
-        neighbourhoods_Clean(static_cast<unsigned int>(i));
-    }
+    // Every record clean, none of them holding memory.
+    m_neighbourhoods.clear();
 }

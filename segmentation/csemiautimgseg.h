@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rsst/m_rsst.h"
+#include "segmentation/zonetable.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
 
@@ -14,33 +15,10 @@
 
 class CompactLabels;
 
-// One node of a zone's doubly linked list of touching zones.
-struct SNeighbour {
-    int m_iZone;   // number of the touching zone
-    int m_iCount;  // 4-adjacent pixel pairs between the two zones seen by the scan
-    SNeighbour* m_pPrev;
-    SNeighbour* m_pNext;
-};
-
-// The record of one zone of the current scribble query. While the zone's
-// pixels are summed, m_dL, m_dU and m_dV hold the sums of red, green and blue;
-// afterwards the L*, u*, v* of the zone's mean colour.
-struct SNeighbourhood {
-    SNeighbour* m_pFirstNeighbour;  // null when the list is empty
-    SNeighbour* m_pLastNeighbour;   // null when the list is empty
-    int m_iLabel;                   // 1 foreground, 0 background, -1 not decided
-    int m_iNumberOfPixels;
-    double m_dV;
-    double m_dU;
-    double m_dL;
-    double m_dMinDistFg;  // smallest squared colour distance to a touching foreground zone
-    double m_dMinDistBg;  // the same for background
-};
-
 // Everything the library knows about one image: the image in RGB, the engine
 // that builds the merge hierarchy, the binary partition tree, and the zone
-// table that every scribble query fills. The object is large (the zone table
-// is embedded) and must live on the heap; it is never copied.
+// table that every scribble query fills (its records take memory only once a
+// query reaches them). The object is never copied.
 //
 // Members are public so that tests can lay out small trees and zone states by hand.
 class CSemiAutImgSeg {
@@ -50,7 +28,7 @@ public:
     // Distance of a zone that touches no decided zone of a kind.
     static constexpr double NO_DISTANCE = 1000000.0;
     // Distances of a clean record.
-    static constexpr double CLEAN_DISTANCE = 5000000.0;
+    static constexpr double CLEAN_DISTANCE = ZoneTable::kCleanDistance;
 
     CSemiAutImgSeg();
     ~CSemiAutImgSeg();
@@ -122,7 +100,7 @@ public:
     // step's name, so that a benchmark can time them.
     std::function<void(const char* step)> queryStepObserver;
 
-    SNeighbourhood m_neighbourhoods[NEIGHBOURHOOD_CAPACITY];
+    ZoneTable m_neighbourhoods{NEIGHBOURHOOD_CAPACITY};
     S_CImageStorage m_image;
     M_RSST m_engine;
     CBinaryTree m_tree;

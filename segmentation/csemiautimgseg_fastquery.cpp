@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
 #include "segmentation/neighbourbands.h"
 #include "segmentation/oddedges.h"
+#include "storage/bigblock.h"
 #include "storage/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
@@ -53,21 +58,96 @@ struct ByteGrids {
 
 // Leaves of a block-ordered tree in bands of 64 rows, one band per chunk of
 // the pool (bands touch disjoint rows of every grid); within a band the
-// leaves of each pair of columns in index order.
+// leaves of each pair of columns in index order: visit(leaf, x, y) with the
+// leaf's pixel, counted along instead of worked out from the index.
 template <class Visit>
 void forEachLeafInParallelBands(BlockLayout layout, int evenColumns, Visit&& visit) {
     constexpr int kBandBlocks = 32;
     const std::size_t bands = poolChunkCount(layout.halfRows, kBandBlocks);
     parallelFor(bands, [&](int, std::size_t band) {
         const int firstBlock = static_cast<int>(band) * kBandBlocks;
-        const int blocks = std::min(kBandBlocks, layout.halfRows - firstBlock);
+        const int lastBlock = std::min(firstBlock + kBandBlocks, layout.halfRows);
         for (int pair = 0; pair < evenColumns / 2; ++pair) {
-            const int first = 4 * (pair * layout.halfRows + firstBlock);
-            const int last = first + 4 * blocks;
-            for (int leaf = first; leaf < last; ++leaf) {
-                visit(leaf);
+            const int y = 2 * pair;
+            int leaf = 4 * (pair * layout.halfRows + firstBlock);
+            for (int x = 2 * firstBlock; x < 2 * lastBlock; x += 2, leaf += 4) {
+                visit(leaf, x, y);
+                visit(leaf + 1, x + 1, y);
+                visit(leaf + 2, x, y + 1);
+                visit(leaf + 3, x + 1, y + 1);
             }
         }
+    });
+}
+
+// Stores the records of a contiguous run of leaves, made beforehand in
+// `made`: the cache lines that lie wholly inside the run by streaming stores,
+// which do not read a line before writing it over, the ends of the run
+// (lines it shares with the runs beside it, which other threads may be
+// writing) by plain stores. The caller fences once its runs are stored.
+void storeLeafRun(STreeNode* nodes, int first, int count, const STreeNode* made) {
+    unsigned char* to = reinterpret_cast<unsigned char*>(nodes + first);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(made);
+    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(STreeNode);
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kLine = 64;
+    done = std::min(bytes, (kLine - reinterpret_cast<std::uintptr_t>(to) % kLine) % kLine);
+    std::memcpy(to, from, done);
+    for (; done + kLine <= bytes; done += kLine) {
+        for (std::size_t k = 0; k < kLine; k += 16) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + k)));
+        }
+    }
+#endif
+    std::memcpy(to + done, from + done, bytes - done);
+}
+
+void fenceLeafRuns() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// Every leaf record written whole, in the bands of forEachLeafInParallelBands:
+// decide(x, y) gives the zone and the label of the leaf of pixel (x, y). The
+// rest of a leaf's record is what the check of the block layout found when
+// the tree was made (no children, the pixel of its index) and its parent
+// (`parents`, read from the records by this query), so the records of each
+// run of leaves down a pair of columns in a band are made on the stack and
+// stored without being read first: half the memory traffic of writing two
+// fields into each.
+template <class Decide>
+void writeLeaves(BlockLayout layout, int evenColumns, const int* parents, STreeNode* nodes,
+                 Decide&& decide) {
+    constexpr int kBandBlocks = 32;
+    const std::size_t bands = poolChunkCount(layout.halfRows, kBandBlocks);
+    parallelFor(bands, [&](int, std::size_t band) {
+        const int firstBlock = static_cast<int>(band) * kBandBlocks;
+        const int lastBlock = std::min(firstBlock + kBandBlocks, layout.halfRows);
+        STreeNode made[4 * kBandBlocks];
+        for (int pair = 0; pair < evenColumns / 2; ++pair) {
+            const int y = 2 * pair;
+            const int first = 4 * (pair * layout.halfRows + firstBlock);
+            STreeNode* record = made;
+            for (int x = 2 * firstBlock; x < 2 * lastBlock; x += 2) {
+                for (int k = 0; k < 4; ++k, ++record) {
+                    const int px = x + (k & 1);
+                    const int py = y + (k >> 1);
+                    const std::pair<int, int> zoneAndLabel = decide(px, py);
+                    *record = STreeNode{-1,
+                                        -1,
+                                        parents[first + static_cast<int>(record - made)],
+                                        px,
+                                        py,
+                                        zoneAndLabel.second,
+                                        zoneAndLabel.first};
+                }
+            }
+            storeLeafRun(nodes, first, static_cast<int>(record - made), made);
+        }
+        fenceLeafRuns();
     });
 }
 
@@ -129,10 +209,7 @@ template <class Grids>
 void answerUndecided(CBinaryTree& tree, const Grids& grids, int rows, int columns) {
     STreeNode* nodes = tree.m_pNodes;
     const BlockLayout layout{tree.blockRows() / 2};
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
-        int x = 0;
-        int y = 0;
-        layout.pixelOf(leaf, x, y);
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         nodes[leaf].m_iLabel = grids.label(x, y);
     });
     const int leaves = tree.m_iNumberOfLeaves;
@@ -163,10 +240,12 @@ struct ZoneMap {
     static constexpr Zone kNone = std::numeric_limits<Zone>::max();
     int rows;
     int columns;
-    std::unique_ptr<Zone[]> zones;
+    BigArray<Zone> zones;
 
     ZoneMap(int rows, int columns)
-        : rows(rows), columns(columns), zones(new Zone[static_cast<std::size_t>(rows) * columns]) {}
+        : rows(rows),
+          columns(columns),
+          zones(allocateBigArray<Zone>(static_cast<std::size_t>(rows) * columns)) {}
     Zone* row(int x) const { return zones.get() + static_cast<std::size_t>(x) * columns; }
     // Pixels of an odd last row or column carry no leaf.
     void markUncovered(int evenRows, int evenColumns) const {
@@ -293,17 +372,17 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf) {
+    BigArray<int> leafParents = allocateBigArray<int>(leaves);
+    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         // The parents are scattered over the internal nodes: asking for the
         // zone of a parent some leaves ahead lets those misses overlap.
         constexpr int kAhead = 24;
         if (leaf + kAhead < leaves) {
             labels.prefetchZoneOf(nodes[leaf + kAhead].m_iParent);
         }
-        int x = 0;
-        int y = 0;
-        layout.pixelOf(leaf, x, y);
-        int zone = labels.zoneOf(nodes[leaf].m_iParent);
+        const int parent = nodes[leaf].m_iParent;
+        leafParents[leaf] = parent;
+        int zone = labels.zoneOf(parent);
         if (zone == CompactLabels::kMixed) {
             zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
                                     leafTops.begin());
@@ -314,7 +393,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
-    SNeighbourhood* records = m_neighbourhoods;
+    SNeighbourhood* records = m_neighbourhoods.records(zones);
     for (int k = 0; k < zones; ++k) {
         neighbourhoods_Clean(static_cast<unsigned int>(k));
         records[k].m_iLabel = zoneLabels[k];
@@ -339,15 +418,11 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
     }
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int i) {
-        int x = 0;
-        int y = 0;
-        layout.pixelOf(i, x, y);
+    writeLeaves(layout, tree.blockColumns(), leafParents.get(), nodes, [&](int x, int y) {
         const int zone = map.row(x)[y];
         const int label = zoneLabels[zone];
-        nodes[i].m_iZone = zone;
-        nodes[i].m_iLabel = label;
         grids.set(x, y, label);
+        return std::pair<int, int>(zone, label);
     });
     stepDone("write");
 }

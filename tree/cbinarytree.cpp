@@ -35,13 +35,14 @@ void CBinaryTree::allocateTree(int n) {
     const std::size_t slots = capacity > 0 ? capacity : 1;
     // The node array is read at scattered places by every query and by the
     // checks of a built or loaded tree: on huge pages its translations fit
-    // the TLB. Freed with std::free like the others.
+    // the TLB. The leaf lists hold only the scribbled leaves of a query, at
+    // their start: sparse blocks, resident only as far as they are written.
     m_pNodes = static_cast<STreeNode*>(allocateBigBlock(slots * sizeof(STreeNode)));
     if (m_pNodes != nullptr) {
-        m_piFgLeaves = static_cast<int*>(std::malloc(slots * sizeof(int)));
+        m_piFgLeaves = static_cast<int*>(allocateSparseBlock(slots * sizeof(int)));
     }
     if (m_piFgLeaves != nullptr) {
-        m_piBgLeaves = static_cast<int*>(std::malloc(slots * sizeof(int)));
+        m_piBgLeaves = static_cast<int*>(allocateSparseBlock(slots * sizeof(int)));
     }
     if (m_pNodes == nullptr || m_piFgLeaves == nullptr || m_piBgLeaves == nullptr) {
         MemoryErrorMsg("CBinaryTree::allocateTree, Memory allocation error!");
@@ -49,9 +50,9 @@ void CBinaryTree::allocateTree(int n) {
 }
 
 void CBinaryTree::deallocateTree() {
-    std::free(m_pNodes);
-    std::free(m_piFgLeaves);
-    std::free(m_piBgLeaves);
+    releaseBigBlock(m_pNodes);
+    releaseBigBlock(m_piFgLeaves);
+    releaseBigBlock(m_piBgLeaves);
     m_pNodes = nullptr;
     m_piFgLeaves = nullptr;
     m_piBgLeaves = nullptr;

@@ -8,35 +8,23 @@
 CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
-      m_pLabels(new signed char[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]),
-      m_pParents(new int[tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves]) {
+      m_pLabels(allocateBigArray<signed char>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pParents(allocateBigArray<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pFirstBg(allocateBigArray<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)) {
     // The parents of the internal nodes, copied out of the records on the
     // pool: the walks and the sweep then read 4 bytes per node, not a record.
     const STreeNode* nodes = tree.m_pNodes + m_iLeaves;
     signed char* labels = m_pLabels.get();
     int* parents = m_pParents.get();
+    int* firstBg = m_pFirstBg.get();
     parallelForRange(static_cast<std::size_t>(tree.m_iNumberOfNodes - m_iLeaves),
                      std::size_t{1} << 16, [&](int, std::size_t begin, std::size_t end) {
                          std::memset(labels + begin, -1, end - begin);
+                         std::fill(firstBg + begin, firstBg + end, kNoBackground);
                          for (std::size_t k = begin; k < end; ++k) {
                              parents[k] = nodes[k].m_iParent;
                          }
                      });
-}
-
-void CompactLabels::walkUp(int leaf, int carry, int& written) {
-    const STreeNode* nodes = m_tree.m_pNodes;
-    signed char* labels = m_pLabels.get() - m_iLeaves;
-    const int* parents = m_pParents.get() - m_iLeaves;
-    int p = nodes[leaf].m_iParent;
-    while (p >= 0 && labels[p] != carry) {
-        if (labels[p] != -1) {
-            carry = -2;
-        }
-        labels[p] = static_cast<signed char>(carry);
-        ++written;
-        p = parents[p];
-    }
 }
 
 namespace {
@@ -46,9 +34,12 @@ namespace {
 // misses overlap. A hint only: the walks and their order are unchanged.
 constexpr int kLeafAhead = 32;
 constexpr int kParentAhead = 12;
+// Scribbled leaves per piece of the walks on the pool.
+constexpr std::size_t kWalkGrain = 4096;
 
-void prefetchAhead(const STreeNode* nodes, const int* parents, const signed char* labels,
-                   const int* list, int count, int i) {
+template <class Mark>
+void prefetchAhead(const STreeNode* nodes, const int* parents, const Mark* labels, const int* list,
+                   int count, int i) {
     if (i + kLeafAhead < count) {
         __builtin_prefetch(&nodes[list[i + kLeafAhead]].m_iParent);
     }
@@ -61,69 +52,202 @@ void prefetchAhead(const STreeNode* nodes, const int* parents, const signed char
 
 }  // namespace
 
-int CompactLabels::propagateFromListedLeaves() {
+template <class Visit>
+void CompactLabels::forEachMixedNode(Visit&& visit) const {
+    // Every mixed node but the root has a mixed parent, so the mixed nodes
+    // are the root (when mixed) and the mixed nodes below it.
     const STreeNode* nodes = m_tree.m_pNodes;
-    const int* parents = m_pParents.get() - m_iLeaves;
     const signed char* labels = m_pLabels.get() - m_iLeaves;
-    // The foreground walks only ever turn unlabelled nodes into 1 and stop at
-    // a node that holds 1, so their outcome does not depend on their order:
-    // every ancestor of a foreground leaf ends at 1, and each such node is
-    // written exactly once. They run on the pool, each node claimed by an
-    // atomic exchange (the walk that turns it from -1 writes it, counts it
-    // and goes on; a walk that finds it already 1 stops, as the walk that set
-    // it carries on above). The background walks, whose writes depend on
-    // their order, then run in list order as before.
-    const int* fg = m_tree.m_piFgLeaves;
-    const int fgCount = m_tree.m_iNumberOfFgLeaves;
-    signed char* shared = m_pLabels.get() - m_iLeaves;
-    int perWorker[kPoolMaxThreads] = {};
-    parallelForRange(
-        static_cast<std::size_t>(fgCount), 4096,
-        [&](int worker, std::size_t begin, std::size_t end) {
-            int count = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                prefetchAhead(nodes, parents, labels, fg, fgCount, static_cast<int>(i));
-                int p = nodes[fg[i]].m_iParent;
-                while (p >= 0 && __atomic_exchange_n(&shared[p], static_cast<signed char>(1),
-                                                     __ATOMIC_RELAXED) != 1) {
-                    ++count;
-                    p = parents[p];
-                }
+    const int root = m_tree.m_iNumberOfNodes - 1;
+    if (root < m_iLeaves || labels[root] != -2) {
+        return;
+    }
+    std::vector<int> pending{root};
+    while (!pending.empty()) {
+        const STreeNode& node = nodes[pending.back()];
+        pending.pop_back();
+        visit(node);
+        for (const int child : {node.m_iLeftChild, node.m_iRightChild}) {
+            if (child >= m_iLeaves && labels[child] == -2) {
+                pending.push_back(child);
             }
-            perWorker[worker] += count;
-        });
+        }
+    }
+}
+
+int CompactLabels::propagateFromListedLeaves() {
+    int perWorker[kPoolMaxThreads] = {};
+    if (poolThreadCount() == 1) {
+        walkUpFromForeground<false>(0, 0, m_tree.m_iNumberOfFgLeaves, perWorker);
+        walkUpFromBackground<false>(0, 0, m_tree.m_iNumberOfBgLeaves, perWorker);
+    } else {
+        parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfFgLeaves), kWalkGrain,
+                         [&](int worker, std::size_t begin, std::size_t end) {
+                             walkUpFromForeground<true>(worker, static_cast<int>(begin),
+                                                        static_cast<int>(end), perWorker);
+                         });
+        parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfBgLeaves), kWalkGrain,
+                         [&](int worker, std::size_t begin, std::size_t end) {
+                             walkUpFromBackground<true>(worker, static_cast<int>(begin),
+                                                        static_cast<int>(end), perWorker);
+                         });
+    }
     int written = 0;
     for (const int count : perWorker) {
         written += count;
     }
-    const int* bg = m_tree.m_piBgLeaves;
-    for (int i = 0; i < m_tree.m_iNumberOfBgLeaves; ++i) {
-        prefetchAhead(nodes, parents, labels, bg, m_tree.m_iNumberOfBgLeaves, i);
-        walkUp(bg[i], 0, written);
+    return written + repeatedMixedWrites();
+}
+
+namespace {
+
+// The claims of the walks on a node's mark: atomic where walks run on
+// several threads at once, plain where one thread runs them all (the same
+// outcome, without the locked instructions that keep a walk's misses from
+// overlapping with the next ones).
+template <bool kShared>
+signed char exchangeMark(signed char* mark, signed char value) {
+    if constexpr (kShared) {
+        return __atomic_exchange_n(mark, value, __ATOMIC_RELAXED);
+    } else {
+        const signed char old = *mark;
+        *mark = value;
+        return old;
     }
-    return written;
+}
+
+// Lowers *first to leaf if it is larger; returns the value it had (larger
+// than leaf: lowered) or the smaller value found.
+template <bool kShared>
+int lowerFirst(int* first, int leaf) {
+    if constexpr (kShared) {
+        int seen = __atomic_load_n(first, __ATOMIC_RELAXED);
+        while (seen > leaf && !__atomic_compare_exchange_n(first, &seen, leaf, true,
+                                                           __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+        }
+        return seen;
+    } else {
+        const int seen = *first;
+        if (seen > leaf) {
+            *first = leaf;
+        }
+        return seen;
+    }
+}
+
+}  // namespace
+
+template <bool kShared>
+void CompactLabels::walkUpFromForeground(int worker, int begin, int end, int* perWorker) {
+    // The foreground walks only ever turn unlabelled nodes into 1 and stop at
+    // a node that holds 1, so their outcome does not depend on their order:
+    // every ancestor of a foreground leaf ends at 1, and each such node is
+    // written exactly once. On the pool each node is claimed by an atomic
+    // exchange: the walk that turns it from -1 writes it, counts it and goes
+    // on; a walk that finds it already 1 stops, as the walk that set it
+    // carries on above.
+    const STreeNode* nodes = m_tree.m_pNodes;
+    const int* parents = m_pParents.get() - m_iLeaves;
+    signed char* labels = m_pLabels.get() - m_iLeaves;
+    const int* fg = m_tree.m_piFgLeaves;
+    const int fgCount = m_tree.m_iNumberOfFgLeaves;
+    int count = 0;
+    for (int i = begin; i < end; ++i) {
+        prefetchAhead(nodes, parents, labels, fg, fgCount, i);
+        int p = nodes[fg[i]].m_iParent;
+        while (p >= 0 && exchangeMark<kShared>(&labels[p], 1) != 1) {
+            ++count;
+            p = parents[p];
+        }
+    }
+    perWorker[worker] += count;
+}
+
+template <bool kShared>
+void CompactLabels::walkUpFromBackground(int worker, int begin, int end, int* perWorker) {
+    // After the foreground walks, the background walks in list order write 0
+    // into every node with background but no foreground below it and turn
+    // every node with both from 1 into -2, each once, whatever their order;
+    // only their count of writes depends on the order too, through the
+    // repeated writes that repeatedMixedWrites counts from the smallest
+    // background leaf below each node. So the walks may run in any order
+    // (on the pool), each lowering that smallest leaf along its way and
+    // going on while it lowers it: the walk of the smallest leaf below a
+    // node always reaches it, so every node ends with its true minimum. The
+    // walk that first lowers a node from "none" writes its label and counts
+    // it.
+    const STreeNode* nodes = m_tree.m_pNodes;
+    const int* parents = m_pParents.get() - m_iLeaves;
+    signed char* labels = m_pLabels.get() - m_iLeaves;
+    int* firstBg = m_pFirstBg.get() - m_iLeaves;
+    const int* bg = m_tree.m_piBgLeaves;
+    const int bgCount = m_tree.m_iNumberOfBgLeaves;
+    int count = 0;
+    for (int i = begin; i < end; ++i) {
+        prefetchAhead(nodes, parents, firstBg, bg, bgCount, i);
+        const int leaf = bg[i];
+        for (int p = nodes[leaf].m_iParent; p >= 0; p = parents[p]) {
+            const int seen = lowerFirst<kShared>(&firstBg[p], leaf);
+            if (seen < leaf) {
+                break;  // a smaller leaf's walk has passed, or will pass, above
+            }
+            if (seen == kNoBackground) {
+                labels[p] = static_cast<signed char>(labels[p] == 1 ? -2 : 0);
+                ++count;
+            }
+        }
+    }
+    perWorker[worker] += count;
+}
+
+int CompactLabels::repeatedMixedWrites() const {
+    // A walk in list order writes -2 over a node that already holds -2 once
+    // per mixed node whose children are one with background only and one
+    // mixed, when the mixed child's smallest background leaf comes first:
+    // that leaf's walk has then turned the node, and the walk of the other
+    // child's smallest leaf, carrying 0, finds it mixed, writes -2 again
+    // and stops above.
+    const signed char* labels = m_pLabels.get() - m_iLeaves;
+    const int* firstBg = m_pFirstBg.get() - m_iLeaves;
+    const int* bg = m_tree.m_piBgLeaves;
+    const int* bgEnd = bg + m_tree.m_iNumberOfBgLeaves;
+    // The smallest background leaf below a child holding background only.
+    auto onlyBackground = [&](int child, int& first) {
+        if (child < m_iLeaves) {
+            first = child;
+            return std::binary_search(bg, bgEnd, child);
+        }
+        first = firstBg[child];
+        return labels[child] == 0;
+    };
+    int repeated = 0;
+    forEachMixedNode([&](const STreeNode& node) {
+        const int left = node.m_iLeftChild;
+        const int right = node.m_iRightChild;
+        int first = 0;
+        if (left >= m_iLeaves && labels[left] == -2 && onlyBackground(right, first)) {
+            repeated += firstBg[left] < first ? 1 : 0;
+        } else if (right >= m_iLeaves && labels[right] == -2 && onlyBackground(left, first)) {
+            repeated += firstBg[right] < first ? 1 : 0;
+        }
+    });
+    return repeated;
 }
 
 int CompactLabels::countZones(std::vector<int>& leafTops) const {
-    const STreeNode* nodes = m_tree.m_pNodes;
     const signed char* labels = m_pLabels.get() - m_iLeaves;
     leafTops.clear();
     int internalTops = 0;
     // Every child of a mixed node is mixed (and internal) or tops a zone.
-    std::vector<int> pending{m_tree.m_iNumberOfNodes - 1};
-    while (!pending.empty()) {
-        const STreeNode& node = nodes[pending.back()];
-        pending.pop_back();
+    forEachMixedNode([&](const STreeNode& node) {
         for (const int child : {node.m_iLeftChild, node.m_iRightChild}) {
             if (child < m_iLeaves) {
                 leafTops.push_back(child);
-            } else if (labels[child] == -2) {
-                pending.push_back(child);
-            } else {
+            } else if (labels[child] != -2) {
                 ++internalTops;
             }
         }
-    }
+    });
     std::sort(leafTops.begin(), leafTops.end());
     return static_cast<int>(leafTops.size()) + internalTops;
 }
@@ -133,8 +257,10 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     const int* parents = m_pParents.get() - leaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
-    m_pZones.reset(new unsigned short[count - leaves]);
-    unsigned short* zoneOf = m_pZones.get() - leaves;
+    // The smallest background leaves are no longer needed: their array
+    // takes the zones.
+    m_pZones = m_pFirstBg.get();
+    int* zoneOf = m_pZones - leaves;
     int* zoneLabel = zoneLabels.data();
     // Tops met in decreasing index take the numbers from the highest down,
     // so tops are numbered in increasing index, after the leaf tops.
@@ -146,10 +272,10 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
             zoneOf[i] = kMixed;
             continue;
         }
-        const unsigned short above = zoneOf[parents[i]];
+        const int above = zoneOf[parents[i]];
         if (above == kMixed) {
             zoneLabel[--next] = label;
-            zoneOf[i] = static_cast<unsigned short>(next);
+            zoneOf[i] = next;
         } else {
             zoneOf[i] = above;
         }
@@ -159,14 +285,14 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
 void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {
     STreeNode* nodes = m_tree.m_pNodes;
     const int leaves = m_iLeaves;
-    const unsigned short* zones = m_pZones.get();
+    const int* zones = m_pZones;
     const int* zoneLabel = zoneLabels.data();
     constexpr std::size_t kGrain = 1 << 16;
     parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfNodes - leaves), kGrain,
                      [&](int, std::size_t begin, std::size_t end) {
                          for (std::size_t k = begin; k < end; ++k) {
                              STreeNode& node = nodes[leaves + k];
-                             const unsigned short zone = zones[k];
+                             const int zone = zones[k];
                              if (zone == kMixed) {
                                  node.m_iLabel = -2;
                              } else {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "storage/bigblock.h"
 #include "tree/cbinarytree.h"
 
 // The labels of a query kept beside a tree checked by checkBlockLayout: one
@@ -11,11 +12,12 @@
 // the passes that settle them stay in cache, and the records are written once,
 // when every node's final label and zone are known.
 //
-// The leaf-to-root pass runs here exactly as on the records: the same walks
-// from the listed leaves, in list order, writing the same labels and counting
-// the same writes. Zones are then found from the root down over the mixed
-// nodes, and a single sweep down the node array gives every record its label
-// and zone, and hands each leaf's zone to the caller.
+// The leaf-to-root pass gives the labels and the count of writes of the walks
+// from the listed leaves in list order (the lists in increasing leaf index,
+// as both roads of the query list them), with the walks themselves on the
+// pool. Zones are then found from the root down over the mixed nodes, and a
+// single sweep down the node array gives every record its label and zone,
+// and hands each leaf's zone to the caller.
 class CompactLabels {
 public:
     // Internal nodes all start unlabelled (-1).
@@ -24,6 +26,9 @@ public:
     // propagateLabelsFromLeafes2Root on these labels; returns the number of
     // labels written. The leaves listed carry 1 (foreground list) or 0.
     int propagateFromListedLeaves();
+
+    // After it: the label of internal node i.
+    int labelOf(int i) const { return m_pLabels[i - m_iLeaves]; }
 
     // Zones the root-to-leaf pass would number: the leaves among them (each
     // a child of a mixed node) go to `leafTops` in increasing index; returns
@@ -41,17 +46,36 @@ public:
 
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
-    unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
+    unsigned short zoneOf(int i) const {
+        return static_cast<unsigned short>(m_pZones[i - m_iLeaves]);
+    }
     void prefetchZoneOf(int i) const { __builtin_prefetch(&m_pZones[i - m_iLeaves]); }
 
 private:
-    void walkUp(int leaf, int carry, int& written);
+    // No background leaf below a node.
+    static constexpr int kNoBackground = 0x7FFFFFFF;
+
+    // The walks from the listed leaves begin .. end - 1 of each list, adding
+    // their count of writes to perWorker[worker]; kShared where other walks
+    // run at the same time.
+    template <bool kShared>
+    void walkUpFromForeground(int worker, int begin, int end, int* perWorker);
+    template <bool kShared>
+    void walkUpFromBackground(int worker, int begin, int end, int* perWorker);
+    // Writes of -2 over -2 by the background walks in list order.
+    int repeatedMixedWrites() const;
+    // visit(record) for every mixed node, from the root down.
+    template <class Visit>
+    void forEachMixedNode(Visit&& visit) const;
 
     const CBinaryTree& m_tree;
     int m_iLeaves;
-    std::unique_ptr<signed char[]> m_pLabels;    // internal node i at i - leaves
-    std::unique_ptr<int[]> m_pParents;           // the same
-    std::unique_ptr<unsigned short[]> m_pZones;  // the same
+    BigArray<signed char> m_pLabels;  // internal node i at i - leaves
+    BigArray<int> m_pParents;         // the same
+    // The same: the smallest background leaf below, while the walks need it;
+    // then the zones, in the same memory.
+    BigArray<int> m_pFirstBg;
+    int* m_pZones = nullptr;
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
+#include "storage/bigblock.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(RsstEngine, EmallocRefusesNonPositiveCounts) {
     }
     void* block = e.rsst_emalloc(24);
     ASSERT_NE(block, nullptr);
-    std::free(block);
+    releaseBigBlock(block);
 }
 
 TEST(RsstEngine, ByteCountRefusesCountsBeyondInt) {

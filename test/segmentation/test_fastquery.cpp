@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "query_state.h"
 #include "segmentation/csemiautimgseg.h"
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -96,6 +97,61 @@ TEST_P(BlockTreeQuery, LeavesTheStateOfTheStepByStepRoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BlockTreeQuery, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// Blocks of scribbles large enough for the passes on the pool to run in many
+// pieces (thousands of scribbled leaves of each kind), with dots of both
+// kinds scattered over the image so that the mixed nodes are many and meet
+// their children's scribbles in every order.
+Fixture makeBusyFixture(unsigned seed) {
+    Fixture f = makeFixture(220, 250, seed);
+    std::mt19937 rng(seed);
+    auto paint = [&f](int r0, int r1, int c0, int c1, int label) {
+        for (int r = r0; r < r1; ++r) {
+            std::fill_n(f.scribbles.begin() + r * f.columns + c0, c1 - c0, label);
+        }
+    };
+    paint(10, 100, 10, 120, 1);
+    paint(120, 210, 110, 240, 0);
+    for (int k = 0; k < 800; ++k) {
+        f.scribbles[rng() % f.scribbles.size()] = k % 2;
+    }
+    return f;
+}
+
+class ThreadCounts : public ::testing::Test {
+protected:
+    void TearDown() override { setPoolThreadCount(0); }
+};
+
+TEST_F(ThreadCounts, EveryCountLeavesTheStateOfTheStepByStepRoad) {
+    Fixture f = makeBusyFixture(21);
+    auto seg = build(f);
+    dirty(*seg, f);
+    const QueryState reference = stepByStep(*seg, f.scribbles, f.rows, f.columns);
+    ASSERT_GT(reference.fgLeaves.size(), 9000u);
+    ASSERT_GT(reference.bgLeaves.size(), 9000u);
+    ASSERT_GT(reference.zoneCount, 200);
+    // What a query must not change: every field of every record but the
+    // label and the zone.
+    auto structure = [&seg] {
+        std::vector<int> fields;
+        for (int i = 0; i < seg->m_tree.m_iNumberOfNodes; ++i) {
+            const STreeNode& n = seg->m_tree.m_pNodes[i];
+            fields.insert(fields.end(),
+                          {n.m_iLeftChild, n.m_iRightChild, n.m_iParent, n.m_iRow, n.m_iColumn});
+        }
+        return fields;
+    };
+    const std::vector<int> built = structure();
+    for (const int threads : {1, 2, 3, 8}) {
+        setPoolThreadCount(threads);
+        dirty(*seg, f);
+        EXPECT_EQ("",
+                  queryStateDifference(reference, viaGetMask(*seg, f.scribbles, f.rows, f.columns)))
+            << threads << " threads";
+        EXPECT_TRUE(built == structure()) << threads << " threads";
+    }
+}
 
 struct ScribbleVariant {
     const char* name;

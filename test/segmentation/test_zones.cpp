@@ -93,7 +93,7 @@ TEST(ExtractReg, MeanColourIsTruncatedBeforeConversion) {
     auto seg = makeLayout(pixels, kQuadrants);
     propagate(*seg, kQuadrantScribbles);
     seg->neighbourhoods_ExtractReg(&seg->m_tree);
-    const SNeighbourhood* zone = seg->m_neighbourhoods;
+    const SNeighbourhood* zone = seg->m_neighbourhoods.records(4);
     EXPECT_EQ(zone[2].m_dL, zone[3].m_dL);
     EXPECT_EQ(zone[2].m_dU, zone[3].m_dU);
     EXPECT_EQ(zone[2].m_dV, zone[3].m_dV);
@@ -212,7 +212,7 @@ TEST(CalcMinFGBGDistances, TakesTheNearestTouchingZoneOfEachKind) {
     propagate(*seg, kColumnScribbles);
     seg->neighbourhoods_ExtractReg(&seg->m_tree);
     seg->calcMinFGBGDistances();
-    const SNeighbourhood* zone = seg->m_neighbourhoods;
+    const SNeighbourhood* zone = seg->m_neighbourhoods.records(4);
     // Zone 2 touches the foreground zone and undecided zone 3 only.
     EXPECT_EQ(zone[2].m_dMinDistFg, distance(zone[2], zone[0]));
     EXPECT_GT(zone[2].m_dMinDistFg, 0.0);
@@ -245,7 +245,7 @@ TEST(RecalcFGBGMinDistances, LowersTheMatchingDistanceOfUndecidedNeighbours) {
     propagate(*seg, kQuadrantScribbles);
     seg->neighbourhoods_ExtractReg(&seg->m_tree);
     seg->calcMinFGBGDistances();
-    SNeighbourhood* zone = seg->m_neighbourhoods;
+    SNeighbourhood* zone = seg->m_neighbourhoods.records(4);
     const double fg3 = zone[3].m_dMinDistFg;
     const double bg3 = zone[3].m_dMinDistBg;
     ASSERT_EQ(fg3, 1000000.0);

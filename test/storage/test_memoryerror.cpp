@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "rsst/m_rsst.h"
+#include "storage/bigblock.h"
 #include "storage/memoryerror.h"
 #include "storage/s_regionstorage.h"
 #include "storage/t_array.h"
@@ -69,7 +70,7 @@ void allocationsUnderALowLimit() {
          [] {
              auto engine = std::make_unique<M_RSST>();
              void* block = engine->rsst_emalloc(2000000000);
-             std::free(block);
+             releaseBigBlock(block);
          }},
         {"CBinaryTree::allocateTree, Memory allocation error!",
          [] {

@@ -40,7 +40,9 @@ public final class ProgressBench {
         double megapixels = args.length > 2 ? Double.parseDouble(args[2]) : 12;
         int repeat = args.length > 3 ? Integer.parseInt(args[3]) : 3;
         RgbImage large = resample(photo, megapixels);
-        RgbImage medium = resample(photo, Math.min(megapixels, 4));
+        // Many short pairs measure the listener better than a few long ones
+        // on a machine whose speed drifts.
+        RgbImage medium = resample(photo, Math.min(megapixels, 1));
         List<String> md = new ArrayList<>();
         md.add(String.format(Locale.ROOT, "Photo %s resampled to %d x %d (%.1f MP); %d threads.",
             photo.getFileName(), large.width(), large.height(),
@@ -48,7 +50,7 @@ public final class ProgressBench {
         md.add("");
         previewMemory(md);
         cancellation(large, md);
-        overhead(medium, repeat, md);
+        overhead(medium, Math.max(9, 2 * repeat + 1), md);
         firstMask(large, Math.max(1, repeat - 1), md);
         Files.write(out, md);
         System.out.println(String.join("\n", md));
@@ -122,40 +124,56 @@ public final class ProgressBench {
         md.add("");
     }
 
-    /** init with a listener against init without, alternating, medians. */
+    /**
+     * init with a listener against init without, alternating which comes first, so that a drift
+     * of the machine weighs on both alike; the difference is the median of the pairs'.
+     */
     static void overhead(RgbImage image, int repeat, List<String> md) {
         long[] plain = new long[repeat];
         long[] listened = new long[repeat];
+        double[] pairs = new double[repeat];
         int[] calls = new int[1];
         for (int r = 0; r < repeat; r++) {
-            try (BptSegmenter segmenter = new BptSegmenter()) {
-                long t = System.nanoTime();
-                segmenter.init(image.rgb(), image.width(), image.height());
-                plain[r] = System.nanoTime() - t;
+            if (r % 2 == 0) {
+                plain[r] = timedInit(image, false, calls);
+                listened[r] = timedInit(image, true, calls);
+            } else {
+                listened[r] = timedInit(image, true, calls);
+                plain[r] = timedInit(image, false, calls);
             }
-            try (BptSegmenter segmenter = new BptSegmenter()) {
-                calls[0] = 0;
-                double[] last = new double[1];
-                long t = System.nanoTime();
-                segmenter.init(image.rgb(), image.width(), image.height(), f -> {
-                    calls[0]++;
-                    last[0] = f;
-                    return true;
-                });
-                listened[r] = System.nanoTime() - t;
-            }
+            pairs[r] = 100.0 * (listened[r] - plain[r]) / plain[r];
         }
         Arrays.sort(plain);
         Arrays.sort(listened);
+        Arrays.sort(pairs);
         double a = plain[repeat / 2] / 1e6;
         double b = listened[repeat / 2] / 1e6;
         md.add("## Progress listener overhead");
         md.add("");
         md.add(String.format(Locale.ROOT,
-            "%d x %d: init %.0f ms without a listener, %.0f ms with one (%d calls), "
-                + "difference %+.2f %% (medians of %d, alternating).",
-            image.width(), image.height(), a, b, calls[0], 100 * (b - a) / a, repeat));
+            "%d x %d: init %.0f ms without a listener, %.0f ms with one (%d calls); "
+                + "difference of the medians %+.2f %%, median of the %d pairs' differences "
+                + "%+.2f %% (pairs from %+.2f %% to %+.2f %%).",
+            image.width(), image.height(), a, b, calls[0], 100 * (b - a) / a, repeat,
+            pairs[repeat / 2], pairs[0], pairs[repeat - 1]));
         md.add("");
+    }
+
+    /** One init in a fresh segmenter, with a listener that only counts or without one. */
+    static long timedInit(RgbImage image, boolean listen, int[] calls) {
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            calls[0] = 0;
+            long t = System.nanoTime();
+            if (listen) {
+                segmenter.init(image.rgb(), image.width(), image.height(), f -> {
+                    calls[0]++;
+                    return true;
+                });
+            } else {
+                segmenter.init(image.rgb(), image.width(), image.height());
+            }
+            return System.nanoTime() - t;
+        }
     }
 
     /** The tool's model from an image in memory to its first mask, preview and full. */
