@@ -1,15 +1,20 @@
 #ifndef BPTSEG_STORAGE_T_ARRAY_H
 #define BPTSEG_STORAGE_T_ARRAY_H
 
+#include <cstddef>
 #include <new>
+#include <type_traits>
 
+#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
 
 // A checked two-dimensional array that owns its memory. Element (x, y) lives in
-// m_ppData[x][y]: one block of m_sHeight elements per x, so walks with x fixed
-// touch contiguous memory. The checked operations test allocation first, then
-// the coordinates; getPtr2Array is the unchecked road for hot loops.
+// m_ppData[x][y]: one stretch of m_sHeight elements per x, so walks with x
+// fixed touch contiguous memory. All stretches lie in one block of the
+// library's big-block allocator, so that a plane given back is back with the
+// system at once instead of staying with the C heap in row-sized pieces. The checked operations
+// test allocation first, then the coordinates; getPtr2Array is the unchecked road for hot loops.
 template <class T>
 class T_Array {
 public:
@@ -38,6 +43,7 @@ private:
     short m_sWidth = -1;
     short m_sHeight = -1;
     T** m_ppData = nullptr;
+    T* m_pBlock = nullptr;  // every element; m_ppData[x] points into it
 };
 
 template <class T>
@@ -60,22 +66,25 @@ void T_Array<T>::allocateArray(short width, short heigth) {
             "T_array::allocateArray( short int width, short int heigth ), Memory allocation "
             "error!");
     }
+    // The elements of all x in one block, one stretch of m_sHeight per x.
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(heigth);
+    T* block = static_cast<T*>(allocateBigBlock(count > 0 ? count * sizeof(T) : 1));
+    if (block == nullptr) {
+        delete[] table;
+        MemoryErrorMsg(
+            "T_array::allocateArray( short int width, short int heigth ), Memory allocation "
+            "error!");
+    }
+    // Default initialisation: the pel records zero themselves, scalar
+    // elements stay unset until their owner writes them.
+    for (std::size_t i = 0; i < count; ++i) {
+        new (block + i) T;
+    }
     for (short x = 0; x < width; ++x) {
-        table[x] = nullptr;
+        table[x] = block + static_cast<std::size_t>(x) * static_cast<std::size_t>(heigth);
     }
     m_ppData = table;
-    for (short x = 0; x < width; ++x) {
-        // Default initialisation: the pel records zero themselves, scalar
-        // blocks stay unset until their owner writes them.
-        T* block = new (std::nothrow) T[heigth];
-        if (block == nullptr) {
-            deallocateArray();
-            MemoryErrorMsg(
-                "T_array::allocateArray( short int width, short int heigth ), Memory allocation "
-                "error!");
-        }
-        m_ppData[x] = block;
-    }
+    m_pBlock = block;
 }
 
 template <class T>
@@ -83,10 +92,15 @@ void T_Array<T>::deallocateArray() {
     if (m_ppData == nullptr) {
         return;
     }
-    for (short x = 0; x < m_sWidth; ++x) {
-        delete[] m_ppData[x];
-        m_ppData[x] = nullptr;
+    if (!std::is_trivially_destructible<T>::value) {
+        const std::size_t count =
+            static_cast<std::size_t>(m_sWidth) * static_cast<std::size_t>(m_sHeight);
+        for (std::size_t i = 0; i < count; ++i) {
+            m_pBlock[i].~T();
+        }
     }
+    releaseBigBlock(m_pBlock);
+    m_pBlock = nullptr;
     delete[] m_ppData;
     m_ppData = nullptr;
 }
