@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -75,6 +76,7 @@ public:
             const auto open = std::find(m_open.begin(), m_open.end(), &loop);
             if (open != m_open.end()) {
                 m_open.erase(open);
+                m_openLoops.store(m_open.size(), std::memory_order_relaxed);
             }
             loop.helpersDone.wait(lock, [&] { return loop.helpersActive == 0; });
         }
@@ -86,6 +88,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
+            m_stopRequested.store(true, std::memory_order_relaxed);
             threads.swap(m_threads);
         }
         m_wake.notify_all();
@@ -108,6 +111,7 @@ private:
         if (wanted <= 0) {
             return 0;
         }
+        int asleep = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopping) {
@@ -120,8 +124,13 @@ private:
             }
             loop.helpersWanted = wanted;
             m_open.push_back(&loop);
+            m_openLoops.store(m_open.size(), std::memory_order_relaxed);
+            asleep = m_asleep;
         }
-        for (int i = 0; i < wanted; ++i) {
+        // Helpers that are still looking for work (see helperMain) find the
+        // loop by themselves; only sleeping ones need waking, which costs
+        // the caller a system call each and them the time to be scheduled.
+        for (int i = 0; i < std::min(wanted, asleep); ++i) {
             m_wake.notify_one();
         }
         return wanted;
@@ -140,12 +149,51 @@ private:
         }
     }
 
+    // A helper that has finished its part of a loop looks out for the next
+    // one for this long before it goes to sleep: the passes of one query
+    // follow each other closely, and waking a sleeping thread takes longer
+    // than most of them (tens of microseconds, more on a virtual machine).
+    static constexpr auto kLookOut = std::chrono::microseconds(300);
+
+    // Without the mutex: true once a loop is open or the pool stops, false
+    // after kLookOut without either.
+    bool lookOutForWork() const {
+        const auto until = std::chrono::steady_clock::now() + kLookOut;
+        for (int spins = 1;; ++spins) {
+            if (m_openLoops.load(std::memory_order_relaxed) > 0 ||
+                m_stopRequested.load(std::memory_order_relaxed)) {
+                return true;
+            }
+            pauseBriefly();
+            if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+        }
+    }
+
+    static void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+
     void helperMain() {
         // Named so that thread dumps of the hosting process show whose it is.
         pthread_setname_np(pthread_self(), kPoolThreadName);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });
+            if (!m_stopping && m_open.empty()) {
+                lock.unlock();
+                const bool found = lookOutForWork();
+                lock.lock();
+                if (!found || (!m_stopping && m_open.empty())) {
+                    ++m_asleep;
+                    m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });
+                    --m_asleep;
+                }
+            }
             if (m_stopping) {
                 return;
             }
@@ -154,6 +202,7 @@ private:
             ++loop->helpersActive;
             if (loop->helpersJoined == loop->helpersWanted) {
                 m_open.pop_front();
+                m_openLoops.store(m_open.size(), std::memory_order_relaxed);
             }
             lock.unlock();
             runChunks(*loop, worker);
@@ -171,6 +220,11 @@ private:
     std::deque<PoolLoop*> m_open;  // loops that still take helpers
     std::vector<std::thread> m_threads;
     bool m_stopping = false;
+    int m_asleep = 0;  // helpers waiting on m_wake
+    // Mirrors of m_open.size() and m_stopping, written with the mutex held,
+    // for the helpers that look out for work without it.
+    std::atomic<std::size_t> m_openLoops{0};
+    std::atomic<bool> m_stopRequested{false};
 };
 
 // Runs when the library is unloaded or the process exits.

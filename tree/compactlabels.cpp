@@ -257,10 +257,12 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     const int* parents = m_pParents.get() - leaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
-    // The smallest background leaves are no longer needed: their array
-    // takes the zones.
-    m_pZones = m_pFirstBg.get();
-    int* zoneOf = m_pZones - leaves;
+    // Two bytes per zone, not four: the sweep reads the zone of each node's
+    // parent at random, and on a large photograph half the footprint is
+    // markedly faster than reusing the four-byte array of the walks.
+    m_pFirstBg.reset();
+    m_pZones = allocateBigArray<unsigned short>(count - leaves);
+    unsigned short* zoneOf = m_pZones.get() - leaves;
     int* zoneLabel = zoneLabels.data();
     // Tops met in decreasing index take the numbers from the highest down,
     // so tops are numbered in increasing index, after the leaf tops.
@@ -272,10 +274,10 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
             zoneOf[i] = kMixed;
             continue;
         }
-        const int above = zoneOf[parents[i]];
+        const unsigned short above = zoneOf[parents[i]];
         if (above == kMixed) {
             zoneLabel[--next] = label;
-            zoneOf[i] = next;
+            zoneOf[i] = static_cast<unsigned short>(next);
         } else {
             zoneOf[i] = above;
         }
@@ -285,14 +287,14 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
 void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {
     STreeNode* nodes = m_tree.m_pNodes;
     const int leaves = m_iLeaves;
-    const int* zones = m_pZones;
+    const unsigned short* zones = m_pZones.get();
     const int* zoneLabel = zoneLabels.data();
     constexpr std::size_t kGrain = 1 << 16;
     parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfNodes - leaves), kGrain,
                      [&](int, std::size_t begin, std::size_t end) {
                          for (std::size_t k = begin; k < end; ++k) {
                              STreeNode& node = nodes[leaves + k];
-                             const int zone = zones[k];
+                             const unsigned short zone = zones[k];
                              if (zone == kMixed) {
                                  node.m_iLabel = -2;
                              } else {

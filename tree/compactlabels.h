@@ -46,9 +46,7 @@ public:
 
     // After fillZones: the zone of internal node i, or kMixed.
     static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
-    unsigned short zoneOf(int i) const {
-        return static_cast<unsigned short>(m_pZones[i - m_iLeaves]);
-    }
+    unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
     void prefetchZoneOf(int i) const { __builtin_prefetch(&m_pZones[i - m_iLeaves]); }
 
 private:
@@ -70,12 +68,10 @@ private:
 
     const CBinaryTree& m_tree;
     int m_iLeaves;
-    BigArray<signed char> m_pLabels;  // internal node i at i - leaves
-    BigArray<int> m_pParents;         // the same
-    // The same: the smallest background leaf below, while the walks need it;
-    // then the zones, in the same memory.
-    BigArray<int> m_pFirstBg;
-    int* m_pZones = nullptr;
+    BigArray<signed char> m_pLabels;    // internal node i at i - leaves
+    BigArray<int> m_pParents;           // the same
+    BigArray<int> m_pFirstBg;           // the same: smallest background leaf below, for the walks
+    BigArray<unsigned short> m_pZones;  // the same
 };
 
 #endif
