@@ -12,7 +12,6 @@
 #include "segmentation/csemiautimgseg.h"
 #include "segmentation/neighbourbands.h"
 #include "segmentation/oddedges.h"
-#include "storage/bigblock.h"
 #include "storage/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/compactlabels.h"
@@ -240,12 +239,12 @@ struct ZoneMap {
     static constexpr Zone kNone = std::numeric_limits<Zone>::max();
     int rows;
     int columns;
-    BigArray<Zone> zones;
+    QueryScratch<Zone> zones;
 
     ZoneMap(int rows, int columns)
         : rows(rows),
           columns(columns),
-          zones(allocateBigArray<Zone>(static_cast<std::size_t>(rows) * columns)) {}
+          zones(allocateQueryScratch<Zone>(static_cast<std::size_t>(rows) * columns)) {}
     Zone* row(int x) const { return zones.get() + static_cast<std::size_t>(x) * columns; }
     // Pixels of an odd last row or column carry no leaf.
     void markUncovered(int evenRows, int evenColumns) const {
@@ -372,7 +371,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     // Leaves under a mixed parent top zones of their own, numbered first.
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
-    BigArray<int> leafParents = allocateBigArray<int>(leaves);
+    QueryScratch<int> leafParents = allocateQueryScratch<int>(leaves);
     forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         // The parents are scattered over the internal nodes: asking for the
         // zone of a parent some leaves ahead lets those misses overlap.

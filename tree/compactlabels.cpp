@@ -8,9 +8,9 @@
 CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
-      m_pLabels(allocateBigArray<signed char>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
-      m_pParents(allocateBigArray<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
-      m_pFirstBg(allocateBigArray<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)) {
+      m_pLabels(allocateQueryScratch<signed char>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pParents(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
+      m_pFirstBg(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)) {
     // The parents of the internal nodes, copied out of the records on the
     // pool: the walks and the sweep then read 4 bytes per node, not a record.
     const STreeNode* nodes = tree.m_pNodes + m_iLeaves;
@@ -261,7 +261,7 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     // parent at random, and on a large photograph half the footprint is
     // markedly faster than reusing the four-byte array of the walks.
     m_pFirstBg.reset();
-    m_pZones = allocateBigArray<unsigned short>(count - leaves);
+    m_pZones = allocateQueryScratch<unsigned short>(count - leaves);
     unsigned short* zoneOf = m_pZones.get() - leaves;
     int* zoneLabel = zoneLabels.data();
     // Tops met in decreasing index take the numbers from the highest down,

@@ -4,8 +4,19 @@
 #include <memory>
 #include <vector>
 
-#include "storage/bigblock.h"
 #include "tree/cbinarytree.h"
+
+// Per-query scratch, from the C heap: it keeps blocks freed by one query for
+// the next (below its adaptive threshold of up to 32 MB), where blocks mapped
+// afresh would cost every query a page fault and the clearing of every page,
+// taken by the threads of the pool one at a time.
+template <class T>
+using QueryScratch = std::unique_ptr<T[]>;
+
+template <class T>
+QueryScratch<T> allocateQueryScratch(std::size_t n) {
+    return QueryScratch<T>(new T[n]);
+}
 
 // The labels of a query kept beside a tree checked by checkBlockLayout: one
 // byte per internal node instead of a field of each 28-byte record, so that
@@ -68,10 +79,10 @@ private:
 
     const CBinaryTree& m_tree;
     int m_iLeaves;
-    BigArray<signed char> m_pLabels;    // internal node i at i - leaves
-    BigArray<int> m_pParents;           // the same
-    BigArray<int> m_pFirstBg;           // the same: smallest background leaf below, for the walks
-    BigArray<unsigned short> m_pZones;  // the same
+    QueryScratch<signed char> m_pLabels;  // internal node i at i - leaves
+    QueryScratch<int> m_pParents;         // the same
+    QueryScratch<int> m_pFirstBg;         // the same: smallest background leaf below, for the walks
+    QueryScratch<unsigned short> m_pZones;  // the same
 };
 
 #endif
