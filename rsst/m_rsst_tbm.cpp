@@ -1,11 +1,8 @@
 #include <cmath>
-#include <cstddef>
-#include <vector>
 
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_contourgeometry.h"
 #include "rsst/tbm_masses.h"
-#include "storage/threadpool.h"
 
 namespace {
 
@@ -33,17 +30,6 @@ double modelDistance(const CLUVColorModel& a, const CLUVColorModel& b) {
     }
     return (a.m_dSelfSimilarity + b.m_dSelfSimilarity) + (-2.0 * cross);
 }
-
-// What one stored contour pixel contributes: its length to the common
-// boundary, or its stored length weight to the boundary not shared.
-struct PixelShare {
-    enum Kind : unsigned char { kCommon, kOther, kOtherOnBorder };
-    float length;
-    Kind kind;
-};
-
-// Stored contour pixels per chunk of the measures of one link cost.
-constexpr std::size_t kCostPixels = 512;
 
 // What one region's contour contributes to the shape and boundary evidence.
 struct ContourShare {
@@ -89,18 +75,10 @@ double M_RSST::linkCost_TBM(RSSTRegion* first, RSSTRegion* second) {
 
     // A stored pixel is common when every edge neighbour is its own region or
     // the other one; its share of the common boundary is measured over the
-    // runs of neighbours in the other region. The pixels of both records are
-    // measured on the pool (they only read the map); the shares are then
-    // summed pixel by pixel in record order, as one thread would.
-    const unsigned int countA = contourA.m_uiNumberOfPixels;
-    const std::size_t total = static_cast<std::size_t>(countA) + contourB.m_uiNumberOfPixels;
-    std::vector<PixelShare> pixels(total);
-    parallelForRange(total, kCostPixels, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const bool inA = i < countA;
-            const RSSTContour& contour = inA ? contourA : contourB;
-            const unsigned int j = static_cast<unsigned int>(inA ? i : i - countA);
-            const int otherLabel = inA ? labelB : labelA;
+    // runs of neighbours in the other region.
+    auto walk = [&](const RSSTContour& contour, int otherLabel) {
+        ContourShare share;
+        for (unsigned int j = 0; j < contour.m_uiNumberOfPixels; ++j) {
             const int x = contour.m_iX[j];
             const int y = contour.m_iY[j];
             const int v = map[x][y];
@@ -109,40 +87,24 @@ double M_RSST::linkCost_TBM(RSSTRegion* first, RSSTRegion* second) {
                 const int n = map[x + kContourDX[code]][y + kContourDY[code]];
                 common = n == otherLabel || n == v;
             }
-            PixelShare& share = pixels[i];
             if (common) {
                 bool same[8];
                 neighboursHolding(map, x, y, otherLabel, same);
                 for (bool& s : same) {
                     s = !s;
                 }
-                share.length = localBoundaryLength(x, y, same);
-                share.kind = PixelShare::kCommon;
+                share.common += localBoundaryLength(x, y, same);
             } else {
-                share.length = contour.m_fLengthWeight[j];
-                share.kind = x == 0 || y == 0 || x >= width - 1 || y >= height - 1
-                                 ? PixelShare::kOtherOnBorder
-                                 : PixelShare::kOther;
-            }
-        }
-    });
-    auto sum = [&](std::size_t begin, std::size_t end) {
-        ContourShare share;
-        for (std::size_t i = begin; i < end; ++i) {
-            const PixelShare& pixel = pixels[i];
-            if (pixel.kind == PixelShare::kCommon) {
-                share.common += pixel.length;
-            } else {
-                share.other += pixel.length;
-                if (pixel.kind == PixelShare::kOtherOnBorder) {
+                share.other += contour.m_fLengthWeight[j];
+                if (x == 0 || y == 0 || x >= width - 1 || y >= height - 1) {
                     share.border += 1;
                 }
             }
         }
         return share;
     };
-    const ContourShare shareA = sum(0, countA);
-    const ContourShare shareB = sum(countA, total);
+    const ContourShare shareA = walk(contourA, labelB);
+    const ContourShare shareB = walk(contourB, labelA);
     const double other = shareA.other + shareB.other;
     const int border = shareA.border + shareB.border;
 
