@@ -101,7 +101,13 @@ void M_RSST::phaseGraph(CBinaryTree& tree) {
     m_pTree = &tree;
     m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
     m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
-    tree.allocateTree(m_sWidth * m_sHeight);
+    const int pixels = m_sWidth * m_sHeight;
+    tree.allocateTree(pixels);
+    // The merges append the inner nodes one after another on one thread; their
+    // pages are made resident here, on the pool, instead of one fault of a
+    // huge page at a time inside stage 1.
+    prefaultFreshBytes(tree.m_pNodes + pixels,
+                       static_cast<std::size_t>(pixels - 1) * sizeof(STreeNode));
     rsst_initGraph(m_pTree);
 }
 
@@ -186,6 +192,7 @@ void M_RSST::rsst_freeMemory() {
     releaseBlock(m_puiLinkMarks);
     releaseBlock(m_pLinks);
     releaseBlock(m_pHeap);
+    m_regionRuns.clear();
     m_regionMap.deallocateArray();
     m_contourMap.deallocateArray();
     m_convL.deallocateArray();

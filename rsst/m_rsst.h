@@ -5,6 +5,7 @@
 
 #include "rsst/buildcontrol.h"
 #include "rsst/cluvcolormodel.h"
+#include "rsst/regionruns.h"
 #include "rsst/rsst_observer.h"
 #include "storage/s_cimagestorage.h"
 #include "storage/t_array.h"
@@ -236,6 +237,10 @@ public:
     // The stage-2 fields of every region, taken at their first use (sparse:
     // only the records of the regions left after stage 1 are written).
     RSSTRegionCold* rsst_coldRegions();
+    // The pixels of every contour record's region as runs of the region map,
+    // collected by extractContours and kept by the relabelling of stage 2;
+    // released with the contour records.
+    RegionRuns m_regionRuns;
 
     // Views of the state for the passes over regions, the tools and tests.
     int rsst_nextPixel(int pixel) const { return m_piNextPixel[pixel]; }

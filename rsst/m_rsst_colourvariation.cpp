@@ -1,6 +1,9 @@
 #include "rsst/m_rsst_colourvariation.h"
 
+#include <cstddef>
 #include <initializer_list>
+
+#include "storage/threadpool.h"
 
 namespace {
 
@@ -66,21 +69,45 @@ void RsstColourVariation::start(M_RSST& engine) {
             s.v0 = p.v[first % width][first / width];
         }
     }
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            const int r = map[x][y];
-            if (linked[r] != round || r == y * width + x) {
-                continue;
+    auto add = [&](Sums& s, int x, int y) {
+        const double dl = p.l[x][y] - s.l0;
+        const double du = p.u[x][y] - s.u0;
+        const double dv = p.v[x][y] - s.v0;
+        s.count += 1.0;
+        s.l += dl;
+        s.u += du;
+        s.v += dv;
+        s.squares += dl * dl + du * du + dv * dv;
+    };
+    const RegionRuns& runs = engine.m_regionRuns;
+    if (runs.inScanOrder()) {
+        // The runs of every record hold its region's pixels in the order of
+        // the scan below, and the sums of one region never meet another's:
+        // the regions are summed at once on the pool, each in scan order.
+        parallelFor(runs.records(), [&](int, std::size_t c) {
+            const int r = engine.m_pContours[c].m_iRegion;
+            if (linked[r] != round) {
+                return;
             }
-            Sums& s = sums[cold[r].m_iLUVModel];
-            const double dl = p.l[x][y] - s.l0;
-            const double du = p.u[x][y] - s.u0;
-            const double dv = p.v[x][y] - s.v0;
-            s.count += 1.0;
-            s.l += dl;
-            s.u += du;
-            s.v += dv;
-            s.squares += dl * dl + du * du + dv * dv;
+            Sums s = sums[cold[r].m_iLUVModel];
+            for (const RegionRuns::Run& run : runs.runsOf(c)) {
+                for (int y = run.y0; y < run.y1; ++y) {
+                    if (r != y * width + run.x) {
+                        add(s, run.x, y);
+                    }
+                }
+            }
+            sums[cold[r].m_iLUVModel] = s;
+        });
+    } else {
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) {
+                const int r = map[x][y];
+                if (linked[r] != round || r == y * width + x) {
+                    continue;
+                }
+                add(sums[cold[r].m_iLUVModel], x, y);
+            }
         }
     }
     for (unsigned int i = 0; i < INITREGNUM; ++i) {

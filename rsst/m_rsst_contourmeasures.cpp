@@ -3,6 +3,7 @@
 
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_contourgeometry.h"
+#include "rsst/m_rsst_contourstep.h"
 
 namespace {
 
@@ -92,14 +93,29 @@ float M_RSST::localCurvature(int x0, int y0) {
         ++reach;
     }
 
-    std::vector<int> px(window + 3);
-    std::vector<int> py(window + 3);
+    // The walked points: on the stack for every window an image within the
+    // engine's size limit gives, on the heap beyond.
+    constexpr unsigned int kStackPoints = 512;
+    int stackX[kStackPoints];
+    int stackY[kStackPoints];
+    std::vector<int> heapX;
+    std::vector<int> heapY;
+    int* px = stackX;
+    int* py = stackY;
+    if (window + 3 > kStackPoints) {
+        heapX.resize(window + 3);
+        heapY.resize(window + 3);
+        px = heapX.data();
+        py = heapY.data();
+    }
     px[0] = x0;
     py[0] = y0;
-    const unsigned int label = static_cast<unsigned int>(v);
 
+    // The steps of checkPixelACLW and checkPixelCLW, on the map fetched above.
+    auto holds = [v](int value) { return value == v; };
     unsigned int filled = 0;
     for (int pass = 0; pass < 2; ++pass) {
+        const bool clockwise = pass == 1;
         int x = x0;
         int y = y0;
         int dir = start;
@@ -108,9 +124,7 @@ float M_RSST::localCurvature(int x0, int y0) {
             if (failures > 8) {
                 return 0.0f;
             }
-            const int moved =
-                pass == 0 ? checkPixelACLW(x, y, dir, label) : checkPixelCLW(x, y, dir, label);
-            if (moved == 1) {
+            if (contour_walk::contourStep(map, width, height, x, y, dir, clockwise, holds) == 1) {
                 ++filled;
                 px[filled] = x;
                 py[filled] = y;

@@ -35,6 +35,7 @@ int M_RSST::deallocateContours() {
     delete[] m_pContours;
     m_pContours = nullptr;
     m_iNumberOfContours = 0;
+    m_regionRuns.clear();
     return 1;
 }
 
@@ -87,6 +88,18 @@ void M_RSST::extractContours() {
         for (int p = regions[c]; p >= 0; p = m_piNextPixel[p]) {
             map[p % width][p / width] = regions[c];
         }
+    });
+    // The same pixels as runs, for the relabelling of stage 2. Where a pixel
+    // holds no region with a record (a region without links), none are kept.
+    const long long pixels = static_cast<long long>(width) * height;
+    m_regionRuns.collect(map, width, height, records, [&](int v) {
+        if (v < 0 || v >= pixels) {
+            return records;
+        }
+        const int c = cold[v].m_iContour;
+        return c >= 0 && static_cast<std::size_t>(c) < records && regions[c] == v
+                   ? static_cast<std::size_t>(c)
+                   : records;
     });
 
     // Boundary pixels per chunk of columns and record, then which of them

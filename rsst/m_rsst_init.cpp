@@ -162,6 +162,7 @@ void M_RSST::rsst_initLinks() {
                     const unsigned k = horizontalLink(x, y, W);
                     links[k].m_iRegion1 = p;
                     links[k].m_iRegion2 = p + 1;
+                    links[k].m_uiHeapIndex = k;
                     heap[k].m_dCost = (this->*cost)(&regions[p], &regions[p + 1]);
                     heap[k].m_uiLink = k;
                 }
@@ -169,6 +170,7 @@ void M_RSST::rsst_initLinks() {
                     const unsigned k = verticalLink(x, y, W, H);
                     links[k].m_iRegion1 = p;
                     links[k].m_iRegion2 = p + W;
+                    links[k].m_uiHeapIndex = k;
                     heap[k].m_dCost = (this->*cost)(&regions[p], &regions[p + W]);
                     heap[k].m_uiLink = k;
                 }
@@ -178,8 +180,12 @@ void M_RSST::rsst_initLinks() {
 
     const BuildStretch heapStretch = BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.6, 0.9);
     constexpr unsigned kInsertionsPerReport = 1u << 16;
+    // An entry that is not cheaper than its parent stays where it is, with
+    // the slot its link already names: the sift-up would only write both back.
     for (unsigned n = 1; n <= static_cast<unsigned>(L); ++n) {
-        rsst_upHeapLPA(n);
+        if (heap[n / 2].m_dCost > heap[n].m_dCost) {
+            rsst_upHeapLPA(n);
+        }
         if (n % kInsertionsPerReport == 0) {
             heapStretch.piecesDone(n, static_cast<double>(L));
         }

@@ -31,9 +31,16 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
     RSSTContour& kept = m_pContours[survivorCold.m_iContour];
     RSSTContour& gone = m_pContours[absorbedCold.m_iContour];
 
+    // The absorbed pixels are filled over the region's runs of the map where
+    // extractContours collected them, the same pixels as its pixel list.
     const int label = map[kept.m_iX[0]][kept.m_iY[0]];
-    for (int p = static_cast<int>(absorbed - m_pRegions); p >= 0; p = m_piNextPixel[p]) {
-        map[p % width][p / width] = label;
+    if (m_regionRuns.ready()) {
+        m_regionRuns.relabel(map, static_cast<std::size_t>(absorbedCold.m_iContour),
+                             static_cast<std::size_t>(survivorCold.m_iContour), label);
+    } else {
+        for (int p = static_cast<int>(absorbed - m_pRegions); p >= 0; p = m_piNextPixel[p]) {
+            map[p % width][p / width] = label;
+        }
     }
 
     std::vector<ContourPoint> points;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "storage/threadpool.h"
+
 namespace {
 
 // Just before every block: where its memory starts and, for a mapping, how
@@ -134,4 +136,19 @@ void releaseBigBlock(void* block) {
     } else {
         munmap(header.start, header.mappedBytes);
     }
+}
+
+namespace {
+
+constexpr std::size_t kSmallPage = std::size_t{4} << 10;
+
+}  // namespace
+
+void prefaultFreshBytes(void* begin, std::size_t bytes) {
+    unsigned char* const bytesAt = static_cast<unsigned char*>(begin);
+    parallelForRange(bytes, kBigBlockAlignment, [&](int, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; i += kSmallPage) {
+            bytesAt[i] = 0;
+        }
+    });
 }

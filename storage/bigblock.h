@@ -74,4 +74,11 @@ BigArray<T> allocateBigArray(std::size_t n) {
     return BigArray<T>(static_cast<T*>(block));
 }
 
+// Makes the pages of [begin, begin + bytes) resident now, on the library's
+// pool, by writing a zero byte into every 4 KB of it: for the part of a fresh
+// block that a sequential pass would otherwise fault in page by page (each
+// fault of a huge page zeroes 2 MB on the faulting thread). Only bytes whose
+// contents are not defined yet may be passed; the bytes written are 0.
+void prefaultFreshBytes(void* begin, std::size_t bytes);
+
 #endif

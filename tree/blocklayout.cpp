@@ -1,23 +1,52 @@
 #include "tree/blocklayout.h"
 
+#include <atomic>
+#include <cstddef>
+
+#include "storage/threadpool.h"
+
 namespace {
+
+// Both passes test every node on its own and read nothing they write, so
+// they run in chunks of kTreeCheckpointNodes nodes on the pool and the answer
+// is the same for any number of threads. The checkpoint may report to the
+// thread that runs the check only: that thread passes it before the first
+// chunk and at the start of every further chunk it takes itself (with one
+// thread: once per chunk, as in a pass of its own); a stop it throws ends
+// the check.
+template <class NodeOk>
+bool everyNode(int begin, int end, TreeCheckpoint checkpoint, NodeOk nodeOk) {
+    const std::size_t count = end > begin ? static_cast<std::size_t>(end - begin) : 0;
+    std::atomic<bool> ok{true};
+    auto piece = [&](int worker, std::size_t from, std::size_t to) {
+        if (worker == 0 && from > 0) {
+            checkpoint();
+        }
+        if (!ok.load(std::memory_order_relaxed)) {
+            return;
+        }
+        for (std::size_t k = from; k < to; ++k) {
+            if (!nodeOk(begin + static_cast<int>(k))) {
+                ok.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+    };
+    checkpoint();
+    parallelForRange(count, kTreeCheckpointNodes, piece);
+    return ok.load(std::memory_order_relaxed);
+}
 
 bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout,
                         TreeCheckpoint checkpoint) {
-    for (int i = 0; i < leaves; ++i) {
-        if (i % kTreeCheckpointNodes == 0) {
-            checkpoint();
-        }
+    return everyNode(0, leaves, checkpoint, [&](int i) {
         const STreeNode& leaf = nodes[i];
         int x = 0;
         int y = 0;
         layout.pixelOf(i, x, y);
-        if (leaf.m_iRow != x || leaf.m_iColumn != y || leaf.m_iLeftChild != -1 ||
-            leaf.m_iRightChild != -1) {
-            return false;
-        }
-    }
-    return true;
+        return leaf.m_iRow == x && leaf.m_iColumn == y && leaf.m_iLeftChild == -1 &&
+               leaf.m_iRightChild == -1;
+    });
 }
 
 bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
@@ -25,13 +54,12 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
     if (nodes[count - 1].m_iParent != -1) {
         return false;
     }
+    // The 2n - 2 child slots name distinct nodes (a node has one parent),
+    // none of them the root: so every node but the root is named once.
     // The children lie all over the node array; asking for those of the node
     // a few steps ahead lets the misses overlap. A hint only.
     constexpr int kAhead = 8;
-    for (int i = leaves; i < count; ++i) {
-        if ((i - leaves) % kTreeCheckpointNodes == 0) {
-            checkpoint();
-        }
+    return everyNode(leaves, count, checkpoint, [&](int i) {
         if (i + kAhead < count) {
             const STreeNode& ahead = nodes[i + kAhead];
             if (ahead.m_iLeftChild >= 0 && ahead.m_iLeftChild < count && ahead.m_iRightChild >= 0 &&
@@ -42,14 +70,9 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
         }
         const int left = nodes[i].m_iLeftChild;
         const int right = nodes[i].m_iRightChild;
-        if (left < 0 || right < 0 || left >= i || right >= i || left == right ||
-            nodes[left].m_iParent != i || nodes[right].m_iParent != i) {
-            return false;
-        }
-    }
-    // The 2n - 2 child slots name distinct nodes (a node has one parent),
-    // none of them the root: so every node but the root is named once.
-    return true;
+        return left >= 0 && right >= 0 && left < i && right < i && left != right &&
+               nodes[left].m_iParent == i && nodes[right].m_iParent == i;
+    });
 }
 
 }  // namespace

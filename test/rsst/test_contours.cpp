@@ -210,6 +210,118 @@ TEST(Contours, RecordStopsAtFiveThousandPixels) {
     }
 }
 
+// The curvature as the contour walk defines it, taken step by step through
+// the engine's public walk: the start direction by preference, E steps
+// anticlockwise, then E clockwise, nine failed steps in a row giving 0.
+float curvatureByPublicSteps(M_RSST& e, int x0, int y0) {
+    int** map = e.m_regionMap.getPtr2Array();
+    const int v = map[x0][y0];
+    const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    int start = -1;
+    for (int code : {6, 2, 4, 0, 5, 1, 3, 7}) {
+        const int nx = x0 + dx[code];
+        const int ny = y0 + dy[code];
+        if (nx >= 0 && nx < e.m_sWidth && ny >= 0 && ny < e.m_sHeight && map[nx][ny] != v) {
+            start = code;
+            break;
+        }
+    }
+    if (start < 0) {
+        return 0.0f;
+    }
+    const unsigned reach = e.m_uiContourWindow / 2;
+    std::vector<int> px{x0};
+    std::vector<int> py{y0};
+    for (int pass = 0; pass < 2; ++pass) {
+        int x = x0;
+        int y = y0;
+        int dir = start;
+        int failures = 0;
+        for (unsigned added = 0; added < reach;) {
+            if (failures > 8) {
+                return 0.0f;
+            }
+            const unsigned label = static_cast<unsigned>(v);
+            if ((pass == 0 ? e.checkPixelACLW(x, y, dir, label)
+                           : e.checkPixelCLW(x, y, dir, label)) == 1) {
+                px.push_back(x);
+                py.push_back(y);
+                ++added;
+                failures = 0;
+            } else {
+                ++failures;
+            }
+        }
+    }
+    double sumX = 0.0;
+    double sumY = 0.0;
+    for (std::size_t j = 0; j < px.size(); ++j) {
+        sumX += px[j];
+        sumY += py[j];
+    }
+    const double cx = sumX / static_cast<double>(px.size());
+    const double cy = sumY / static_cast<double>(px.size());
+    double stretch = 0.0;
+    for (std::size_t j = 0; j + 1 < px.size(); ++j) {
+        const double ddx = px[j] - px[j + 1];
+        const double ddy = py[j] - py[j + 1];
+        stretch += std::sqrt(ddx * ddx + ddy * ddy);
+    }
+    const double ox = x0 - cx;
+    const double oy = y0 - cy;
+    return static_cast<float>(std::sqrt(ox * ox + oy * oy) / stretch);
+}
+
+// Every stored curvature equals the one walked with checkPixelACLW and
+// checkPixelCLW, bit for bit: on blobs, a one-pixel spur, single pixels that
+// stop the walk, corner contacts and the image border, for windows from the
+// smallest to one longer than any image within the size limit gives.
+TEST(Contours, CurvatureFollowsThePublicWalkSteps) {
+    for (const unsigned window : {2u, 9u, 40u, 600u}) {
+        M_RSST e;
+        Partition part(240, 180);
+        part.fill([](int x, int y) {
+            const int dx = x - 90;
+            const int dy = y - 80;
+            if (dx * dx + 2 * dy * dy < 3000 + 900 * ((x / 7 + y / 5) % 3)) {
+                return 90 + 80 * 240;  // the blob, its edge roughened
+            }
+            if (y == 20 && x >= 150 && x < 200) {
+                return 150 + 20 * 240;  // a spur one pixel wide
+            }
+            if (x % 37 == 5 && y % 29 == 7) {
+                return x + y * 240;  // single pixels
+            }
+            if (x >= 200 && y >= 120 && (x + y) % 2 == 0 && x < 204 && y < 124) {
+                return 200 + 120 * 240;  // pixels touching at corners
+            }
+            return 0;
+        });
+        // Every region must hold its own pixel; the corner pixels that are
+        // not (200, 120) itself join the background instead.
+        for (int p = 0; p < 240 * 180; ++p) {
+            if (part.labels[p] != 0 && part.labels[part.labels[p]] != part.labels[p]) {
+                part.labels[p] = 0;
+            }
+        }
+        buildPartition(e, part, window);
+        e.allocateContours(static_cast<int>(e.m_uiNumberOfRegions));
+        e.extractContours();
+        for (int c = 0; c < e.m_iNumberOfContours; ++c) {
+            const M_RSST::RSSTContour& record = e.m_pContours[c];
+            for (unsigned j = 0; j < record.m_uiNumberOfPixels; ++j) {
+                const float expected =
+                    window > record.m_uiNumberOfPixels
+                        ? 0.25f
+                        : curvatureByPublicSteps(e, record.m_iX[j], record.m_iY[j]);
+                ASSERT_EQ(record.m_fCurvature[j], expected)
+                    << "window " << window << ", record " << c << ", pixel " << j;
+            }
+        }
+    }
+}
+
 TEST(Contours, ExtractionFailures) {
     {
         M_RSST e;

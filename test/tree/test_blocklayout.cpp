@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
+#include "storage/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/cbinarytree.h"
 
@@ -105,6 +107,105 @@ TEST(CheckBlockLayout, IsRememberedUntilTheTreeIsAllocatedAgain) {
     tree.m_pNodes[0].m_iRow = 1;
     EXPECT_FALSE(tree.checkBlockLayout(4, 4));
     EXPECT_EQ(0, tree.blockRows());
+}
+
+// The engine's layout over rows x columns pixels (both even), the leaves
+// merged into one chain as in layChain.
+void layLargeChain(CBinaryTree& tree, int rows, int columns) {
+    const int leaves = rows * columns;
+    tree.allocateTree(leaves);
+    const BlockLayout layout{rows / 2};
+    for (int i = 0; i < leaves; ++i) {
+        int x = 0;
+        int y = 0;
+        layout.pixelOf(i, x, y);
+        tree.m_pNodes[i] = STreeNode{-1, -1, i == 0 ? leaves : leaves + i - 1, x, y, -1, 0};
+    }
+    for (int n = leaves; n < 2 * leaves - 1; ++n) {
+        tree.m_pNodes[n] = STreeNode{n == leaves ? 0 : n - 1,
+                                     n - leaves + 1,
+                                     n == 2 * leaves - 2 ? -1 : n + 1,
+                                     -1,
+                                     -1,
+                                     -1,
+                                     0};
+    }
+    tree.m_iNumberOfNodes = 2 * leaves - 1;
+}
+
+struct ThreadsRestored {
+    ~ThreadsRestored() { setPoolThreadCount(0); }
+};
+
+// A tree of several checkpoint stretches is checked in pieces on the pool:
+// one fault anywhere, in the first or the last piece of either pass, still
+// refuses it, with one thread or eight.
+TEST(CompleteBlockTreeInPieces, OneFaultAnywhereRefusesTheTree) {
+    ThreadsRestored restore;
+    constexpr int kRows = 600;
+    constexpr int kColumns = 400;
+    constexpr int kLeaves = kRows * kColumns;
+    static_assert(kLeaves > 3 * kTreeCheckpointNodes, "several pieces per pass");
+    const std::function<void(CBinaryTree&)> faults[] = {
+        [](CBinaryTree& t) { t.m_pNodes[3].m_iColumn = 7; },
+        [](CBinaryTree& t) { t.m_pNodes[kLeaves / 2].m_iRow = -1; },
+        [](CBinaryTree& t) { t.m_pNodes[kLeaves - 1].m_iRightChild = 0; },
+        [](CBinaryTree& t) { t.m_pNodes[kLeaves].m_iRightChild = kLeaves + 5; },
+        [](CBinaryTree& t) { t.m_pNodes[kLeaves + kLeaves / 2].m_iParent = 0; },
+        [](CBinaryTree& t) { t.m_pNodes[2 * kLeaves - 2].m_iLeftChild = 1; },
+    };
+    for (const int threads : {1, 8}) {
+        setPoolThreadCount(threads);
+        CBinaryTree tree;
+        layLargeChain(tree, kRows, kColumns);
+        EXPECT_TRUE(isCompleteBlockTree(tree, kRows, kColumns)) << threads;
+        for (std::size_t f = 0; f < sizeof faults / sizeof faults[0]; ++f) {
+            layLargeChain(tree, kRows, kColumns);
+            faults[f](tree);
+            EXPECT_FALSE(isCompleteBlockTree(tree, kRows, kColumns))
+                << "fault " << f << ", " << threads << " threads";
+        }
+    }
+}
+
+// The checkpoint is reached on the thread that runs the check, once per
+// piece it takes (every piece with one thread), and what it throws ends the
+// check.
+TEST(CompleteBlockTreeInPieces, CheckpointsRunOnTheCallersThread) {
+    ThreadsRestored restore;
+    struct Calls {
+        std::thread::id caller = std::this_thread::get_id();
+        int count = 0;
+        int elsewhere = 0;
+        int throwAt = 0;  // 0: never
+    };
+    void (*const count)(void*) = [](void* context) {
+        Calls& calls = *static_cast<Calls*>(context);
+        if (std::this_thread::get_id() != calls.caller) {
+            ++calls.elsewhere;
+        }
+        if (++calls.count == calls.throwAt) {
+            throw 42;
+        }
+    };
+    CBinaryTree tree;
+    layLargeChain(tree, 600, 400);
+    const int pieces = (240000 + kTreeCheckpointNodes - 1) / kTreeCheckpointNodes +
+                       (239999 + kTreeCheckpointNodes - 1) / kTreeCheckpointNodes;
+    for (const int threads : {1, 8}) {
+        setPoolThreadCount(threads);
+        Calls calls;
+        EXPECT_TRUE(isCompleteBlockTree(tree, 600, 400, TreeCheckpoint{count, &calls}));
+        EXPECT_EQ(calls.elsewhere, 0) << threads;
+        EXPECT_GE(calls.count, 1) << threads;
+        EXPECT_LE(calls.count, pieces) << threads;
+        if (threads == 1) {
+            EXPECT_EQ(calls.count, pieces);
+        }
+        Calls stopping;
+        stopping.throwAt = 1;
+        EXPECT_THROW(isCompleteBlockTree(tree, 600, 400, TreeCheckpoint{count, &stopping}), int);
+    }
 }
 
 }  // namespace
