@@ -318,6 +318,11 @@ class SegmentationSessionTest {
         SegmentResult full = reports.results.get(1);
         assertEquals(Tree.FULL, full.tree());
         assertEquals(5, full.revision());
+        // The end of init is reported after init returns, and the full tree's
+        // answer may come before it.
+        while (!reports.seen.contains("init")) {
+            reports.runNext();
+        }
         assertTrue(reports.seen.containsAll(List.of("ready PREVIEW", "ready FULL", "init")),
             "" + reports.seen);
         assertTrue(
