@@ -74,6 +74,10 @@ class BptSegmenterOutOfMemoryTest {
                     System.out.println("message: " + e.getMessage());
                 }
                 System.out.println("peer after the failure: " + TestImages.peer(segmenter));
+                // The memory is back: the object must work again. Under the cap a
+                // pool thread's first allocation (a new malloc arena reserves 64 MB
+                // of address space) could still fail, which says nothing of it.
+                capAddressSpace(-1);
                 segmenter.init(small.pixels, SMALL, SMALL);
                 java.util.Arrays.fill(mask, (byte) 0);
                 segmenter.segment(scribbles, mask);
@@ -93,11 +97,15 @@ class BptSegmenterOutOfMemoryTest {
             throw new IllegalStateException("no VmSize in /proc/self/status");
         }
 
-        /** Lowers the soft address-space limit of this process with prlimit(1). */
+        /**
+         * Sets the soft address-space limit of this process with prlimit(1); a negative
+         * count lifts it again.
+         */
         private static void capAddressSpace(long bytes) throws IOException, InterruptedException {
             long pid = ProcessHandle.current().pid();
+            String limit = bytes < 0 ? "unlimited" : Long.toString(bytes);
             Process p =
-                new ProcessBuilder("prlimit", "--pid", Long.toString(pid), "--as=" + bytes + ":")
+                new ProcessBuilder("prlimit", "--pid", Long.toString(pid), "--as=" + limit + ":")
                     .inheritIO()
                     .start();
             if (p.waitFor() != 0) {
