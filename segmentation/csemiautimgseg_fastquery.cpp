@@ -156,7 +156,8 @@ void writeLeaves(BlockLayout layout, int evenColumns, const int* parents, STreeN
         STreeNode made[4 * kRunBlocks];
         for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
             const int y = 2 * pair;
-            for (int runBlock = tile.firstBlock; runBlock < tile.lastBlock; runBlock += kRunBlocks) {
+            for (int runBlock = tile.firstBlock; runBlock < tile.lastBlock;
+                 runBlock += kRunBlocks) {
                 const int runEnd = std::min(runBlock + kRunBlocks, tile.lastBlock);
                 const int first = 4 * (pair * layout.halfRows + runBlock);
                 STreeNode* record = made;
