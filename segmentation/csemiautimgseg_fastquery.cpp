@@ -458,6 +458,14 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     stepDone("write");
 }
 
+int CSemiAutImgSeg::queryThreads() const {
+    // Measured on photographs of 0.25 and 0.5 MP: one thread answered in
+    // 60-80 % of the time of eight at 0.25 MP and about as fast at 0.5 MP;
+    // at 1 MP eight took half the time of one.
+    constexpr int kLeavesForThePool = 400000;
+    return m_tree.m_iNumberOfLeaves < kLeavesForThePool ? 1 : kPoolMaxThreads;
+}
+
 bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
     return answerOnBlockTreeWith(IntGrids{scribbleLabels, mask});
 }
