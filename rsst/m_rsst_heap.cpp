@@ -184,16 +184,7 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         if (namedByS0(other)) {
             // A duplicate (or the merged link itself): out of the heap; its
             // nodes stay where they are, dead.
-            const unsigned i = link.m_uiHeapIndex;
-            const unsigned n = m_uiNumberOfLinks;
-            if (i < n) {
-                heap[i] = heap[n];
-                m_uiNumberOfLinks = n - 1;
-                rsst_reheapLPA(i);
-            } else {
-                m_uiNumberOfLinks = n - 1;
-            }
-            link.m_uiHeapIndex = 0;
+            rsst_removeFromHeap(link);
         } else {
             if (link.m_iRegion2 == absorbed) {
                 link.m_iRegion2 = survivor;
@@ -251,6 +242,17 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         }
         node = next;
     }
+}
+
+void M_RSST::rsst_removeFromHeap(RSSTLink& link) {
+    const unsigned i = link.m_uiHeapIndex;
+    const unsigned n = m_uiNumberOfLinks;
+    m_uiNumberOfLinks = n - 1;
+    if (i < n) {
+        m_pHeap[i] = m_pHeap[n];
+        rsst_reheapLPA(i);
+    }
+    link.m_uiHeapIndex = 0;
 }
 
 void M_RSST::rsst_recalculateCosts() {
