@@ -84,8 +84,8 @@ bool M_RSST::rsst_toLinkArrays() {
             // Every block before the end is in use or holds a list not yet
             // read, so the arena grows rather than compacts here.
             if (m_uiLinkArenaWords - m_uiLinkArenaEnd < size) {
-                const long long grown = static_cast<long long>(m_uiLinkArenaWords) +
-                                        m_uiLinkArenaWords / 2 + size;
+                const long long grown =
+                    static_cast<long long>(m_uiLinkArenaWords) + m_uiLinkArenaWords / 2 + size;
                 unsigned int* larger = static_cast<unsigned int*>(
                     rsst_emalloc(rsst_byteCount(grown, sizeof(unsigned int))));
                 std::memcpy(larger, m_puiLinkArena, m_uiLinkArenaEnd * sizeof(unsigned int));
@@ -174,8 +174,8 @@ void M_RSST::rsst_compactLinkArena(unsigned int need) {
     if (m_uiLinkArenaWords - to < need) {
         const long long grown =
             static_cast<long long>(m_uiLinkArenaWords) + m_uiLinkArenaWords / 2 + need;
-        unsigned int* larger = static_cast<unsigned int*>(
-            rsst_emalloc(rsst_byteCount(grown, sizeof(unsigned int))));
+        unsigned int* larger =
+            static_cast<unsigned int*>(rsst_emalloc(rsst_byteCount(grown, sizeof(unsigned int))));
         std::memcpy(larger, arena, to * sizeof(unsigned int));
         releaseBigBlock(arena);
         m_puiLinkArena = larger;

@@ -19,8 +19,12 @@ constexpr unsigned int kLengthMask = (1u << kLengthBits) - 1;
 // Every block of the fresh graph holds up to four links.
 constexpr unsigned int kFirstCapacityLog2 = 2;
 
-constexpr unsigned int lengthOf(unsigned int header) { return header & kLengthMask; }
-constexpr unsigned int capacityOf(unsigned int header) { return 1u << (header >> kLengthBits); }
+constexpr unsigned int lengthOf(unsigned int header) {
+    return header & kLengthMask;
+}
+constexpr unsigned int capacityOf(unsigned int header) {
+    return 1u << (header >> kLengthBits);
+}
 constexpr unsigned int blockWords(unsigned int header) {
     return kHeaderWords + capacityOf(header);
 }

@@ -159,12 +159,11 @@ void M_RSST::rsst_updateLinkArrays(int absorbed, int survivor) {
     }
     const unsigned block = regions[survivor].m_uiLinks;
     arena[block + 1] = headerOf(length, arena[block + 1] >> kLengthBits);
-    kept = length;
 
     // The refresh of every link of the survivor, head first. Their records
     // were just read; the other regions and the heap slots are fetched ahead
     // of the costs and sifts.
-    for (unsigned i = kept; i-- > 0;) {
+    for (unsigned i = length; i-- > 0;) {
         const RSSTLink& link = links[survivorLinks[i]];
         const unsigned slot = link.m_uiHeapIndex;
         __builtin_prefetch(&heap[slot]);
@@ -173,9 +172,10 @@ void M_RSST::rsst_updateLinkArrays(int absorbed, int survivor) {
             __builtin_prefetch(&heap[2 * slot]);
             __builtin_prefetch(&heap[4 * slot]);
         }
-        __builtin_prefetch(&regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
+        __builtin_prefetch(
+            &regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
     }
-    for (unsigned i = kept; i-- > 0;) {
+    for (unsigned i = length; i-- > 0;) {
         const RSSTLink& link = links[survivorLinks[i]];
         const unsigned slot = link.m_uiHeapIndex;
         heap[slot].m_dCost =

@@ -44,9 +44,8 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
         });
         rsst_toLinkLists();
     } else {
-        rsst_mergeDownTo(regions, [this](int absorbed, int survivor) {
-            rsst_mergeRegions(absorbed, survivor);
-        });
+        rsst_mergeDownTo(
+            regions, [this](int absorbed, int survivor) { rsst_mergeRegions(absorbed, survivor); });
     }
 }
 
