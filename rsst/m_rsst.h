@@ -259,6 +259,19 @@ public:
     void rsst_joinRegions(int absorbed, int survivor);
     // Takes a live link out of the heap: the last slot's entry fills its slot.
     void rsst_removeFromHeap(RSSTLink& link);
+    // Fetches what the refresh of a live link of `survivor` reads: its heap
+    // slot, the slot's parent, children and grandchildren, and its other region.
+    void rsst_fetchForRefresh(const RSSTLink& link, int survivor) const {
+        const unsigned slot = link.m_uiHeapIndex;
+        __builtin_prefetch(&m_pHeap[slot]);
+        __builtin_prefetch(&m_pHeap[slot / 2]);
+        if (2 * slot <= m_uiNumberOfLinks) {
+            __builtin_prefetch(&m_pHeap[2 * slot]);
+            __builtin_prefetch(&m_pHeap[4 * slot]);
+        }
+        __builtin_prefetch(
+            &m_pRegions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
+    }
 
     // Stage 1 on a fresh graph keeps every region's links as an array of link
     // numbers in m_puiLinkArena instead of the chain of list nodes, so that

@@ -1,5 +1,6 @@
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_linkarena.h"
+#include "rsst/m_rsst_namedregions.h"
 
 // rsst_updateLinks on the link arrays of stage 1: the same heap removals in
 // the absorbed region's list order, then the same refreshes in the
@@ -10,46 +11,6 @@
 using namespace rsst_arena;
 
 namespace {
-
-// The regions named by the survivor's live links on entry, other than the
-// survivor: whether one of them is `other` is all the search of the absorbed
-// region's links asks. A short list answers from a local table, a long one
-// through the per-region marks.
-class NamedRegions {
-public:
-    NamedRegions(M_RSST& engine, unsigned count) : m_bMarked(count > kShortList) {
-        if (m_bMarked) {
-            m_puiMarks = engine.rsst_linkMarks();
-            m_uiRound = ++engine.m_uiLinkMarkRound;
-        }
-    }
-    void add(int region) {
-        if (m_bMarked) {
-            m_puiMarks[region] = m_uiRound;
-        } else {
-            m_iTable[m_iCount++] = region;
-        }
-    }
-    bool contains(int region) const {
-        if (m_bMarked) {
-            return m_puiMarks[region] == m_uiRound;
-        }
-        for (int i = 0; i < m_iCount; ++i) {
-            if (m_iTable[i] == region) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr unsigned kShortList = 32;
-    bool m_bMarked;
-    unsigned int* m_puiMarks = nullptr;
-    unsigned int m_uiRound = 0;
-    int m_iTable[kShortList];
-    int m_iCount = 0;
-};
 
 // Link records of the absorbed region fetched while the survivor's are read.
 constexpr unsigned kPrefetchedLinks = 16;
@@ -77,7 +38,7 @@ void M_RSST::rsst_updateLinkArrays(int absorbed, int survivor) {
     // earlier, which no live link names, so the search never needs them),
     // and so does the merged link, which leaves the heap in the absorbed
     // region's turn. The rest keep their order.
-    NamedRegions named(*this, survivorLength);
+    RsstNamedRegions<32> named(*this);
     unsigned kept = 0;
     for (unsigned i = 0; i < survivorLength; ++i) {
         const unsigned k = survivorLinks[i];
@@ -164,16 +125,7 @@ void M_RSST::rsst_updateLinkArrays(int absorbed, int survivor) {
     // were just read; the other regions and the heap slots are fetched ahead
     // of the costs and sifts.
     for (unsigned i = length; i-- > 0;) {
-        const RSSTLink& link = links[survivorLinks[i]];
-        const unsigned slot = link.m_uiHeapIndex;
-        __builtin_prefetch(&heap[slot]);
-        __builtin_prefetch(&heap[slot / 2]);
-        if (2 * slot <= m_uiNumberOfLinks) {
-            __builtin_prefetch(&heap[2 * slot]);
-            __builtin_prefetch(&heap[4 * slot]);
-        }
-        __builtin_prefetch(
-            &regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
+        rsst_fetchForRefresh(links[survivorLinks[i]], survivor);
     }
     for (unsigned i = length; i-- > 0;) {
         const RSSTLink& link = links[survivorLinks[i]];

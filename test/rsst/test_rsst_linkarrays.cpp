@@ -89,36 +89,42 @@ void uniform(S_CImageStorage& image, short w, short h) {
     rsst_test::fillUniform(image, w, h, {90, 30, 200});
 }
 
+// Stage 1 down to `target` regions on two engines: the production path
+// (link arrays, one call) and the list-based merge step, then everything
+// compared.
+void expectArraysGiveTheListMerges(S_CImageStorage& image, unsigned target) {
+    CBinaryTree arrayTree, listTree;
+    M_RSST arrays, lists;
+    rsst_test::prepareStage1(arrays, image, arrayTree);
+    rsst_test::prepareStage1(lists, image, listTree);
+    arrays.merge_AvgColorAndSize(false, target);
+    while (lists.m_uiNumberOfRegions > target) {
+        const Link& top = lists.rsst_heapLink(1);
+        lists.rsst_mergeRegions(top.m_iRegion2, top.m_iRegion1);
+        --lists.m_uiNumberOfRegions;
+    }
+    ASSERT_EQ(arrays.m_puiLinkArena, nullptr);
+    expectSameState(arrays, lists, rsst_checks::initialLinks(lists),
+                    rsst_checks::liveRegions(lists));
+    ASSERT_EQ(arrayTree.m_iNumberOfNodes, listTree.m_iNumberOfNodes);
+    for (int n = 0; n < arrayTree.m_iNumberOfNodes; ++n) {
+        ASSERT_EQ(arrayTree.m_pNodes[n].m_iParent, listTree.m_pNodes[n].m_iParent) << n;
+        ASSERT_EQ(arrayTree.m_pNodes[n].m_iLeftChild, listTree.m_pNodes[n].m_iLeftChild) << n;
+        ASSERT_EQ(arrayTree.m_pNodes[n].m_iRightChild, listTree.m_pNodes[n].m_iRightChild) << n;
+    }
+    EXPECT_TRUE(rsst_checks::checkStructure(arrays)) << target << " regions";
+}
+
 class LinkArrayMerges : public testing::TestWithParam<MergeCase> {};
 
-// The production path (arrays, one call) against the list-based merge step,
-// stopped at several region counts, down to a single region.
+// Stopped at several region counts, down to a single region.
 TEST_P(LinkArrayMerges, GiveTheStateOfTheListMerges) {
     const MergeCase& c = GetParam();
     S_CImageStorage image;
     c.fill(image, c.width, c.height);
     const unsigned pixels = static_cast<unsigned>(c.width) * c.height;
     for (const unsigned target : {pixels / 2, 100u, 1u}) {
-        CBinaryTree arrayTree, listTree;
-        M_RSST arrays, lists;
-        rsst_test::prepareStage1(arrays, image, arrayTree);
-        rsst_test::prepareStage1(lists, image, listTree);
-        arrays.merge_AvgColorAndSize(false, target);
-        while (lists.m_uiNumberOfRegions > target) {
-            const Link& top = lists.rsst_heapLink(1);
-            lists.rsst_mergeRegions(top.m_iRegion2, top.m_iRegion1);
-            --lists.m_uiNumberOfRegions;
-        }
-        ASSERT_EQ(arrays.m_puiLinkArena, nullptr);
-        const std::vector<char> live = rsst_checks::liveRegions(lists);
-        expectSameState(arrays, lists, rsst_checks::initialLinks(lists), live);
-        ASSERT_EQ(arrayTree.m_iNumberOfNodes, listTree.m_iNumberOfNodes);
-        for (int n = 0; n < arrayTree.m_iNumberOfNodes; ++n) {
-            ASSERT_EQ(arrayTree.m_pNodes[n].m_iParent, listTree.m_pNodes[n].m_iParent) << n;
-            ASSERT_EQ(arrayTree.m_pNodes[n].m_iLeftChild, listTree.m_pNodes[n].m_iLeftChild) << n;
-            ASSERT_EQ(arrayTree.m_pNodes[n].m_iRightChild, listTree.m_pNodes[n].m_iRightChild) << n;
-        }
-        EXPECT_TRUE(rsst_checks::checkStructure(arrays)) << target << " regions";
+        expectArraysGiveTheListMerges(image, target);
     }
 }
 
@@ -135,22 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Images, LinkArrayMerges,
 TEST(LinkArrays, PhotographGivesTheStateOfTheListMerges) {
     S_CImageStorage image;
     rsst_test::loadSample(image, "astronaut.png");
-    CBinaryTree arrayTree, listTree;
-    M_RSST arrays, lists;
-    rsst_test::prepareStage1(arrays, image, arrayTree);
-    rsst_test::prepareStage1(lists, image, listTree);
-    arrays.merge_AvgColorAndSize(false, INITREGNUM);
-    while (lists.m_uiNumberOfRegions > INITREGNUM) {
-        const Link& top = lists.rsst_heapLink(1);
-        lists.rsst_mergeRegions(top.m_iRegion2, top.m_iRegion1);
-        --lists.m_uiNumberOfRegions;
-    }
-    expectSameState(arrays, lists, rsst_checks::initialLinks(lists),
-                    rsst_checks::liveRegions(lists));
-    for (int n = 0; n < arrayTree.m_iNumberOfNodes; ++n) {
-        ASSERT_EQ(arrayTree.m_pNodes[n].m_iLeftChild, listTree.m_pNodes[n].m_iLeftChild) << n;
-        ASSERT_EQ(arrayTree.m_pNodes[n].m_iRightChild, listTree.m_pNodes[n].m_iRightChild) << n;
-    }
+    expectArraysGiveTheListMerges(image, INITREGNUM);
 }
 
 // A graph built by hand, not one of 4-adjacent pixels: region 0 is linked to
