@@ -95,6 +95,11 @@ public:
     // The same on one row-major byte grid of labels (1, 0, -1) and one of
     // decisions, of the image's extents; both may be the same buffer.
     bool answerOnBlockTree(const signed char* scribbleLabels, signed char* mask);
+    // The threads worth a query on this object's tree, for a PoolThreadCap
+    // around it: on a small photograph each pass lasts a few hundred
+    // microseconds, and the pool's helpers spend them pulling the lines of
+    // the tree over from the core that touched them last.
+    int queryThreads() const;
 
     // Called, when set, after each step of the road of block trees with the
     // step's name, so that a benchmark can time them.

@@ -55,21 +55,52 @@ struct ByteGrids {
     void edges(int rows, int) const { copyIntoOddEdges(mask, rows, columns); }
 };
 
-// Leaves of a block-ordered tree in bands of 64 rows, one band per chunk of
-// the pool (bands touch disjoint rows of every grid); within a band the
-// leaves of each pair of columns in index order: visit(leaf, x, y) with the
-// leaf's pixel, counted along instead of worked out from the index.
+// A tile of the leaves of a block-ordered tree: 2 x 2 blocks firstBlock ..
+// lastBlock - 1 down the rows of the pairs of columns firstPair ..
+// lastPair - 1. The leaves of one pair of columns in a tile are a run of
+// consecutive indices.
+struct LeafTile {
+    int firstBlock;
+    int lastBlock;
+    int firstPair;
+    int lastPair;
+};
+
+// visitTile(tile) for tiles of 256 rows by 256 columns, one tile per chunk
+// of the pool. A pass over the leaves reads or writes their records in runs
+// of 512 (14 KB) and every grid in pieces of 256 columns that stay in the
+// caches while the tile goes down its pairs of columns: against bands of 64
+// rows across the whole image (runs of 128 leaves) the leaf passes took
+// half the time at one thread on a 12 MP photograph.
+template <class TileVisit>
+void forEachLeafTile(BlockLayout layout, int evenColumns, TileVisit&& visitTile) {
+    constexpr int kTileBlocks = 128;
+    constexpr int kTilePairs = 128;
+    const int pairs = evenColumns / 2;
+    const std::size_t bands = poolChunkCount(layout.halfRows, kTileBlocks);
+    const std::size_t groups = poolChunkCount(pairs, kTilePairs);
+    parallelFor(bands * groups, [&](int, std::size_t chunk) {
+        const int band = static_cast<int>(chunk % bands);
+        const int group = static_cast<int>(chunk / bands);
+        LeafTile tile;
+        tile.firstBlock = band * kTileBlocks;
+        tile.lastBlock = std::min(tile.firstBlock + kTileBlocks, layout.halfRows);
+        tile.firstPair = group * kTilePairs;
+        tile.lastPair = std::min(tile.firstPair + kTilePairs, pairs);
+        visitTile(tile);
+    });
+}
+
+// Every leaf, tile by tile (forEachLeafTile), within a tile the leaves of
+// each pair of columns in index order: visit(leaf, x, y) with the leaf's
+// pixel, counted along instead of worked out from the index.
 template <class Visit>
-void forEachLeafInParallelBands(BlockLayout layout, int evenColumns, Visit&& visit) {
-    constexpr int kBandBlocks = 32;
-    const std::size_t bands = poolChunkCount(layout.halfRows, kBandBlocks);
-    parallelFor(bands, [&](int, std::size_t band) {
-        const int firstBlock = static_cast<int>(band) * kBandBlocks;
-        const int lastBlock = std::min(firstBlock + kBandBlocks, layout.halfRows);
-        for (int pair = 0; pair < evenColumns / 2; ++pair) {
+void forEachLeafInParallelTiles(BlockLayout layout, int evenColumns, Visit&& visit) {
+    forEachLeafTile(layout, evenColumns, [&](const LeafTile& tile) {
+        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
             const int y = 2 * pair;
-            int leaf = 4 * (pair * layout.halfRows + firstBlock);
-            for (int x = 2 * firstBlock; x < 2 * lastBlock; x += 2, leaf += 4) {
+            int leaf = 4 * (pair * layout.halfRows + tile.firstBlock);
+            for (int x = 2 * tile.firstBlock; x < 2 * tile.lastBlock; x += 2, leaf += 4) {
                 visit(leaf, x, y);
                 visit(leaf + 1, x + 1, y);
                 visit(leaf + 2, x, y + 1);
@@ -109,42 +140,43 @@ void fenceLeafRuns() {
 #endif
 }
 
-// Every leaf record written whole, in the bands of forEachLeafInParallelBands:
+// Every leaf record written whole, in the tiles of forEachLeafTile:
 // decide(x, y) gives the zone and the label of the leaf of pixel (x, y). The
 // rest of a leaf's record is what the check of the block layout found when
 // the tree was made (no children, the pixel of its index) and its parent
 // (`parents`, read from the records by this query), so the records of each
-// run of leaves down a pair of columns in a band are made on the stack and
+// run of leaves down a pair of columns in a tile are made on the stack and
 // stored without being read first: half the memory traffic of writing two
 // fields into each.
 template <class Decide>
 void writeLeaves(BlockLayout layout, int evenColumns, const int* parents, STreeNode* nodes,
                  Decide&& decide) {
-    constexpr int kBandBlocks = 32;
-    const std::size_t bands = poolChunkCount(layout.halfRows, kBandBlocks);
-    parallelFor(bands, [&](int, std::size_t band) {
-        const int firstBlock = static_cast<int>(band) * kBandBlocks;
-        const int lastBlock = std::min(firstBlock + kBandBlocks, layout.halfRows);
-        STreeNode made[4 * kBandBlocks];
-        for (int pair = 0; pair < evenColumns / 2; ++pair) {
+    constexpr int kRunBlocks = 32;
+    forEachLeafTile(layout, evenColumns, [&](const LeafTile& tile) {
+        STreeNode made[4 * kRunBlocks];
+        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
             const int y = 2 * pair;
-            const int first = 4 * (pair * layout.halfRows + firstBlock);
-            STreeNode* record = made;
-            for (int x = 2 * firstBlock; x < 2 * lastBlock; x += 2) {
-                for (int k = 0; k < 4; ++k, ++record) {
-                    const int px = x + (k & 1);
-                    const int py = y + (k >> 1);
-                    const std::pair<int, int> zoneAndLabel = decide(px, py);
-                    *record = STreeNode{-1,
-                                        -1,
-                                        parents[first + static_cast<int>(record - made)],
-                                        px,
-                                        py,
-                                        zoneAndLabel.second,
-                                        zoneAndLabel.first};
+            for (int runBlock = tile.firstBlock; runBlock < tile.lastBlock;
+                 runBlock += kRunBlocks) {
+                const int runEnd = std::min(runBlock + kRunBlocks, tile.lastBlock);
+                const int first = 4 * (pair * layout.halfRows + runBlock);
+                STreeNode* record = made;
+                for (int x = 2 * runBlock; x < 2 * runEnd; x += 2) {
+                    for (int k = 0; k < 4; ++k, ++record) {
+                        const int px = x + (k & 1);
+                        const int py = y + (k >> 1);
+                        const std::pair<int, int> zoneAndLabel = decide(px, py);
+                        *record = STreeNode{-1,
+                                            -1,
+                                            parents[first + static_cast<int>(record - made)],
+                                            px,
+                                            py,
+                                            zoneAndLabel.second,
+                                            zoneAndLabel.first};
+                    }
                 }
+                storeLeafRun(nodes, first, static_cast<int>(record - made), made);
             }
-            storeLeafRun(nodes, first, static_cast<int>(record - made), made);
         }
         fenceLeafRuns();
     });
@@ -208,7 +240,7 @@ template <class Grids>
 void answerUndecided(CBinaryTree& tree, const Grids& grids, int rows, int columns) {
     STreeNode* nodes = tree.m_pNodes;
     const BlockLayout layout{tree.blockRows() / 2};
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
+    forEachLeafInParallelTiles(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         nodes[leaf].m_iLabel = grids.label(x, y);
     });
     const int leaves = tree.m_iNumberOfLeaves;
@@ -346,7 +378,7 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     labels.writeInternalRecords(zoneLabels);
     stepDone("records");
     tree.m_iNumberOfZones = zones;
-    if (zones <= std::numeric_limits<std::uint8_t>::max()) {
+    if (CompactLabels::narrowZones(zones)) {
         answerZones<std::uint8_t>(grids, labels, leafTops, zoneLabels);
     } else {
         answerZones<std::uint16_t>(grids, labels, leafTops, zoneLabels);
@@ -372,17 +404,17 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
     int* leafParents = labels.parentsOfLeaves();
-    forEachLeafInParallelBands(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
+    forEachLeafInParallelTiles(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
         // The parents are scattered over the internal nodes: asking for the
         // zone of a parent some leaves ahead lets those misses overlap.
         constexpr int kAhead = 24;
         if (leaf + kAhead < leaves) {
-            labels.prefetchZoneOf(nodes[leaf + kAhead].m_iParent);
+            labels.prefetchZoneOf<Zone>(nodes[leaf + kAhead].m_iParent);
         }
         const int parent = nodes[leaf].m_iParent;
         leafParents[leaf] = parent;
-        int zone = labels.zoneOf(parent);
-        if (zone == CompactLabels::kMixed) {
+        int zone = labels.zoneOf<Zone>(parent);
+        if (zone == CompactLabels::kMixed<Zone>) {
             zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
                                     leafTops.begin());
             zoneLabels[zone] = grids.label(x, y);
@@ -424,6 +456,14 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
         return std::pair<int, int>(zone, label);
     });
     stepDone("write");
+}
+
+int CSemiAutImgSeg::queryThreads() const {
+    // Measured on photographs of 0.25 and 0.5 MP: one thread answered in
+    // 60-80 % of the time of eight at 0.25 MP and about as fast at 0.5 MP;
+    // at 1 MP eight took half the time of one.
+    constexpr int kLeavesForThePool = 400000;
+    return m_tree.m_iNumberOfLeaves < kLeavesForThePool ? 1 : kPoolMaxThreads;
 }
 
 bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {

@@ -247,6 +247,9 @@ int countProcessors() {
 // 0 = not set: the default.
 std::atomic<int> g_poolThreads{0};
 
+// The cap of this thread's loops (PoolThreadCap).
+thread_local int t_poolThreadCap = kPoolMaxThreads;
+
 }  // namespace
 
 int poolDefaultThreadCount() {
@@ -255,8 +258,16 @@ int poolDefaultThreadCount() {
 }
 
 int poolThreadCount() {
-    const int threads = g_poolThreads.load(std::memory_order_relaxed);
-    return threads > 0 ? threads : poolDefaultThreadCount();
+    const int set = g_poolThreads.load(std::memory_order_relaxed);
+    return std::min(set > 0 ? set : poolDefaultThreadCount(), t_poolThreadCap);
+}
+
+PoolThreadCap::PoolThreadCap(int threads) : m_previous(t_poolThreadCap) {
+    t_poolThreadCap = std::clamp(threads, 1, m_previous);
+}
+
+PoolThreadCap::~PoolThreadCap() {
+    t_poolThreadCap = m_previous;
 }
 
 void setPoolThreadCount(int threads) {

@@ -49,6 +49,22 @@ int poolThreadCount();
 // 1 runs every loop on its caller alone.
 void setPoolThreadCount(int threads);
 
+// While it lives, the loops started by the thread that made it use at most
+// `threads` threads (the caller included; other threads' loops are not
+// affected). For work so small that the helpers would spend longer pulling
+// its cache lines over from the caller's core than the caller takes to do
+// it alone. Caps nest: the smallest one holds.
+class PoolThreadCap {
+public:
+    explicit PoolThreadCap(int threads);
+    ~PoolThreadCap();
+    PoolThreadCap(const PoolThreadCap&) = delete;
+    PoolThreadCap& operator=(const PoolThreadCap&) = delete;
+
+private:
+    int m_previous;
+};
+
 // f(worker, chunk) for chunk 0 .. chunks - 1; see above.
 using PoolChunkFunction = std::function<void(int worker, std::size_t chunk)>;
 void parallelFor(std::size_t chunks, const PoolChunkFunction& f);

@@ -253,31 +253,47 @@ int CompactLabels::countZones(std::vector<int>& leafTops) const {
 }
 
 void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
+    const std::size_t count = static_cast<std::size_t>(m_tree.m_iNumberOfNodes - m_iLeaves);
+    m_pFirstBg.reset();
+    if (narrowZones(static_cast<int>(zoneLabels.size()))) {
+        m_pNarrowZones = allocateQueryScratch<std::uint8_t>(count);
+        fillZonesAs(m_pNarrowZones.get(), zoneLabels);
+    } else {
+        m_pWideZones = allocateQueryScratch<std::uint16_t>(count);
+        fillZonesAs(m_pWideZones.get(), zoneLabels);
+    }
+}
+
+template <class Zone>
+void CompactLabels::fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const {
     const int leaves = m_iLeaves;
     const int* parents = m_pParents.get() - leaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
-    // Two bytes per zone, not four: the sweep reads the zone of each node's
-    // parent at random, and on a large photograph half the footprint is
-    // markedly faster than reusing the four-byte array of the walks.
-    m_pFirstBg.reset();
-    m_pZones = allocateQueryScratch<unsigned short>(count - leaves);
-    unsigned short* zoneOf = m_pZones.get() - leaves;
+    constexpr Zone kMixedZone = kMixed<Zone>;
+    Zone* zoneOf = zones - leaves;
     int* zoneLabel = zoneLabels.data();
     // Tops met in decreasing index take the numbers from the highest down,
     // so tops are numbered in increasing index, after the leaf tops.
     int next = static_cast<int>(zoneLabels.size());
-    zoneOf[count - 1] = kMixed;
+    // The parents' zones are read at random: asking for those of the nodes
+    // some steps ahead lets the misses overlap (with the one-byte zones, it
+    // halved the sweep on a 12 MP photograph).
+    constexpr int ahead = 128;
+    zoneOf[count - 1] = kMixedZone;
     for (int i = count - 2; i >= leaves; --i) {
+        if (i - ahead >= leaves) {
+            __builtin_prefetch(&zoneOf[parents[i - ahead]]);
+        }
         const int label = labels[i];
         if (label == -2) {
-            zoneOf[i] = kMixed;
+            zoneOf[i] = kMixedZone;
             continue;
         }
-        const unsigned short above = zoneOf[parents[i]];
-        if (above == kMixed) {
+        const Zone above = zoneOf[parents[i]];
+        if (above == kMixedZone) {
             zoneLabel[--next] = label;
-            zoneOf[i] = static_cast<unsigned short>(next);
+            zoneOf[i] = static_cast<Zone>(next);
         } else {
             zoneOf[i] = above;
         }
@@ -285,17 +301,26 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
 }
 
 void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {
+    if (m_pNarrowZones) {
+        writeInternalRecordsAs(m_pNarrowZones.get(), zoneLabels);
+    } else {
+        writeInternalRecordsAs(m_pWideZones.get(), zoneLabels);
+    }
+}
+
+template <class Zone>
+void CompactLabels::writeInternalRecordsAs(const Zone* zones,
+                                           const std::vector<int>& zoneLabels) const {
     STreeNode* nodes = m_tree.m_pNodes;
     const int leaves = m_iLeaves;
-    const unsigned short* zones = m_pZones.get();
     const int* zoneLabel = zoneLabels.data();
     constexpr std::size_t kGrain = 1 << 16;
     parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfNodes - leaves), kGrain,
                      [&](int, std::size_t begin, std::size_t end) {
                          for (std::size_t k = begin; k < end; ++k) {
                              STreeNode& node = nodes[leaves + k];
-                             const unsigned short zone = zones[k];
-                             if (zone == kMixed) {
+                             const Zone zone = zones[k];
+                             if (zone == kMixed<Zone>) {
                                  node.m_iLabel = -2;
                              } else {
                                  node.m_iLabel = zoneLabel[zone];

@@ -1,6 +1,8 @@
 #ifndef BPTSEG_TREE_COMPACTLABELS_H
 #define BPTSEG_TREE_COMPACTLABELS_H
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -61,10 +63,21 @@ public:
     // so no fresh pages, for them).
     int* parentsOfLeaves() const { return m_pParents.get(); }
 
-    // After fillZones: the zone of internal node i, or kMixed.
-    static constexpr unsigned short kMixed = 0xFFFF;  // zones stay below the zone table's capacity
-    unsigned short zoneOf(int i) const { return m_pZones[i - m_iLeaves]; }
-    void prefetchZoneOf(int i) const { __builtin_prefetch(&m_pZones[i - m_iLeaves]); }
+    // After fillZones: the zone of internal node i, or kMixed<Zone>. Zone is
+    // one byte when the query has at most 255 zones (narrowZones()), two
+    // otherwise: the sweep and the leaves read these at random, and a small
+    // array stays in the caches.
+    template <class Zone>
+    static constexpr Zone kMixed = std::numeric_limits<Zone>::max();
+    static bool narrowZones(int zones) { return zones <= std::numeric_limits<std::uint8_t>::max(); }
+    template <class Zone>
+    Zone zoneOf(int i) const {
+        return zoneArray<Zone>()[i - m_iLeaves];
+    }
+    template <class Zone>
+    void prefetchZoneOf(int i) const {
+        __builtin_prefetch(&zoneArray<Zone>()[i - m_iLeaves]);
+    }
 
 private:
     // No background leaf below a node.
@@ -88,7 +101,21 @@ private:
     QueryScratch<signed char> m_pLabels;  // internal node i at i - leaves
     QueryScratch<int> m_pParents;         // the same
     QueryScratch<int> m_pFirstBg;         // the same: smallest background leaf below, for the walks
-    QueryScratch<unsigned short> m_pZones;  // the same
+    QueryScratch<std::uint8_t> m_pNarrowZones;  // the same, at most 255 zones
+    QueryScratch<std::uint16_t> m_pWideZones;   // the same, more zones
+
+    template <class Zone>
+    const Zone* zoneArray() const {
+        if constexpr (sizeof(Zone) == 1) {
+            return m_pNarrowZones.get();
+        } else {
+            return m_pWideZones.get();
+        }
+    }
+    template <class Zone>
+    void fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const;
+    template <class Zone>
+    void writeInternalRecordsAs(const Zone* zones, const std::vector<int>& zoneLabels) const;
 };
 
 #endif

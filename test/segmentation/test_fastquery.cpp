@@ -153,6 +153,44 @@ TEST_F(ThreadCounts, EveryCountLeavesTheStateOfTheStepByStepRoad) {
     }
 }
 
+// The query keeps zone numbers in one byte while there are at most 255
+// zones and in two beyond, and passes over the leaves in tiles of 256 x 256
+// pixels: on an image of more than one tile each way (odd extents), with
+// dots of alternating kinds added until the zone count passes the one-byte
+// limit, the queries just below and just above it must leave the
+// step-by-step state.
+TEST(BlockTreeQuery, ZoneCountsAroundTheOneByteLimitLeaveTheStepByStepState) {
+    Fixture f = makeFixture(271, 529, 5);
+    auto seg = build(f);
+    std::mt19937 rng(17);
+    std::vector<int> dots(f.scribbles.size(), -1);
+    std::vector<int> fast(dots.size());
+    auto fastRows = rowsOf(fast, f.rows, f.columns);
+    auto zonesNow = [&] {
+        auto labels = rowsOf(dots, f.rows, f.columns);
+        EXPECT_TRUE(seg->answerOnBlockTree(labels.data(), fastRows.data()));
+        return seg->m_tree.m_iNumberOfZones;
+    };
+    std::vector<int> lastBelow;
+    for (int dot = 0; zonesNow() <= 255; ++dot) {
+        lastBelow = dots;
+        dots[rng() % dots.size()] = dot % 2;
+    }
+    ASSERT_FALSE(lastBelow.empty());
+    // Another query before each road: a tree and zone table full of its
+    // state.
+    std::vector<int> other(dots.size(), -1);
+    other.front() = 1;
+    other[other.size() / 2] = 0;
+    for (std::vector<int>* scribbles : {&lastBelow, &dots}) {
+        viaGetMask(*seg, other, f.rows, f.columns);
+        const QueryState quick = viaGetMask(*seg, *scribbles, f.rows, f.columns);
+        viaGetMask(*seg, other, f.rows, f.columns);
+        EXPECT_EQ("", queryStateDifference(quick, stepByStep(*seg, *scribbles, f.rows, f.columns)))
+            << quick.zoneCount << " zones";
+    }
+}
+
 struct ScribbleVariant {
     const char* name;
     void (*apply)(std::vector<int>& scribbles);

@@ -57,6 +57,37 @@ TEST_F(ThreadPool, ThreadCountIsClampedAndZeroRestoresTheDefault) {
     }
 }
 
+// A cap holds for the loops of the thread that made it, the smallest of
+// nested caps wins, and each ends with its scope; other threads keep the
+// process-wide count.
+TEST_F(ThreadPool, ACapHoldsForItsThreadAndScopeOnly) {
+    setPoolThreadCount(8);
+    {
+        const PoolThreadCap outer(3);
+        EXPECT_EQ(poolThreadCount(), 3);
+        {
+            const PoolThreadCap wider(6);
+            EXPECT_EQ(poolThreadCount(), 3);
+            const PoolThreadCap inner(1);
+            EXPECT_EQ(poolThreadCount(), 1);
+            std::atomic<bool> onlyTheCaller{true};
+            parallelFor(64, [&](int worker, std::size_t) {
+                if (worker != 0) {
+                    onlyTheCaller = false;
+                }
+            });
+            EXPECT_TRUE(onlyTheCaller);
+        }
+        EXPECT_EQ(poolThreadCount(), 3);
+        int elsewhere = 0;
+        std::thread([&elsewhere] { elsewhere = poolThreadCount(); }).join();
+        EXPECT_EQ(elsewhere, 8);
+        setPoolThreadCount(2);
+        EXPECT_EQ(poolThreadCount(), 2);
+    }
+    EXPECT_EQ(poolThreadCount(), 2);
+}
+
 TEST_F(ThreadPool, EveryChunkRunsOnceOnAValidWorker) {
     const std::size_t chunkCounts[] = {0, 1, 2, 7, 1000};
     for (int threads : kThreadCounts) {
