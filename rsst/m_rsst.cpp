@@ -192,7 +192,6 @@ void M_RSST::rsst_freeMemory() {
     releaseBlock(m_puiLinkMarks);
     releaseBlock(m_pLinks);
     releaseBlock(m_pHeap);
-    releaseBlock(m_puiLinkArena);
     m_regionRuns.clear();
     m_regionMap.deallocateArray();
     m_contourMap.deallocateArray();

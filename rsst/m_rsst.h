@@ -253,45 +253,9 @@ public:
 
     // The merge step of both stages (m_rsst_merge.cpp): the survivor takes the
     // absorbed region's properties (through m_pfJointProperties), size and
-    // pixels, a tree node is appended for the union (rsst_joinRegions), and
-    // the links are maintained.
+    // pixels, a tree node is appended for the union, and the links are
+    // maintained.
     void rsst_mergeRegions(int absorbed, int survivor);
-    void rsst_joinRegions(int absorbed, int survivor);
-    // Takes a live link out of the heap: the last slot's entry fills its slot.
-    void rsst_removeFromHeap(RSSTLink& link);
-    // Fetches what the refresh of a live link of `survivor` reads: its heap
-    // slot, the slot's parent, children and grandchildren, and its other region.
-    void rsst_fetchForRefresh(const RSSTLink& link, int survivor) const {
-        const unsigned slot = link.m_uiHeapIndex;
-        __builtin_prefetch(&m_pHeap[slot]);
-        __builtin_prefetch(&m_pHeap[slot / 2]);
-        if (2 * slot <= m_uiNumberOfLinks) {
-            __builtin_prefetch(&m_pHeap[2 * slot]);
-            __builtin_prefetch(&m_pHeap[4 * slot]);
-        }
-        __builtin_prefetch(
-            &m_pRegions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
-    }
-
-    // Stage 1 on a fresh graph keeps every region's links as an array of link
-    // numbers in m_puiLinkArena instead of the chain of list nodes, so that
-    // a merge fetches the link records of both lists at once instead of one
-    // after the other (m_rsst_linkarrays.cpp). The arrays hold exactly the
-    // lists' links in the lists' order; each region's m_uiLinks holds its
-    // block meanwhile. rsst_toLinkArrays converts (false, and nothing done,
-    // when the state is not a fresh graph), rsst_toLinkLists writes the lists
-    // back and releases the arena, rsst_updateLinkArrays is rsst_updateLinks
-    // on the arrays: the same heap operations in the same order.
-    bool rsst_toLinkArrays();
-    void rsst_toLinkLists();
-    void rsst_updateLinkArrays(int absorbed, int survivor);
-    // The entries of a region's block, moved to a larger block first when
-    // it holds fewer than `need` entries (which may move every block).
-    unsigned int* rsst_linkArrayRoom(int region, unsigned int need);
-    void rsst_compactLinkArena(unsigned int need);
-    unsigned int* m_puiLinkArena = nullptr;
-    unsigned int m_uiLinkArenaEnd = 0;
-    unsigned int m_uiLinkArenaWords = 0;
     // Moves the live links into blocks of their own, numbered by heap slot,
     // and releases the graph-sized link and heap blocks (after stage 1;
     // m_rsst_compactlinks.cpp). Every later operation gives the same results.
@@ -313,10 +277,6 @@ public:
     BuildControl* m_pBuildControl = nullptr;
 
 private:
-    // The merge loop of stage 1: merge(absorbed, survivor) on the cheapest
-    // link until `regions` are left.
-    template <class Merge>
-    void rsst_mergeDownTo(unsigned int regions, Merge&& merge);
     // The phases of processFrame, in order (m_rsst.cpp).
     void phaseLuv(S_CImageStorage& image);
     void phaseGraph(CBinaryTree& tree);

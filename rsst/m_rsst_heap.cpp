@@ -1,5 +1,4 @@
 #include "rsst/m_rsst.h"
-#include "rsst/m_rsst_namedregions.h"
 
 #include <climits>
 #include <cstdlib>
@@ -124,9 +123,14 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     // name a region absorbed earlier, which no live link names, so they never
     // match wrongly. Whether S0 holds a link naming `other` is all the search
     // decides, and S0's links are not changed before they are searched, so
-    // the regions named by S0's links, gathered once, answer every search
-    // (both regions of each link, those of 32 links in the local table).
-    RsstNamedRegions<64> named(*this);
+    // the regions named by S0's links, gathered once, answer every search: in
+    // a small local table for a short list, as per-region marks otherwise.
+    constexpr int kShortList = 32;
+    int named[2 * kShortList];
+    int namedCount = 0;
+    bool marked = false;
+    unsigned int* marks = nullptr;
+    unsigned int round = 0;
     // Both lists are chains of scattered records; they are walked in step so
     // that two cache misses are in flight instead of one. The absorbed list's
     // nodes are gathered on the way: phase 1 changes only the `next` of the
@@ -142,20 +146,54 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
             gathered[gatheredCount++] = absorbedNode;
             absorbedNode = links[rsst_nodeLink(absorbedNode)].m_uiNext[absorbedNode & 1];
         }
-        named.add(link.m_iRegion1);
-        named.add(link.m_iRegion2);
+        if (namedCount == 2 * kShortList) {
+            marked = true;
+            break;
+        }
+        named[namedCount++] = link.m_iRegion1;
+        named[namedCount++] = link.m_iRegion2;
         node = link.m_uiNext[node & 1];
     }
+    if (marked) {
+        marks = rsst_linkMarks();
+        round = ++m_uiLinkMarkRound;
+        for (node = s.m_uiLinks; node != 0;) {
+            const RSSTLink& link = links[rsst_nodeLink(node)];
+            marks[link.m_iRegion1] = round;
+            marks[link.m_iRegion2] = round;
+            node = link.m_uiNext[node & 1];
+        }
+    }
+    auto namedByS0 = [&](int region) {
+        if (marked) {
+            return marks[region] == round;
+        }
+        for (int i = 0; i < namedCount; ++i) {
+            if (named[i] == region) {
+                return true;
+            }
+        }
+        return false;
+    };
     auto moveOrDrop = [&](unsigned node) {
         RSSTLink& link = links[rsst_nodeLink(node)];
         if (link.m_uiHeapIndex == 0) {
             return;
         }
         const int other = link.m_iRegion1 == absorbed ? link.m_iRegion2 : link.m_iRegion1;
-        if (named.contains(other)) {
+        if (namedByS0(other)) {
             // A duplicate (or the merged link itself): out of the heap; its
             // nodes stay where they are, dead.
-            rsst_removeFromHeap(link);
+            const unsigned i = link.m_uiHeapIndex;
+            const unsigned n = m_uiNumberOfLinks;
+            if (i < n) {
+                heap[i] = heap[n];
+                m_uiNumberOfLinks = n - 1;
+                rsst_reheapLPA(i);
+            } else {
+                m_uiNumberOfLinks = n - 1;
+            }
+            link.m_uiHeapIndex = 0;
         } else {
             if (link.m_iRegion2 == absorbed) {
                 link.m_iRegion2 = survivor;
@@ -182,7 +220,15 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
     for (node = s.m_uiLinks; node != 0;) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
         if (link.m_uiHeapIndex != 0) {
-            rsst_fetchForRefresh(link, survivor);
+            const unsigned slot = link.m_uiHeapIndex;
+            __builtin_prefetch(&heap[slot]);
+            __builtin_prefetch(&heap[slot / 2]);
+            if (2 * slot <= m_uiNumberOfLinks) {
+                __builtin_prefetch(&heap[2 * slot]);
+                __builtin_prefetch(&heap[4 * slot]);
+            }
+            __builtin_prefetch(
+                &regions[link.m_iRegion1 == survivor ? link.m_iRegion2 : link.m_iRegion1]);
         }
         node = link.m_uiNext[node & 1];
     }
@@ -205,17 +251,6 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         }
         node = next;
     }
-}
-
-void M_RSST::rsst_removeFromHeap(RSSTLink& link) {
-    const unsigned i = link.m_uiHeapIndex;
-    const unsigned n = m_uiNumberOfLinks;
-    m_uiNumberOfLinks = n - 1;
-    if (i < n) {
-        m_pHeap[i] = m_pHeap[n];
-        rsst_reheapLPA(i);
-    }
-    link.m_uiHeapIndex = 0;
 }
 
 void M_RSST::rsst_recalculateCosts() {

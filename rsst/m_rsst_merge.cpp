@@ -4,11 +4,6 @@
 // have their own sizes and pixel lists; the costs of the survivor's links are
 // computed only after it describes the union.
 void M_RSST::rsst_mergeRegions(int absorbed, int survivor) {
-    rsst_joinRegions(absorbed, survivor);
-    rsst_updateLinks(absorbed, survivor);
-}
-
-void M_RSST::rsst_joinRegions(int absorbed, int survivor) {
     RSSTRegion* const s = &m_pRegions[survivor];
     RSSTRegion* const a = &m_pRegions[absorbed];
     (this->*m_pfJointProperties)(a, s);
@@ -32,4 +27,6 @@ void M_RSST::rsst_joinRegions(int absorbed, int survivor) {
     nodes[absorbedEnds.m_iTreeNode].m_iParent = n;
     nodes[survivorEnds.m_iTreeNode].m_iParent = n;
     survivorEnds.m_iTreeNode = n;
+
+    rsst_updateLinks(absorbed, survivor);
 }

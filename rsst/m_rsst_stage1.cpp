@@ -32,25 +32,6 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     if (regions >= m_uiNumberOfRegions) {
         return;
     }
-    // On a fresh graph the links are kept in arrays for the merges (see
-    // rsst_toLinkArrays) and written back as lists at the end.
-    if (rsst_toLinkArrays()) {
-        rsst_mergeDownTo(regions, [this](int absorbed, int survivor) {
-            // Both blocks are fetched while the regions are joined.
-            __builtin_prefetch(m_puiLinkArena + m_pRegions[survivor].m_uiLinks);
-            __builtin_prefetch(m_puiLinkArena + m_pRegions[absorbed].m_uiLinks);
-            rsst_joinRegions(absorbed, survivor);
-            rsst_updateLinkArrays(absorbed, survivor);
-        });
-        rsst_toLinkLists();
-    } else {
-        rsst_mergeDownTo(
-            regions, [this](int absorbed, int survivor) { rsst_mergeRegions(absorbed, survivor); });
-    }
-}
-
-template <class Merge>
-void M_RSST::rsst_mergeDownTo(unsigned int regions, Merge&& merge) {
     // Progress counts the merges out of those this call makes.
     BuildControl* const control = m_pBuildControl;
     const double merges = static_cast<double>(m_uiNumberOfRegions - regions);
@@ -65,7 +46,7 @@ void M_RSST::rsst_mergeDownTo(unsigned int regions, Merge&& merge) {
         ++merged;
         // The cheapest link; its first region survives.
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
-        merge(link.m_iRegion2, link.m_iRegion1);
+        rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);
         --m_uiNumberOfRegions;
         rsst_countMerge();
     } while (regions < m_uiNumberOfRegions);
