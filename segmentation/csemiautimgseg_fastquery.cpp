@@ -140,48 +140,6 @@ void fenceLeafRuns() {
 #endif
 }
 
-// Every leaf record written whole, in the tiles of forEachLeafTile:
-// decide(x, y) gives the zone and the label of the leaf of pixel (x, y). The
-// rest of a leaf's record is what the check of the block layout found when
-// the tree was made (no children, the pixel of its index) and its parent
-// (`parents`, read from the records by this query), so the records of each
-// run of leaves down a pair of columns in a tile are made on the stack and
-// stored without being read first: half the memory traffic of writing two
-// fields into each.
-template <class Decide>
-void writeLeaves(BlockLayout layout, int evenColumns, const int* parents, STreeNode* nodes,
-                 Decide&& decide) {
-    constexpr int kRunBlocks = 32;
-    forEachLeafTile(layout, evenColumns, [&](const LeafTile& tile) {
-        STreeNode made[4 * kRunBlocks];
-        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
-            const int y = 2 * pair;
-            for (int runBlock = tile.firstBlock; runBlock < tile.lastBlock;
-                 runBlock += kRunBlocks) {
-                const int runEnd = std::min(runBlock + kRunBlocks, tile.lastBlock);
-                const int first = 4 * (pair * layout.halfRows + runBlock);
-                STreeNode* record = made;
-                for (int x = 2 * runBlock; x < 2 * runEnd; x += 2) {
-                    for (int k = 0; k < 4; ++k, ++record) {
-                        const int px = x + (k & 1);
-                        const int py = y + (k >> 1);
-                        const std::pair<int, int> zoneAndLabel = decide(px, py);
-                        *record = STreeNode{-1,
-                                            -1,
-                                            parents[first + static_cast<int>(record - made)],
-                                            px,
-                                            py,
-                                            zoneAndLabel.second,
-                                            zoneAndLabel.first};
-                    }
-                }
-                storeLeafRun(nodes, first, static_cast<int>(record - made), made);
-            }
-        }
-        fenceLeafRuns();
-    });
-}
-
 // The scribbled leaves into their lists, in increasing leaf index: chunks of
 // a few pairs of columns (a contiguous run of leaves each), read block by
 // block down the rows, each with lists of its own that are then joined in
@@ -288,6 +246,133 @@ struct ZoneMap {
         }
     }
 };
+
+// The zone of every leaf into the zone map and its parent into
+// `leafParents`, tile by tile: `internalZones` holds the zone of every
+// internal node (node i at i - leaves) or `mixed`; a leaf under a mixed parent
+// tops a zone of its own, which leafTop(leaf, x, y) gives. Everything the
+// loop reads is held in locals: the zone map's stores are bytes, which may
+// alias anything, and would otherwise make the compiler fetch every pointer
+// and bound again after each store.
+template <class Zone, class LeafTop>
+void mapLeafZones(BlockLayout layout, int evenColumns, const STreeNode* nodes, int leaves,
+                  const Zone* internalZones, Zone mixed, int* leafParents, Zone* map,
+                  std::size_t columns, LeafTop&& leafTop) {
+    forEachLeafTile(layout, evenColumns, [=, &leafTop](const LeafTile& tile) {
+        // The parents are scattered over the internal nodes: asking for the
+        // zones of the parents a few blocks ahead lets those misses overlap.
+        constexpr int kAhead = 24;
+        // The records themselves, further ahead: a tile reads them in runs
+        // of 512, each of which the hardware's prefetch would start cold.
+        constexpr int kRecordsAhead = 96;
+        const STreeNode* const records = nodes;
+        const Zone* const zoneOf = internalZones;
+        const int firstInternal = leaves;
+        int* const parentOf = leafParents;
+        const std::size_t step = columns;
+        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
+            const int y = 2 * pair;
+            int x = 2 * tile.firstBlock;
+            const int first = 4 * (pair * layout.halfRows + tile.firstBlock);
+            const int end = first + 4 * (tile.lastBlock - tile.firstBlock);
+            Zone* cell = map + static_cast<std::size_t>(x) * step + y;
+            for (int leaf = first; leaf < end; leaf += 4, x += 2, cell += 2 * step) {
+                if (leaf + kRecordsAhead < firstInternal) {
+                    __builtin_prefetch(&records[leaf + kRecordsAhead]);
+                    __builtin_prefetch(&records[leaf + kRecordsAhead + 2]);
+                }
+                if (leaf + kAhead + 3 < firstInternal) {
+                    for (int k = 0; k < 4; ++k) {
+                        __builtin_prefetch(
+                            &zoneOf[records[leaf + kAhead + k].m_iParent - firstInternal]);
+                    }
+                }
+                Zone zone[4];
+                for (int k = 0; k < 4; ++k) {
+                    const int parent = records[leaf + k].m_iParent;
+                    parentOf[leaf + k] = parent;
+                    zone[k] = zoneOf[parent - firstInternal];
+                }
+                if ((zone[0] == mixed) | (zone[1] == mixed) | (zone[2] == mixed) |
+                    (zone[3] == mixed)) {
+                    for (int k = 0; k < 4; ++k) {
+                        if (zone[k] == mixed) {
+                            zone[k] =
+                                static_cast<Zone>(leafTop(leaf + k, x + (k & 1), y + (k >> 1)));
+                        }
+                    }
+                }
+                cell[0] = zone[0];
+                cell[step] = zone[1];
+                cell[1] = zone[2];
+                cell[step + 1] = zone[3];
+            }
+        }
+    });
+}
+
+// Whether the final write streams the leaf records past the caches. A tree
+// of a small photograph (under 256K leaves, 14 MB of records) stays in the
+// caches from one query to the next if its leaves are written by plain
+// stores, which the next query's passes then find there (at 0.15 MP, the
+// pass over the leaves took 2.8 instead of 4 ms/MP); a larger one only
+// pushes everything else out.
+bool streamLeafRecords(int leaves) {
+    constexpr int kLeavesThatStayInCache = 1 << 18;
+    return leaves >= kLeavesThatStayInCache;
+}
+
+// Every leaf record written whole and every covered mask element set, from
+// the zone map and the decided label of each zone (`zoneLabels`), in the
+// tiles of forEachLeafTile. The rest of a leaf's record is what the check of
+// the block layout found when the tree was made (no children, the pixel of
+// its index) and its parent (`parents`, read from the records by this
+// query), so the records of each run of leaves down a pair of columns in a
+// tile are made on the stack and stored without being read first: half the
+// memory traffic of writing two fields into each. `streamed` stores them past
+// the caches (trees too large to stay in them), otherwise plain stores keep
+// them there for the next query.
+template <class Zone, class Grids>
+void writeLeavesAndMask(BlockLayout layout, int evenColumns, const int* parents, STreeNode* nodes,
+                        const Zone* map, std::size_t columns, const int* zoneLabels,
+                        const Grids& grids, bool streamed) {
+    constexpr int kRunBlocks = 32;
+    forEachLeafTile(layout, evenColumns, [=, &grids](const LeafTile& tile) {
+        const Grids mask = grids;
+        const int* const labelOf = zoneLabels;
+        const int* const parentOf = parents;
+        const std::size_t step = columns;
+        STreeNode made[4 * kRunBlocks];
+        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
+            const int y = 2 * pair;
+            for (int runBlock = tile.firstBlock; runBlock < tile.lastBlock;
+                 runBlock += kRunBlocks) {
+                const int runEnd = std::min(runBlock + kRunBlocks, tile.lastBlock);
+                const int first = 4 * (pair * layout.halfRows + runBlock);
+                STreeNode* record = made;
+                const Zone* cell = map + static_cast<std::size_t>(2 * runBlock) * step + y;
+                for (int x = 2 * runBlock; x < 2 * runEnd; x += 2, cell += 2 * step, record += 4) {
+                    const int zone[4] = {cell[0], cell[step], cell[1], cell[step + 1]};
+                    for (int k = 0; k < 4; ++k) {
+                        const int px = x + (k & 1);
+                        const int py = y + (k >> 1);
+                        const int label = labelOf[zone[k]];
+                        mask.set(px, py, label);
+                        const int leaf = first + static_cast<int>(record - made) + k;
+                        record[k] = STreeNode{-1, -1, parentOf[leaf], px, py, label, zone[k]};
+                    }
+                }
+                const int count = static_cast<int>(record - made);
+                if (streamed) {
+                    storeLeafRun(nodes, first, count, made);
+                } else {
+                    std::memcpy(nodes + first, made, count * sizeof(STreeNode));
+                }
+            }
+        }
+        fenceLeafRuns();
+    });
+}
 
 // Sizes and colour sums of all zones, in bands of rows spread over the pool,
 // adding each run of pixels of one zone in registers; one table per worker.
@@ -404,23 +489,15 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
     int* leafParents = labels.parentsOfLeaves();
-    forEachLeafInParallelTiles(layout, tree.blockColumns(), [&](int leaf, int x, int y) {
-        // The parents are scattered over the internal nodes: asking for the
-        // zone of a parent some leaves ahead lets those misses overlap.
-        constexpr int kAhead = 24;
-        if (leaf + kAhead < leaves) {
-            labels.prefetchZoneOf<Zone>(nodes[leaf + kAhead].m_iParent);
-        }
-        const int parent = nodes[leaf].m_iParent;
-        leafParents[leaf] = parent;
-        int zone = labels.zoneOf<Zone>(parent);
-        if (zone == CompactLabels::kMixed<Zone>) {
-            zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
-                                    leafTops.begin());
+    mapLeafZones<Zone>(
+        layout, tree.blockColumns(), nodes, leaves, labels.zonesOfInternalNodes<Zone>(),
+        CompactLabels::kMixed<Zone>, leafParents, map.zones.get(),
+        static_cast<std::size_t>(columns), [&](int leaf, int x, int y) {
+            const int zone = static_cast<int>(
+                std::lower_bound(leafTops.begin(), leafTops.end(), leaf) - leafTops.begin());
             zoneLabels[zone] = grids.label(x, y);
-        }
-        map.row(x)[y] = static_cast<Zone>(zone);
-    });
+            return zone;
+        });
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
@@ -449,12 +526,9 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
     }
-    writeLeaves(layout, tree.blockColumns(), leafParents, nodes, [&](int x, int y) {
-        const int zone = map.row(x)[y];
-        const int label = zoneLabels[zone];
-        grids.set(x, y, label);
-        return std::pair<int, int>(zone, label);
-    });
+    writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),
+                       static_cast<std::size_t>(columns), zoneLabels.data(), grids,
+                       streamLeafRecords(leaves));
     stepDone("write");
 }
 

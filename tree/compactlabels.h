@@ -74,6 +74,11 @@ public:
     Zone zoneOf(int i) const {
         return zoneArray<Zone>()[i - m_iLeaves];
     }
+    // The same for every internal node at once: internal node i at i - leaves.
+    template <class Zone>
+    const Zone* zonesOfInternalNodes() const {
+        return zoneArray<Zone>();
+    }
     template <class Zone>
     void prefetchZoneOf(int i) const {
         __builtin_prefetch(&zoneArray<Zone>()[i - m_iLeaves]);
