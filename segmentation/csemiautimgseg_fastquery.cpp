@@ -141,19 +141,35 @@ void fenceLeafRuns() {
 }
 
 // The scribbled leaves into their lists, in increasing leaf index: chunks of
-// a few pairs of columns (a contiguous run of leaves each), read block by
-// block down the rows, each with lists of its own that are then joined in
-// chunk order. The leaf records are not touched.
+// 32 pairs of columns (a contiguous run of leaves each, and 64 bytes of each
+// row of a byte grid), each with lists of its own that are then joined in
+// chunk order. A chunk first marks its blocks that hold a scribble, reading
+// the grid row by row, then lists the leaves of the marked blocks pair by
+// pair: most blocks hold none, and reading the grid down each pair of
+// columns would fetch every line of it 32 times. The leaf records are not
+// touched.
 template <class Grids>
 bool listScribbledLeaves(CBinaryTree& tree, const Grids& grids) {
-    const int rows = tree.blockRows();
+    const int halfRows = tree.blockRows() / 2;
     const int pairs = tree.blockColumns() / 2;
-    constexpr std::size_t kPairsPerChunk = 8;
+    constexpr std::size_t kPairsPerChunk = 32;
     const std::size_t chunks = poolChunkCount(pairs, kPairsPerChunk);
     std::vector<std::vector<int>> fg(chunks);
     std::vector<std::vector<int>> bg(chunks);
     parallelFor(chunks, [&](int, std::size_t chunk) {
-        const int end = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk + 1));
+        const int firstPair = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk));
+        const int width =
+            static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk + 1)) - firstPair;
+        std::vector<unsigned char> marked(static_cast<std::size_t>(halfRows) * width);
+        for (int block = 0; block < halfRows; ++block) {
+            const auto* upper = grids.labelRow(2 * block) + 2 * firstPair;
+            const auto* lower = grids.labelRow(2 * block + 1) + 2 * firstPair;
+            unsigned char* marks = marked.data() + static_cast<std::size_t>(block) * width;
+            for (int k = 0; k < width; ++k) {
+                marks[k] =
+                    (upper[2 * k] & lower[2 * k] & upper[2 * k + 1] & lower[2 * k + 1]) != -1;
+            }
+        }
         std::vector<int>& fgList = fg[chunk];
         std::vector<int>& bgList = bg[chunk];
         auto append = [&](int leaf, int label) {
@@ -163,16 +179,17 @@ bool listScribbledLeaves(CBinaryTree& tree, const Grids& grids) {
                 bgList.push_back(leaf);
             }
         };
-        for (int pair = static_cast<int>(poolChunkBegin(pairs, kPairsPerChunk, chunk)); pair < end;
-             ++pair) {
+        for (int k = 0; k < width; ++k) {
+            const int pair = firstPair + k;
             const int y = 2 * pair;
-            int leaf = 4 * pair * (rows / 2);
-            for (int x = 0; x < rows; x += 2, leaf += 4) {
-                const auto* upper = grids.labelRow(x) + y;
-                const auto* lower = grids.labelRow(x + 1) + y;
-                if ((upper[0] & lower[0] & upper[1] & lower[1]) == -1) {
-                    continue;  // no scribble in the block
+            const unsigned char* marks = marked.data() + k;
+            for (int block = 0; block < halfRows; ++block) {
+                if (marks[static_cast<std::size_t>(block) * width] == 0) {
+                    continue;
                 }
+                const int leaf = 4 * (pair * halfRows + block);
+                const auto* upper = grids.labelRow(2 * block) + y;
+                const auto* lower = grids.labelRow(2 * block + 1) + y;
                 append(leaf, upper[0]);
                 append(leaf + 1, lower[0]);
                 append(leaf + 2, upper[1]);
