@@ -8,23 +8,31 @@
 CompactLabels::CompactLabels(const CBinaryTree& tree)
     : m_tree(tree),
       m_iLeaves(tree.m_iNumberOfLeaves),
+      m_bOneThread(poolThreadCount() == 1),
       m_pLabels(allocateQueryScratch<signed char>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)),
-      m_pParents(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves + 1)),
-      m_pFirstBg(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves)) {
+      m_pParents(allocateQueryScratch<int>(tree.m_iNumberOfNodes - tree.m_iNumberOfLeaves + 1)) {
+    const std::size_t count = static_cast<std::size_t>(tree.m_iNumberOfNodes - m_iLeaves);
+    if (m_bOneThread) {
+        // One thread reads the parents from the records as it goes: the walks
+        // in list order need no smallest background leaf, and the sweep
+        // reads each record once and writes it in the same pass.
+        std::memset(m_pLabels.get(), -1, count);
+        return;
+    }
     // The parents of the internal nodes, copied out of the records on the
     // pool: the walks and the sweep then read 4 bytes per node, not a record.
+    m_pFirstBg = allocateQueryScratch<int>(count);
     const STreeNode* nodes = tree.m_pNodes + m_iLeaves;
     signed char* labels = m_pLabels.get();
     int* parents = m_pParents.get();
     int* firstBg = m_pFirstBg.get();
-    parallelForRange(static_cast<std::size_t>(tree.m_iNumberOfNodes - m_iLeaves),
-                     std::size_t{1} << 16, [&](int, std::size_t begin, std::size_t end) {
-                         std::memset(labels + begin, -1, end - begin);
-                         std::fill(firstBg + begin, firstBg + end, kNoBackground);
-                         for (std::size_t k = begin; k < end; ++k) {
-                             parents[k] = nodes[k].m_iParent;
-                         }
-                     });
+    parallelForRange(count, std::size_t{1} << 16, [&](int, std::size_t begin, std::size_t end) {
+        std::memset(labels + begin, -1, end - begin);
+        std::fill(firstBg + begin, firstBg + end, kNoBackground);
+        for (std::size_t k = begin; k < end; ++k) {
+            parents[k] = nodes[k].m_iParent;
+        }
+    });
 }
 
 namespace {
@@ -76,11 +84,12 @@ void CompactLabels::forEachMixedNode(Visit&& visit) const {
 }
 
 int CompactLabels::propagateFromListedLeaves() {
+    if (m_bOneThread) {
+        return walkUpInListOrder(m_tree.m_piFgLeaves, m_tree.m_iNumberOfFgLeaves, 1) +
+               walkUpInListOrder(m_tree.m_piBgLeaves, m_tree.m_iNumberOfBgLeaves, 0);
+    }
     int perWorker[kPoolMaxThreads] = {};
-    if (poolThreadCount() == 1) {
-        walkUpFromForeground<false>(0, 0, m_tree.m_iNumberOfFgLeaves, perWorker);
-        walkUpFromBackground<false>(0, 0, m_tree.m_iNumberOfBgLeaves, perWorker);
-    } else {
+    {
         parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfFgLeaves), kWalkGrain,
                          [&](int worker, std::size_t begin, std::size_t end) {
                              walkUpFromForeground<true>(worker, static_cast<int>(begin),
@@ -136,6 +145,34 @@ int lowerFirst(int* first, int leaf) {
 }
 
 }  // namespace
+
+int CompactLabels::walkUpInListOrder(const int* list, int count, signed char label) {
+    // The walks of propagateLabelsFromLeafes2Root themselves, one after the
+    // other, on the labels of this array and the parents in the records.
+    const STreeNode* nodes = m_tree.m_pNodes;
+    signed char* labels = m_pLabels.get() - m_iLeaves;
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i + kLeafAhead < count) {
+            __builtin_prefetch(&nodes[list[i + kLeafAhead]].m_iParent);
+        }
+        if (i + kParentAhead < count) {
+            const int p = nodes[list[i + kParentAhead]].m_iParent;
+            __builtin_prefetch(&nodes[p].m_iParent);
+            __builtin_prefetch(&labels[p]);
+        }
+        const int leaf = list[i];
+        signed char carry = label;
+        for (int p = nodes[leaf].m_iParent; p >= 0 && labels[p] != carry; p = nodes[p].m_iParent) {
+            if (labels[p] != -1) {
+                carry = -2;
+            }
+            labels[p] = carry;
+            ++written;
+        }
+    }
+    return written;
+}
 
 template <bool kShared>
 void CompactLabels::walkUpFromForeground(int worker, int begin, int end, int* perWorker) {
@@ -257,10 +294,12 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     m_pFirstBg.reset();
     if (narrowZones(static_cast<int>(zoneLabels.size()))) {
         m_pNarrowZones = allocateQueryScratch<std::uint8_t>(count);
-        fillZonesAs(m_pNarrowZones.get(), zoneLabels);
+        m_bOneThread ? sweepRecordsAs(m_pNarrowZones.get(), zoneLabels)
+                     : fillZonesAs(m_pNarrowZones.get(), zoneLabels);
     } else {
         m_pWideZones = allocateQueryScratch<std::uint16_t>(count);
-        fillZonesAs(m_pWideZones.get(), zoneLabels);
+        m_bOneThread ? sweepRecordsAs(m_pWideZones.get(), zoneLabels)
+                     : fillZonesAs(m_pWideZones.get(), zoneLabels);
     }
 }
 
@@ -300,7 +339,54 @@ void CompactLabels::fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const
     }
 }
 
+template <class Zone>
+void CompactLabels::sweepRecordsAs(Zone* zones, std::vector<int>& zoneLabels) const {
+    // fillZonesAs and writeInternalRecordsAs in one pass down the records,
+    // which it reads the parents from: a node's zone is known once its
+    // parent's is, and so is the label of that zone, so each record is
+    // written while its line is at hand.
+    const int leaves = m_iLeaves;
+    STreeNode* nodes = m_tree.m_pNodes;
+    const int count = m_tree.m_iNumberOfNodes;
+    const signed char* labels = m_pLabels.get() - leaves;
+    constexpr Zone kMixedZone = kMixed<Zone>;
+    Zone* zoneOf = zones - leaves;
+    int* zoneLabel = zoneLabels.data();
+    int next = static_cast<int>(zoneLabels.size());
+    constexpr int ahead = 128;
+    constexpr int recordsAhead = 256;
+    zoneOf[count - 1] = kMixedZone;
+    nodes[count - 1].m_iLabel = -2;
+    for (int i = count - 2; i >= leaves; --i) {
+        if (i - recordsAhead >= leaves) {
+            __builtin_prefetch(&nodes[i - recordsAhead], 1);
+        }
+        if (i - ahead >= leaves) {
+            __builtin_prefetch(&zoneOf[nodes[i - ahead].m_iParent]);
+        }
+        STreeNode& node = nodes[i];
+        const int label = labels[i];
+        if (label == -2) {
+            zoneOf[i] = kMixedZone;
+            node.m_iLabel = -2;
+            continue;
+        }
+        const Zone above = zoneOf[node.m_iParent];
+        Zone zone = above;
+        if (above == kMixedZone) {
+            zoneLabel[--next] = label;
+            zone = static_cast<Zone>(next);
+        }
+        zoneOf[i] = zone;
+        node.m_iLabel = zoneLabel[zone];
+        node.m_iZone = zone;
+    }
+}
+
 void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {
+    if (m_bOneThread) {
+        return;  // written by the sweep
+    }
     if (m_pNarrowZones) {
         writeInternalRecordsAs(m_pNarrowZones.get(), zoneLabels);
     } else {

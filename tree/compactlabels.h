@@ -51,7 +51,9 @@ public:
     // The root-to-leaf pass over the internal nodes: finds the zone of each
     // (one sweep down the node array, reading only parents). `zoneLabels` has
     // an entry for each of the zones countZones found; it receives the labels
-    // of the tops that are internal nodes. No record is touched.
+    // of the tops that are internal nodes. With the pool on more than one
+    // thread no record is touched; on one, the sweep writes every internal
+    // record as writeInternalRecords would.
     void fillZones(std::vector<int>& zoneLabels);
     // Then every internal record's label and zone, in parallel: a mixed node
     // gets -2 (its zone is left as it was), any other the label of its zone.
@@ -101,10 +103,18 @@ private:
     template <class Visit>
     void forEachMixedNode(Visit&& visit) const;
 
+    // The walks in list order, on one thread: the labels the listed leaves
+    // carry up (1 or 0), and the count of labels written.
+    int walkUpInListOrder(const int* list, int count, signed char label);
+
     const CBinaryTree& m_tree;
     int m_iLeaves;
+    // Made while the pool runs on one thread: the parents are then read from
+    // the records (no copy), the walks run in list order (no smallest
+    // background leaf) and the sweep writes the records.
+    bool m_bOneThread;
     QueryScratch<signed char> m_pLabels;  // internal node i at i - leaves
-    QueryScratch<int> m_pParents;         // the same
+    QueryScratch<int> m_pParents;         // the same, copied on the pool only
     QueryScratch<int> m_pFirstBg;         // the same: smallest background leaf below, for the walks
     QueryScratch<std::uint8_t> m_pNarrowZones;  // the same, at most 255 zones
     QueryScratch<std::uint16_t> m_pWideZones;   // the same, more zones
@@ -119,6 +129,8 @@ private:
     }
     template <class Zone>
     void fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const;
+    template <class Zone>
+    void sweepRecordsAs(Zone* zones, std::vector<int>& zoneLabels) const;
     template <class Zone>
     void writeInternalRecordsAs(const Zone* zones, const std::vector<int>& zoneLabels) const;
 };
