@@ -140,6 +140,34 @@ void fenceLeafRuns() {
 #endif
 }
 
+// The same for a tree that stays in the caches: the label and zone of each
+// leaf written into its record, the rest of which holds what it held.
+template <class Zone, class Grids>
+void writeLeafLabelsAndMask(BlockLayout layout, int evenColumns, STreeNode* nodes, const Zone* map,
+                            std::size_t columns, const int* zoneLabels, const Grids& grids) {
+    forEachLeafTile(layout, evenColumns, [=, &grids](const LeafTile& tile) {
+        const Grids mask = grids;
+        const int* const labelOf = zoneLabels;
+        STreeNode* const records = nodes;
+        const std::size_t step = columns;
+        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
+            const int y = 2 * pair;
+            int leaf = 4 * (pair * layout.halfRows + tile.firstBlock);
+            const Zone* cell = map + static_cast<std::size_t>(2 * tile.firstBlock) * step + y;
+            for (int x = 2 * tile.firstBlock; x < 2 * tile.lastBlock;
+                 x += 2, cell += 2 * step, leaf += 4) {
+                const int zone[4] = {cell[0], cell[step], cell[1], cell[step + 1]};
+                for (int k = 0; k < 4; ++k) {
+                    const int label = labelOf[zone[k]];
+                    mask.set(x + (k & 1), y + (k >> 1), label);
+                    records[leaf + k].m_iLabel = label;
+                    records[leaf + k].m_iZone = zone[k];
+                }
+            }
+        }
+    });
+}
+
 // The scribbled leaves into their lists, in increasing leaf index: chunks of
 // 32 pairs of columns (a contiguous run of leaves each, and 64 bytes of each
 // row of a byte grid), each with lists of its own that are then joined in
@@ -264,14 +292,14 @@ struct ZoneMap {
     }
 };
 
-// The zone of every leaf into the zone map and its parent into
-// `leafParents`, tile by tile: `internalZones` holds the zone of every
+// The zone of every leaf into the zone map and, if kKeepParents, its parent
+// into `leafParents`, tile by tile: `internalZones` holds the zone of every
 // internal node (node i at i - leaves) or `mixed`; a leaf under a mixed parent
 // tops a zone of its own, which leafTop(leaf, x, y) gives. Everything the
 // loop reads is held in locals: the zone map's stores are bytes, which may
 // alias anything, and would otherwise make the compiler fetch every pointer
 // and bound again after each store.
-template <class Zone, class LeafTop>
+template <class Zone, bool kKeepParents, class LeafTop>
 void mapLeafZones(BlockLayout layout, int evenColumns, const STreeNode* nodes, int leaves,
                   const Zone* internalZones, Zone mixed, int* leafParents, Zone* map,
                   std::size_t columns, LeafTop&& leafTop) {
@@ -307,7 +335,9 @@ void mapLeafZones(BlockLayout layout, int evenColumns, const STreeNode* nodes, i
                 Zone zone[4];
                 for (int k = 0; k < 4; ++k) {
                     const int parent = records[leaf + k].m_iParent;
-                    parentOf[leaf + k] = parent;
+                    if constexpr (kKeepParents) {
+                        parentOf[leaf + k] = parent;
+                    }
                     zone[k] = zoneOf[parent - firstInternal];
                 }
                 if ((zone[0] == mixed) | (zone[1] == mixed) | (zone[2] == mixed) |
@@ -328,12 +358,13 @@ void mapLeafZones(BlockLayout layout, int evenColumns, const STreeNode* nodes, i
     });
 }
 
-// Whether the final write streams the leaf records past the caches. A tree
-// of a small photograph (under 256K leaves, 14 MB of records) stays in the
-// caches from one query to the next if its leaves are written by plain
-// stores, which the next query's passes then find there (at 0.15 MP, the
-// pass over the leaves took 2.8 instead of 4 ms/MP); a larger one only
-// pushes everything else out.
+// Whether the final write streams whole leaf records past the caches. A
+// tree of a small photograph (under 256K leaves, 14 MB of records) stays in
+// the caches from one query to the next if only the label and zone of each
+// leaf are written into its record, whose line the pass over the leaves has
+// just read (at 0.15 MP, the pass over the leaves took 2.8 instead of
+// 4 ms/MP the next time, and the write did not need the leaves' parents); a
+// larger one only pushes everything else out.
 bool streamLeafRecords(int leaves) {
     constexpr int kLeavesThatStayInCache = 1 << 18;
     return leaves >= kLeavesThatStayInCache;
@@ -346,13 +377,12 @@ bool streamLeafRecords(int leaves) {
 // its index) and its parent (`parents`, read from the records by this
 // query), so the records of each run of leaves down a pair of columns in a
 // tile are made on the stack and stored without being read first: half the
-// memory traffic of writing two fields into each. `streamed` stores them past
-// the caches (trees too large to stay in them), otherwise plain stores keep
-// them there for the next query.
+// memory traffic of writing two fields into each, when the records are not
+// in the caches anyway.
 template <class Zone, class Grids>
 void writeLeavesAndMask(BlockLayout layout, int evenColumns, const int* parents, STreeNode* nodes,
                         const Zone* map, std::size_t columns, const int* zoneLabels,
-                        const Grids& grids, bool streamed) {
+                        const Grids& grids) {
     constexpr int kRunBlocks = 32;
     forEachLeafTile(layout, evenColumns, [=, &grids](const LeafTile& tile) {
         const Grids mask = grids;
@@ -379,12 +409,7 @@ void writeLeavesAndMask(BlockLayout layout, int evenColumns, const int* parents,
                         record[k] = STreeNode{-1, -1, parentOf[leaf], px, py, label, zone[k]};
                     }
                 }
-                const int count = static_cast<int>(record - made);
-                if (streamed) {
-                    storeLeafRun(nodes, first, count, made);
-                } else {
-                    std::memcpy(nodes + first, made, count * sizeof(STreeNode));
-                }
+                storeLeafRun(nodes, first, static_cast<int>(record - made), made);
             }
         }
         fenceLeafRuns();
@@ -506,15 +531,28 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     STreeNode* nodes = tree.m_pNodes;
     const int leaves = tree.m_iNumberOfLeaves;
     int* leafParents = labels.parentsOfLeaves();
-    mapLeafZones<Zone>(
-        layout, tree.blockColumns(), nodes, leaves, labels.zonesOfInternalNodes<Zone>(),
-        CompactLabels::kMixed<Zone>, leafParents, map.zones.get(),
-        static_cast<std::size_t>(columns), [&](int leaf, int x, int y) {
-            const int zone = static_cast<int>(
-                std::lower_bound(leafTops.begin(), leafTops.end(), leaf) - leafTops.begin());
-            zoneLabels[zone] = grids.label(x, y);
-            return zone;
-        });
+    // A tree small enough to stay in the caches gets the label and zone of
+    // each leaf written into its record, whose line the pass over the leaves
+    // has just read; a larger one gets whole records streamed past the
+    // caches, made from the parents this pass keeps.
+    const bool streamed = streamLeafRecords(leaves);
+    auto leafTop = [&](int leaf, int x, int y) {
+        const int zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
+                                          leafTops.begin());
+        zoneLabels[zone] = grids.label(x, y);
+        return zone;
+    };
+    if (streamed) {
+        mapLeafZones<Zone, true>(layout, tree.blockColumns(), nodes, leaves,
+                                 labels.zonesOfInternalNodes<Zone>(), CompactLabels::kMixed<Zone>,
+                                 leafParents, map.zones.get(), static_cast<std::size_t>(columns),
+                                 leafTop);
+    } else {
+        mapLeafZones<Zone, false>(layout, tree.blockColumns(), nodes, leaves,
+                                  labels.zonesOfInternalNodes<Zone>(), CompactLabels::kMixed<Zone>,
+                                  leafParents, map.zones.get(), static_cast<std::size_t>(columns),
+                                  leafTop);
+    }
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
@@ -543,9 +581,13 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     for (int k = 0; k < zones; ++k) {
         zoneLabels[k] = records[k].m_iLabel;
     }
-    writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),
-                       static_cast<std::size_t>(columns), zoneLabels.data(), grids,
-                       streamLeafRecords(leaves));
+    if (streamed) {
+        writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),
+                           static_cast<std::size_t>(columns), zoneLabels.data(), grids);
+    } else {
+        writeLeafLabelsAndMask(layout, tree.blockColumns(), nodes, map.zones.get(),
+                               static_cast<std::size_t>(columns), zoneLabels.data(), grids);
+    }
     stepDone("write");
 }
 
