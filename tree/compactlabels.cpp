@@ -303,10 +303,10 @@ void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
     }
 }
 
-template <class Zone>
-void CompactLabels::fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const {
+template <class Zone, class ParentOf, class Settle>
+void CompactLabels::sweepZones(Zone* zones, std::vector<int>& zoneLabels, ParentOf parentOf,
+                               Settle settle) const {
     const int leaves = m_iLeaves;
-    const int* parents = m_pParents.get() - leaves;
     const int count = m_tree.m_iNumberOfNodes;
     const signed char* labels = m_pLabels.get() - leaves;
     constexpr Zone kMixedZone = kMixed<Zone>;
@@ -320,23 +320,32 @@ void CompactLabels::fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const
     // halved the sweep on a 12 MP photograph).
     constexpr int ahead = 128;
     zoneOf[count - 1] = kMixedZone;
+    settle(count - 1, kMixedZone, -2);
     for (int i = count - 2; i >= leaves; --i) {
         if (i - ahead >= leaves) {
-            __builtin_prefetch(&zoneOf[parents[i - ahead]]);
+            __builtin_prefetch(&zoneOf[parentOf(i - ahead)]);
         }
         const int label = labels[i];
         if (label == -2) {
             zoneOf[i] = kMixedZone;
+            settle(i, kMixedZone, -2);
             continue;
         }
-        const Zone above = zoneOf[parents[i]];
-        if (above == kMixedZone) {
+        Zone zone = zoneOf[parentOf(i)];
+        if (zone == kMixedZone) {
             zoneLabel[--next] = label;
-            zoneOf[i] = static_cast<Zone>(next);
-        } else {
-            zoneOf[i] = above;
+            zone = static_cast<Zone>(next);
         }
+        zoneOf[i] = zone;
+        settle(i, zone, zoneLabel[zone]);
     }
+}
+
+template <class Zone>
+void CompactLabels::fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const {
+    const int* parents = m_pParents.get() - m_iLeaves;
+    sweepZones(
+        zones, zoneLabels, [parents](int i) { return parents[i]; }, [](int, Zone, int) {});
 }
 
 template <class Zone>
@@ -345,42 +354,20 @@ void CompactLabels::sweepRecordsAs(Zone* zones, std::vector<int>& zoneLabels) co
     // which it reads the parents from: a node's zone is known once its
     // parent's is, and so is the label of that zone, so each record is
     // written while its line is at hand.
-    const int leaves = m_iLeaves;
     STreeNode* nodes = m_tree.m_pNodes;
-    const int count = m_tree.m_iNumberOfNodes;
-    const signed char* labels = m_pLabels.get() - leaves;
-    constexpr Zone kMixedZone = kMixed<Zone>;
-    Zone* zoneOf = zones - leaves;
-    int* zoneLabel = zoneLabels.data();
-    int next = static_cast<int>(zoneLabels.size());
-    constexpr int ahead = 128;
-    constexpr int recordsAhead = 256;
-    zoneOf[count - 1] = kMixedZone;
-    nodes[count - 1].m_iLabel = -2;
-    for (int i = count - 2; i >= leaves; --i) {
-        if (i - recordsAhead >= leaves) {
-            __builtin_prefetch(&nodes[i - recordsAhead], 1);
-        }
-        if (i - ahead >= leaves) {
-            __builtin_prefetch(&zoneOf[nodes[i - ahead].m_iParent]);
-        }
-        STreeNode& node = nodes[i];
-        const int label = labels[i];
-        if (label == -2) {
-            zoneOf[i] = kMixedZone;
-            node.m_iLabel = -2;
-            continue;
-        }
-        const Zone above = zoneOf[node.m_iParent];
-        Zone zone = above;
-        if (above == kMixedZone) {
-            zoneLabel[--next] = label;
-            zone = static_cast<Zone>(next);
-        }
-        zoneOf[i] = zone;
-        node.m_iLabel = zoneLabel[zone];
-        node.m_iZone = zone;
-    }
+    const int leaves = m_iLeaves;
+    sweepZones(
+        zones, zoneLabels, [nodes](int i) { return nodes[i].m_iParent; },
+        [nodes, leaves](int i, Zone zone, int label) {
+            constexpr int kRecordsAhead = 256;
+            if (i - kRecordsAhead >= leaves) {
+                __builtin_prefetch(&nodes[i - kRecordsAhead], 1);
+            }
+            nodes[i].m_iLabel = label;
+            if (zone != kMixed<Zone>) {
+                nodes[i].m_iZone = zone;
+            }
+        });
 }
 
 void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) const {

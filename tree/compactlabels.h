@@ -131,6 +131,12 @@ private:
     void fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const;
     template <class Zone>
     void sweepRecordsAs(Zone* zones, std::vector<int>& zoneLabels) const;
+    // The sweep of both: parentOf(i) gives internal node i's parent,
+    // settle(i, zone, label) receives its zone (kMixed<Zone> if mixed) and
+    // the label its record takes.
+    template <class Zone, class ParentOf, class Settle>
+    void sweepZones(Zone* zones, std::vector<int>& zoneLabels, ParentOf parentOf,
+                    Settle settle) const;
     template <class Zone>
     void writeInternalRecordsAs(const Zone* zones, const std::vector<int>& zoneLabels) const;
 };
