@@ -6,6 +6,7 @@
 #endif
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -138,34 +139,6 @@ void fenceLeafRuns() {
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
-}
-
-// The same for a tree that stays in the caches: the label and zone of each
-// leaf written into its record, the rest of which holds what it held.
-template <class Zone, class Grids>
-void writeLeafLabelsAndMask(BlockLayout layout, int evenColumns, STreeNode* nodes, const Zone* map,
-                            std::size_t columns, const int* zoneLabels, const Grids& grids) {
-    forEachLeafTile(layout, evenColumns, [=, &grids](const LeafTile& tile) {
-        const Grids mask = grids;
-        const int* const labelOf = zoneLabels;
-        STreeNode* const records = nodes;
-        const std::size_t step = columns;
-        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
-            const int y = 2 * pair;
-            int leaf = 4 * (pair * layout.halfRows + tile.firstBlock);
-            const Zone* cell = map + static_cast<std::size_t>(2 * tile.firstBlock) * step + y;
-            for (int x = 2 * tile.firstBlock; x < 2 * tile.lastBlock;
-                 x += 2, cell += 2 * step, leaf += 4) {
-                const int zone[4] = {cell[0], cell[step], cell[1], cell[step + 1]};
-                for (int k = 0; k < 4; ++k) {
-                    const int label = labelOf[zone[k]];
-                    mask.set(x + (k & 1), y + (k >> 1), label);
-                    records[leaf + k].m_iLabel = label;
-                    records[leaf + k].m_iZone = zone[k];
-                }
-            }
-        }
-    });
 }
 
 // The scribbled leaves into their lists, in increasing leaf index: chunks of
@@ -416,6 +389,34 @@ void writeLeavesAndMask(BlockLayout layout, int evenColumns, const int* parents,
     });
 }
 
+// The same for a tree that stays in the caches: the label and zone of each
+// leaf written into its record, the rest of which holds what it held.
+template <class Zone, class Grids>
+void writeLeafLabelsAndMask(BlockLayout layout, int evenColumns, STreeNode* nodes, const Zone* map,
+                            std::size_t columns, const int* zoneLabels, const Grids& grids) {
+    forEachLeafTile(layout, evenColumns, [=, &grids](const LeafTile& tile) {
+        const Grids mask = grids;
+        const int* const labelOf = zoneLabels;
+        STreeNode* const records = nodes;
+        const std::size_t step = columns;
+        for (int pair = tile.firstPair; pair < tile.lastPair; ++pair) {
+            const int y = 2 * pair;
+            int leaf = 4 * (pair * layout.halfRows + tile.firstBlock);
+            const Zone* cell = map + static_cast<std::size_t>(2 * tile.firstBlock) * step + y;
+            for (int x = 2 * tile.firstBlock; x < 2 * tile.lastBlock;
+                 x += 2, cell += 2 * step, leaf += 4) {
+                const int zone[4] = {cell[0], cell[step], cell[1], cell[step + 1]};
+                for (int k = 0; k < 4; ++k) {
+                    const int label = labelOf[zone[k]];
+                    mask.set(x + (k & 1), y + (k >> 1), label);
+                    records[leaf + k].m_iLabel = label;
+                    records[leaf + k].m_iZone = zone[k];
+                }
+            }
+        }
+    });
+}
+
 // Sizes and colour sums of all zones, in bands of rows spread over the pool,
 // adding each run of pixels of one zone in registers; one table per worker.
 template <class Zone>
@@ -542,16 +543,16 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
         zoneLabels[zone] = grids.label(x, y);
         return zone;
     };
+    auto mapZones = [&](auto keepParents) {
+        mapLeafZones<Zone, decltype(keepParents)::value>(
+            layout, tree.blockColumns(), nodes, leaves, labels.zonesOfInternalNodes<Zone>(),
+            CompactLabels::kMixed<Zone>, leafParents, map.zones.get(),
+            static_cast<std::size_t>(columns), leafTop);
+    };
     if (streamed) {
-        mapLeafZones<Zone, true>(layout, tree.blockColumns(), nodes, leaves,
-                                 labels.zonesOfInternalNodes<Zone>(), CompactLabels::kMixed<Zone>,
-                                 leafParents, map.zones.get(), static_cast<std::size_t>(columns),
-                                 leafTop);
+        mapZones(std::true_type{});
     } else {
-        mapLeafZones<Zone, false>(layout, tree.blockColumns(), nodes, leaves,
-                                  labels.zonesOfInternalNodes<Zone>(), CompactLabels::kMixed<Zone>,
-                                  leafParents, map.zones.get(), static_cast<std::size_t>(columns),
-                                  leafTop);
+        mapZones(std::false_type{});
     }
     stepDone("leaves");
 

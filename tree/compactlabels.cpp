@@ -89,18 +89,16 @@ int CompactLabels::propagateFromListedLeaves() {
                walkUpInListOrder(m_tree.m_piBgLeaves, m_tree.m_iNumberOfBgLeaves, 0);
     }
     int perWorker[kPoolMaxThreads] = {};
-    {
-        parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfFgLeaves), kWalkGrain,
-                         [&](int worker, std::size_t begin, std::size_t end) {
-                             walkUpFromForeground<true>(worker, static_cast<int>(begin),
-                                                        static_cast<int>(end), perWorker);
-                         });
-        parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfBgLeaves), kWalkGrain,
-                         [&](int worker, std::size_t begin, std::size_t end) {
-                             walkUpFromBackground<true>(worker, static_cast<int>(begin),
-                                                        static_cast<int>(end), perWorker);
-                         });
-    }
+    parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfFgLeaves), kWalkGrain,
+                     [&](int worker, std::size_t begin, std::size_t end) {
+                         walkUpFromForeground(worker, static_cast<int>(begin),
+                                              static_cast<int>(end), perWorker);
+                     });
+    parallelForRange(static_cast<std::size_t>(m_tree.m_iNumberOfBgLeaves), kWalkGrain,
+                     [&](int worker, std::size_t begin, std::size_t end) {
+                         walkUpFromBackground(worker, static_cast<int>(begin),
+                                              static_cast<int>(end), perWorker);
+                     });
     int written = 0;
     for (const int count : perWorker) {
         written += count;
@@ -110,38 +108,20 @@ int CompactLabels::propagateFromListedLeaves() {
 
 namespace {
 
-// The claims of the walks on a node's mark: atomic where walks run on
-// several threads at once, plain where one thread runs them all (the same
-// outcome, without the locked instructions that keep a walk's misses from
-// overlapping with the next ones).
-template <bool kShared>
+// The claims of the walks on a node's mark, atomic: other walks run at the
+// same time.
 signed char exchangeMark(signed char* mark, signed char value) {
-    if constexpr (kShared) {
-        return __atomic_exchange_n(mark, value, __ATOMIC_RELAXED);
-    } else {
-        const signed char old = *mark;
-        *mark = value;
-        return old;
-    }
+    return __atomic_exchange_n(mark, value, __ATOMIC_RELAXED);
 }
 
 // Lowers *first to leaf if it is larger; returns the value it had (larger
 // than leaf: lowered) or the smaller value found.
-template <bool kShared>
 int lowerFirst(int* first, int leaf) {
-    if constexpr (kShared) {
-        int seen = __atomic_load_n(first, __ATOMIC_RELAXED);
-        while (seen > leaf && !__atomic_compare_exchange_n(first, &seen, leaf, true,
-                                                           __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
-        }
-        return seen;
-    } else {
-        const int seen = *first;
-        if (seen > leaf) {
-            *first = leaf;
-        }
-        return seen;
+    int seen = __atomic_load_n(first, __ATOMIC_RELAXED);
+    while (seen > leaf && !__atomic_compare_exchange_n(first, &seen, leaf, true, __ATOMIC_RELAXED,
+                                                       __ATOMIC_RELAXED)) {
     }
+    return seen;
 }
 
 }  // namespace
@@ -174,7 +154,6 @@ int CompactLabels::walkUpInListOrder(const int* list, int count, signed char lab
     return written;
 }
 
-template <bool kShared>
 void CompactLabels::walkUpFromForeground(int worker, int begin, int end, int* perWorker) {
     // The foreground walks only ever turn unlabelled nodes into 1 and stop at
     // a node that holds 1, so their outcome does not depend on their order:
@@ -192,7 +171,7 @@ void CompactLabels::walkUpFromForeground(int worker, int begin, int end, int* pe
     for (int i = begin; i < end; ++i) {
         prefetchAhead(nodes, parents, labels, fg, fgCount, i);
         int p = nodes[fg[i]].m_iParent;
-        while (p >= 0 && exchangeMark<kShared>(&labels[p], 1) != 1) {
+        while (p >= 0 && exchangeMark(&labels[p], 1) != 1) {
             ++count;
             p = parents[p];
         }
@@ -200,7 +179,6 @@ void CompactLabels::walkUpFromForeground(int worker, int begin, int end, int* pe
     perWorker[worker] += count;
 }
 
-template <bool kShared>
 void CompactLabels::walkUpFromBackground(int worker, int begin, int end, int* perWorker) {
     // After the foreground walks, the background walks in list order write 0
     // into every node with background but no foreground below it and turn
@@ -224,7 +202,7 @@ void CompactLabels::walkUpFromBackground(int worker, int begin, int end, int* pe
         prefetchAhead(nodes, parents, firstBg, bg, bgCount, i);
         const int leaf = bg[i];
         for (int p = nodes[leaf].m_iParent; p >= 0; p = parents[p]) {
-            const int seen = lowerFirst<kShared>(&firstBg[p], leaf);
+            const int seen = lowerFirst(&firstBg[p], leaf);
             if (seen < leaf) {
                 break;  // a smaller leaf's walk has passed, or will pass, above
             }

@@ -72,30 +72,19 @@ public:
     template <class Zone>
     static constexpr Zone kMixed = std::numeric_limits<Zone>::max();
     static bool narrowZones(int zones) { return zones <= std::numeric_limits<std::uint8_t>::max(); }
-    template <class Zone>
-    Zone zoneOf(int i) const {
-        return zoneArray<Zone>()[i - m_iLeaves];
-    }
-    // The same for every internal node at once: internal node i at i - leaves.
+    // Internal node i at i - leaves.
     template <class Zone>
     const Zone* zonesOfInternalNodes() const {
         return zoneArray<Zone>();
-    }
-    template <class Zone>
-    void prefetchZoneOf(int i) const {
-        __builtin_prefetch(&zoneArray<Zone>()[i - m_iLeaves]);
     }
 
 private:
     // No background leaf below a node.
     static constexpr int kNoBackground = 0x7FFFFFFF;
 
-    // The walks from the listed leaves begin .. end - 1 of each list, adding
-    // their count of writes to perWorker[worker]; kShared where other walks
-    // run at the same time.
-    template <bool kShared>
+    // The walks from the listed leaves begin .. end - 1 of each list, on the
+    // pool, adding their count of writes to perWorker[worker].
     void walkUpFromForeground(int worker, int begin, int end, int* perWorker);
-    template <bool kShared>
     void walkUpFromBackground(int worker, int begin, int end, int* perWorker);
     // Writes of -2 over -2 by the background walks in list order.
     int repeatedMixedWrites() const;
