@@ -234,6 +234,41 @@ public:
     unsigned int* m_puiLinkMarks = nullptr;
     unsigned int m_uiLinkMarkRound = 0;
     unsigned int* rsst_linkMarks();
+    // Stage 1's look-ahead (m_rsst_lookahead.cpp): while one merge runs, the
+    // records of the merge most likely to come next are fetched, so that
+    // their cache misses overlap this merge's work instead of starting the
+    // next one. A hint only: nothing is written, and a wrong guess costs a
+    // few fetches. The guess is the cheaper child of the heap's root; it was
+    // the next merge for 88 % of the merges of a 1 MP photograph.
+    struct RSSTMergeGuess {
+        unsigned int m_uiLink = 0;           // 0: no guess (outside stage 1)
+        unsigned int m_uiNodes[2] = {0, 0};  // walks along its regions' link lists
+    };
+    RSSTMergeGuess m_guess;
+    // At the start of a merge: the guess, and its link record.
+    void rsst_guessNextMerge();
+    // Once that record has arrived: its regions and their ends.
+    void rsst_fetchGuessedRegions();
+    // Once those have arrived: the first link of each region's list, its tree
+    // node and last pixel, which the merge writes; the list walks start.
+    void rsst_fetchGuessedLists();
+    // One node further along each list (one call per link the current merge
+    // refreshes): the record reached last has arrived by now, so its heap
+    // entry and regions, which the guessed merge's searches and refreshes
+    // read, are fetched, and the record after it.
+    void rsst_advanceGuessedLists() {
+        for (unsigned int& node : m_guess.m_uiNodes) {
+            if (node != 0) {
+                const RSSTLink& link = m_pLinks[rsst_nodeLink(node)];
+                __builtin_prefetch(&m_pHeap[link.m_uiHeapIndex]);
+                __builtin_prefetch(&m_pRegions[link.m_iRegion1]);
+                __builtin_prefetch(&m_pRegions[link.m_iRegion2]);
+                node = link.m_uiNext[node & 1];
+                __builtin_prefetch(&m_pLinks[rsst_nodeLink(node)]);
+            }
+        }
+    }
+    void rsst_dropGuess() { m_guess = RSSTMergeGuess{}; }
     // The stage-2 fields of every region, taken at their first use (sparse:
     // only the records of the regions left after stage 1 are written).
     RSSTRegionCold* rsst_coldRegions();

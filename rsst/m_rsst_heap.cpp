@@ -213,6 +213,7 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         absorbedNode = next;
     }
 
+    rsst_fetchGuessedLists();
     // Phase 2: unlink the dead links from the survivor's list and refresh the
     // cost of every live one, since the survivor's properties have changed.
     // The list's link records were just read; the other regions and the heap
@@ -247,6 +248,7 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
             heap[slot].m_dCost =
                 (this->*m_pfLinkCost)(&regions[link.m_iRegion1], &regions[link.m_iRegion2]);
             rsst_reheapLPA(slot);
+            rsst_advanceGuessedLists();
             kept = node;
         }
         node = next;

@@ -28,5 +28,6 @@ void M_RSST::rsst_mergeRegions(int absorbed, int survivor) {
     nodes[survivorEnds.m_iTreeNode].m_iParent = n;
     survivorEnds.m_iTreeNode = n;
 
+    rsst_fetchGuessedRegions();
     rsst_updateLinks(absorbed, survivor);
 }

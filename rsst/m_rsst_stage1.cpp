@@ -37,6 +37,12 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     const double merges = static_cast<double>(m_uiNumberOfRegions - regions);
     unsigned int sinceReport = 0;
     unsigned int merged = 0;
+    // No guess outlives the loop, whichever way it is left: stage 2 and the
+    // tools merge on blocks of other sizes.
+    struct GuessScope {
+        M_RSST& engine;
+        ~GuessScope() { engine.rsst_dropGuess(); }
+    } guessScope{*this};
     do {
         if (control != nullptr &&
             (++sinceReport == kStage1MergesPerReport || m_uiNumberOfRegions < kStage1FewRegions)) {
@@ -46,6 +52,7 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
         ++merged;
         // The cheapest link; its first region survives.
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
+        rsst_guessNextMerge();
         rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);
         --m_uiNumberOfRegions;
         rsst_countMerge();
