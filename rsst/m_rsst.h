@@ -145,6 +145,10 @@ public:
     unsigned rsst_reheapLPA(unsigned k);
     void rsst_setLink(int region1, int region2);
     void rsst_updateLinks(int absorbed, int survivor);
+    // Phase 2 of rsst_updateLinks: drops the dead links from the survivor's
+    // list and gives every live one its cost(link), repairing the heap.
+    template <class Cost>
+    void rsst_refreshLinks(RSSTRegion& survivor, Cost cost);
     void rsst_recalculateCosts();
     // The same for the expensive costs of stage 2, which are computed on the
     // pool before the sifts (m_rsst_costsahead.cpp): the same heap.
@@ -154,6 +158,18 @@ public:
     // Stage 1 (m_rsst_stage1.cpp).
     void merge_AvgColorAndSize(bool recalculate, unsigned int regions);
     double linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2);
+    // Ward's criterion: the increase of the sum of squared colour errors that
+    // the merge would cause. Equal colours cost 0 whatever the sizes; at equal
+    // colour distance small regions are cheaper to merge than large ones.
+    // Inline, so that the link maintenance of stage 1 computes it in place.
+    static double colourAndSizeCost(const RSSTRegion& r1, const RSSTRegion& r2) {
+        const double m = r1.m_uiSize;
+        const double n = r2.m_uiSize;
+        const double dL = r1.m_dL - r2.m_dL;
+        const double dU = r1.m_dU - r2.m_dU;
+        const double dV = r1.m_dV - r2.m_dV;
+        return ((dL * dL + dU * dU) + dV * dV) * ((m * n) / (m + n));
+    }
     void jointProperties_ColorMean(RSSTRegion* absorbed, RSSTRegion* survivor);
 
     // Colour models (m_rsst_luvmodels.cpp, cluvcolormodel.cpp).
@@ -255,17 +271,25 @@ public:
     // Once that record has arrived: its regions and their ends.
     void rsst_fetchGuessedRegions();
     // Once those have arrived: the first link of each region's list, its tree
-    // node and last pixel, which the merge writes; the list walks start.
-    void rsst_fetchGuessedLists();
+    // node and last pixel, which the merge writes; the list walks start, but
+    // not along the list of the current merge's survivor, whose records this
+    // merge has just read.
+    void rsst_fetchGuessedLists(int survivor);
     // One node further along each list (one call per link the current merge
     // refreshes): the record reached last has arrived by now, so its heap
-    // entry and regions, which the guessed merge's searches and refreshes
-    // read, are fetched, and the record after it.
+    // entry with the parent's and the children's, and its regions, which the
+    // guessed merge's searches and refreshes read, are fetched, and the
+    // record after it.
     void rsst_advanceGuessedLists() {
         for (unsigned int& node : m_guess.m_uiNodes) {
             if (node != 0) {
                 const RSSTLink& link = m_pLinks[rsst_nodeLink(node)];
-                __builtin_prefetch(&m_pHeap[link.m_uiHeapIndex]);
+                const unsigned int slot = link.m_uiHeapIndex;
+                __builtin_prefetch(&m_pHeap[slot]);
+                __builtin_prefetch(&m_pHeap[slot / 2]);
+                if (2 * slot <= m_uiNumberOfLinks) {
+                    __builtin_prefetch(&m_pHeap[2 * slot]);
+                }
                 __builtin_prefetch(&m_pRegions[link.m_iRegion1]);
                 __builtin_prefetch(&m_pRegions[link.m_iRegion2]);
                 node = link.m_uiNext[node & 1];

@@ -31,11 +31,8 @@ inline unsigned siftUp(Entry* heap, Link* links, unsigned k) {
     return k;
 }
 
-inline unsigned siftAround(Entry* heap, Link* links, unsigned n, unsigned k) {
+inline unsigned siftDown(Entry* heap, Link* links, unsigned n, unsigned k) {
     const Entry entry = heap[k];
-    if (heap[k / 2].m_dCost > entry.m_dCost) {
-        return siftUp(heap, links, k);
-    }
     while (k <= n / 2) {
         unsigned c = 2 * k;
         // Four entries of 16 bytes from slot 4j share one cache line: while
@@ -62,6 +59,36 @@ inline unsigned siftAround(Entry* heap, Link* links, unsigned n, unsigned k) {
     heap[k] = entry;
     links[entry.m_uiLink].m_uiHeapIndex = k;
     return k;
+}
+
+inline unsigned siftAround(Entry* heap, Link* links, unsigned n, unsigned k) {
+    if (heap[k / 2].m_dCost > heap[k].m_dCost) {
+        return siftUp(heap, links, k);
+    }
+    return siftDown(heap, links, n, k);
+}
+
+// The repair after a cost was written to slot k, as siftAround. Most refreshed
+// costs stay where they are, which the parent and the cheaper child tell; the
+// cheaper child is picked without a branch (which one it is, is a coin toss),
+// and only an entry that moves takes the sift, which picks it again the same
+// way. An entry that stays keeps its slot, so nothing is written.
+inline void refreshSlot(Entry* heap, Link* links, unsigned n, unsigned k) {
+    const double cost = heap[k].m_dCost;
+    if (heap[k / 2].m_dCost > cost) {
+        siftUp(heap, links, k);
+        return;
+    }
+    const unsigned c = 2 * k;
+    if (c > n) {
+        return;
+    }
+    const double left = heap[c].m_dCost;
+    const double right = heap[c < n ? c + 1 : c].m_dCost;
+    const double cheaper = left > right ? right : left;
+    if (!(cheaper >= cost)) {
+        siftDown(heap, links, n, k);
+    }
 }
 
 }  // namespace
@@ -213,12 +240,15 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         absorbedNode = next;
     }
 
-    rsst_fetchGuessedLists();
+    rsst_fetchGuessedLists(survivor);
     // Phase 2: unlink the dead links from the survivor's list and refresh the
     // cost of every live one, since the survivor's properties have changed.
     // The list's link records were just read; the other regions and the heap
-    // slots of its live links are fetched ahead of the costs and sifts.
-    for (node = s.m_uiLinks; node != 0;) {
+    // slots of its live links are fetched ahead of the costs and sifts. A list
+    // too long for the local table is left alone: such a region absorbs its
+    // small neighbours one merge after another, and its records, neighbours
+    // and heap slots stay in the caches from one merge to the next.
+    for (node = marked ? 0 : s.m_uiLinks; node != 0;) {
         const RSSTLink& link = links[rsst_nodeLink(node)];
         if (link.m_uiHeapIndex != 0) {
             const unsigned slot = link.m_uiHeapIndex;
@@ -233,21 +263,36 @@ void M_RSST::rsst_updateLinks(int absorbed, int survivor) {
         }
         node = link.m_uiNext[node & 1];
     }
+    // Stage 1's cost is computed in line; the others through the pointer.
+    if (m_pfLinkCost == &M_RSST::linkCost_ColorAndSize) {
+        rsst_refreshLinks(s, [regions](const RSSTLink& link) {
+            return colourAndSizeCost(regions[link.m_iRegion1], regions[link.m_iRegion2]);
+        });
+    } else {
+        rsst_refreshLinks(s, [this, regions](const RSSTLink& link) {
+            return (this->*m_pfLinkCost)(&regions[link.m_iRegion1], &regions[link.m_iRegion2]);
+        });
+    }
+}
+
+template <class Cost>
+void M_RSST::rsst_refreshLinks(RSSTRegion& survivor, Cost cost) {
+    RSSTLink* const links = m_pLinks;
+    RSSTHeapEntry* const heap = m_pHeap;
     unsigned kept = 0;
-    for (node = s.m_uiLinks; node != 0;) {
+    for (unsigned node = survivor.m_uiLinks; node != 0;) {
         RSSTLink& link = links[rsst_nodeLink(node)];
         const unsigned next = link.m_uiNext[node & 1];
         if (link.m_uiHeapIndex == 0) {
             if (kept != 0) {
                 links[rsst_nodeLink(kept)].m_uiNext[kept & 1] = next;
             } else {
-                s.m_uiLinks = next;
+                survivor.m_uiLinks = next;
             }
         } else {
             const unsigned slot = link.m_uiHeapIndex;
-            heap[slot].m_dCost =
-                (this->*m_pfLinkCost)(&regions[link.m_iRegion1], &regions[link.m_iRegion2]);
-            rsst_reheapLPA(slot);
+            heap[slot].m_dCost = cost(link);
+            refreshSlot(heap, links, m_uiNumberOfLinks, slot);
             rsst_advanceGuessedLists();
             kept = node;
         }

@@ -24,7 +24,7 @@ void M_RSST::rsst_fetchGuessedRegions() {
     }
 }
 
-void M_RSST::rsst_fetchGuessedLists() {
+void M_RSST::rsst_fetchGuessedLists(int survivor) {
     if (m_guess.m_uiLink == 0) {
         return;
     }
@@ -33,7 +33,7 @@ void M_RSST::rsst_fetchGuessedLists() {
     const RSSTLink& link = m_pLinks[m_guess.m_uiLink];
     int side = 0;
     for (const int region : {link.m_iRegion1, link.m_iRegion2}) {
-        const unsigned int head = m_pRegions[region].m_uiLinks;
+        const unsigned int head = region == survivor ? 0 : m_pRegions[region].m_uiLinks;
         m_guess.m_uiNodes[side++] = head;
         __builtin_prefetch(&m_pLinks[rsst_nodeLink(head)]);
         const RSSTRegionEnds& ends = m_pRegionEnds[region];

@@ -2,16 +2,8 @@
 
 #include "rsst/buildphases.h"
 
-// Ward's criterion: the increase of the sum of squared colour errors that the
-// merge would cause. Equal colours cost 0 whatever the sizes; at equal colour
-// distance small regions are cheaper to merge than large ones.
 double M_RSST::linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2) {
-    const double m = r1->m_uiSize;
-    const double n = r2->m_uiSize;
-    const double dL = r1->m_dL - r2->m_dL;
-    const double dU = r1->m_dU - r2->m_dU;
-    const double dV = r1->m_dV - r2->m_dV;
-    return ((dL * dL + dU * dU) + dV * dV) * ((m * n) / (m + n));
+    return colourAndSizeCost(*r1, *r2);
 }
 
 // Size-weighted mean colour; the caller adds the sizes afterwards.
