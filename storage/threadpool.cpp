@@ -27,7 +27,9 @@ struct PoolLoop {
 
     int helpersWanted = 0;  // pool mutex
     int helpersJoined = 0;  // pool mutex
-    int helpersActive = 0;  // pool mutex
+    // Written with the pool mutex held; read without it by the caller while
+    // it looks out for the end of the loop.
+    std::atomic<int> helpersActive{0};
     std::condition_variable helpersDone;
 
     std::mutex errorMutex;
@@ -78,7 +80,18 @@ public:
                 m_open.erase(open);
                 m_openLoops.store(m_open.size(), std::memory_order_relaxed);
             }
-            loop.helpersDone.wait(lock, [&] { return loop.helpersActive == 0; });
+            // The helpers still at work are on their last chunks: the caller
+            // looks out for them before it sleeps, since being woken would
+            // cost it longer than most of those chunks take. Only a zero seen
+            // with the mutex held means that no helper touches the loop
+            // any more.
+            if (loop.helpersActive.load(std::memory_order_relaxed) > 0) {
+                lock.unlock();
+                lookOutFor([&] { return loop.helpersActive.load(std::memory_order_relaxed) == 0; });
+                lock.lock();
+            }
+            loop.helpersDone.wait(
+                lock, [&] { return loop.helpersActive.load(std::memory_order_relaxed) == 0; });
         }
     }
 
@@ -155,13 +168,12 @@ private:
     // than most of them (tens of microseconds, more on a virtual machine).
     static constexpr auto kLookOut = std::chrono::microseconds(300);
 
-    // Without the mutex: true once a loop is open or the pool stops, false
-    // after kLookOut without either.
-    bool lookOutForWork() const {
+    // Without the mutex: true once seen() holds, false after kLookOut without.
+    template <class Seen>
+    static bool lookOutFor(Seen seen) {
         const auto until = std::chrono::steady_clock::now() + kLookOut;
         for (int spins = 1;; ++spins) {
-            if (m_openLoops.load(std::memory_order_relaxed) > 0 ||
-                m_stopRequested.load(std::memory_order_relaxed)) {
+            if (seen()) {
                 return true;
             }
             pauseBriefly();
@@ -169,6 +181,14 @@ private:
                 return false;
             }
         }
+    }
+
+    // True once a loop is open or the pool stops.
+    bool lookOutForWork() const {
+        return lookOutFor([this] {
+            return m_openLoops.load(std::memory_order_relaxed) > 0 ||
+                   m_stopRequested.load(std::memory_order_relaxed);
+        });
     }
 
     static void pauseBriefly() {
