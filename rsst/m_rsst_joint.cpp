@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "rsst/m_rsst.h"
@@ -15,8 +16,12 @@ struct ContourPoint {
     bool measured;  // its stored measures are still exact
 };
 
-// Kept contour pixels per chunk of their local measures.
-constexpr std::size_t kMeasuredPoints = 64;
+// Steps of the curvature walk per chunk of the local measures: about a
+// millisecond or two of work. Most merges measure only a few hundred pixels afresh,
+// which their thread does sooner than the pool's helpers are woken, and on a
+// busy machine a helper that is descheduled while it holds a chunk holds up
+// the whole merge; only large contours at large windows are shared out.
+constexpr std::size_t kMeasuredSteps = std::size_t{1} << 17;
 
 }  // namespace
 
@@ -107,7 +112,9 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
             fresh.push_back(static_cast<unsigned int>(i));
         }
     }
-    parallelForRange(fresh.size(), kMeasuredPoints, [&](int, std::size_t begin, std::size_t end) {
+    const std::size_t grain =
+        std::max<std::size_t>(1, kMeasuredSteps / std::max(1u, m_uiContourWindow));
+    parallelForRange(fresh.size(), grain, [&](int, std::size_t begin, std::size_t end) {
         for (std::size_t f = begin; f < end; ++f) {
             const std::size_t i = fresh[f];
             const ContourPoint& p = points[i];
