@@ -1,6 +1,7 @@
 #ifndef BPTSEG_RSST_M_RSST_H
 #define BPTSEG_RSST_M_RSST_H
 
+#include <cstddef>
 #include <cstdio>
 
 #include "rsst/buildcontrol.h"
@@ -149,6 +150,10 @@ public:
     template <class Cost>
     void rsst_refreshLinks(RSSTRegion& survivor, Cost cost);
     void rsst_recalculateCosts();
+    // The same for the expensive costs of stage 2, which are computed on the
+    // pool before the sifts (m_rsst_costsahead.cpp): the same heap.
+    void rsst_costLinks(const unsigned int* links, std::size_t count, double* costs);
+    void rsst_recalculateCostsAhead();
 
     // Stage 1 (m_rsst_stage1.cpp).
     void merge_AvgColorAndSize(bool recalculate, unsigned int regions);

@@ -2,6 +2,7 @@
 
 #include "rsst/m_rsst.h"
 #include "rsst/m_rsst_contourgeometry.h"
+#include "rsst/regiontiles.h"
 #include "storage/threadpool.h"
 
 namespace {
@@ -9,10 +10,13 @@ namespace {
 struct ContourPoint {
     int x;
     int y;
+    const M_RSST::RSSTContour* record;  // where it was stored
+    unsigned int slot;
+    bool measured;  // its stored measures are still exact
 };
 
 // Kept contour pixels per chunk of their local measures.
-constexpr std::size_t kMeasuredPoints = 256;
+constexpr std::size_t kMeasuredPoints = 64;
 
 }  // namespace
 
@@ -34,6 +38,22 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
     // The absorbed pixels are filled over the region's runs of the map where
     // extractContours collected them, the same pixels as its pixel list.
     const int label = map[kept.m_iX[0]][kept.m_iY[0]];
+
+    // A stored pixel's curvature depends only on which pixels within half
+    // the contour window (plus the first step) of it hold its region, its
+    // length weight on its eight neighbours. The merge changes that only for
+    // the pixels of the other region: a survivor pixel with no absorbed pixel
+    // that near, or an absorbed pixel with no survivor pixel that near, keeps
+    // the measures it has, which are exact (every merge and the extraction
+    // store fresh ones, and merges of other regions change no pixel of
+    // either). Unless the window then exceeded the record: those got 0.25.
+    const bool reuse = m_regionRuns.ready();
+    const int reach = static_cast<int>(m_uiContourWindow / 2) + 1;
+    const std::vector<RegionRuns::Run> none;
+    const RegionTiles tiles(
+        reuse ? m_regionRuns.runsOf(static_cast<std::size_t>(absorbedCold.m_iContour)) : none,
+        reuse ? m_regionRuns.runsOf(static_cast<std::size_t>(survivorCold.m_iContour)) : none,
+        reach);
     if (m_regionRuns.ready()) {
         m_regionRuns.relabel(map, static_cast<std::size_t>(absorbedCold.m_iContour),
                              static_cast<std::size_t>(survivorCold.m_iContour), label);
@@ -46,6 +66,8 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
     std::vector<ContourPoint> points;
     points.reserve(CONTOUR_MAX_PIXELS);
     for (const RSSTContour* contour : {&kept, &gone}) {
+        const bool survivorSide = contour == &kept;
+        const bool exact = reuse && contour->m_uiNumberOfPixels >= m_uiContourWindow;
         for (unsigned int j = 0; j < contour->m_uiNumberOfPixels; ++j) {
             const int x = contour->m_iX[j];
             const int y = contour->m_iY[j];
@@ -53,7 +75,10 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
                 continue;
             }
             if (points.size() < CONTOUR_MAX_PIXELS) {
-                points.push_back(ContourPoint{x, y});
+                points.push_back(
+                    ContourPoint{x, y, contour, j,
+                                 exact && !(survivorSide ? tiles.maybeNearFirst(x, y)
+                                                         : tiles.maybeNearSecond(x, y))});
             }
         }
     }
@@ -66,15 +91,27 @@ void M_RSST::jointProperties_ColortAndContour(RSSTRegion* absorbed, RSSTRegion* 
         contour->m_iMaxY = height - 1;
     }
 
-    // The local measures of the kept pixels only read the finished map, so
-    // the pool shares them out; the pixels are then stored, and their lengths
-    // summed, in their order.
+    // The local measures of the other kept pixels only read the finished
+    // map, so the pool shares them out; the pixels are then stored, and their
+    // lengths summed, in their order.
+    const bool window = m_uiContourWindow > points.size();
     std::vector<float> curvatures(points.size());
     std::vector<float> weights(points.size());
-    parallelForRange(points.size(), kMeasuredPoints, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
+    std::vector<unsigned int> fresh;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ContourPoint& p = points[i];
+        if (p.measured && !window) {
+            curvatures[i] = p.record->m_fCurvature[p.slot];
+            weights[i] = p.record->m_fLengthWeight[p.slot];
+        } else {
+            fresh.push_back(static_cast<unsigned int>(i));
+        }
+    }
+    parallelForRange(fresh.size(), kMeasuredPoints, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t f = begin; f < end; ++f) {
+            const std::size_t i = fresh[f];
             const ContourPoint& p = points[i];
-            curvatures[i] = m_uiContourWindow > points.size() ? 0.25f : localCurvature(p.x, p.y);
+            curvatures[i] = window ? 0.25f : localCurvature(p.x, p.y);
             float weight = 1.0f;
             if (!onImageBorder(p.x, p.y, width, height)) {
                 bool same[8];

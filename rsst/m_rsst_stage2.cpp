@@ -11,7 +11,7 @@
 void M_RSST::merge_ColorAndContour() {
     m_pfLinkCost = &M_RSST::linkCost_TBM;
     m_pfJointProperties = &M_RSST::jointProperties_ColortAndContour;
-    rsst_recalculateCosts();
+    rsst_recalculateCostsAhead();
     if (m_uiNumberOfRegions > INITREGNUM) {
         ErrorMsg("In M_RSST::merge_ColorAndContour(), nreg > INITREGNUM !");
     }

@@ -127,6 +127,8 @@ struct MergeTrace {
     std::vector<std::vector<int>> maps;
     std::vector<double> costs;
     std::vector<float> lengths;
+    // The survivor's record after each merge: pixels, curvatures, weights.
+    std::vector<std::vector<std::uint32_t>> records;
     std::size_t largestAbsorbed = 0;
 };
 
@@ -182,7 +184,18 @@ MergeTrace traceStage2(bool overRuns) {
             values.insert(values.end(), map[x], map[x] + e.m_sHeight);
         }
         trace.maps.push_back(values);
-        trace.lengths.push_back(e.m_pContours[e.m_pRegionCold[survivor].m_iContour].m_fLength);
+        const M_RSST::RSSTContour& record = e.m_pContours[e.m_pRegionCold[survivor].m_iContour];
+        trace.lengths.push_back(record.m_fLength);
+        std::vector<std::uint32_t> stored;
+        for (unsigned int j = 0; j < record.m_uiNumberOfPixels; ++j) {
+            std::uint32_t bits[2];
+            std::memcpy(&bits[0], &record.m_fCurvature[j], sizeof bits[0]);
+            std::memcpy(&bits[1], &record.m_fLengthWeight[j], sizeof bits[1]);
+            stored.insert(stored.end(),
+                          {static_cast<std::uint32_t>(record.m_iX[j]),
+                           static_cast<std::uint32_t>(record.m_iY[j]), bits[0], bits[1]});
+        }
+        trace.records.push_back(stored);
     }
     e.deallocateLUVModels();
     e.deallocateContours();
@@ -203,6 +216,12 @@ TEST(RegionRuns, StageTwoOverRunsEqualsThePixelListWalk) {
         }
         EXPECT_EQ(filled.costs, walked.costs) << threads;
         EXPECT_EQ(filled.lengths, walked.lengths) << threads;
+        // Over the runs, the measures of pixels far from the other region are
+        // kept from before the merge; without them every one is measured.
+        ASSERT_EQ(filled.records.size(), walked.records.size());
+        for (std::size_t m = 0; m < walked.records.size(); ++m) {
+            ASSERT_EQ(filled.records[m], walked.records[m]) << "merge " << m << ", " << threads;
+        }
     }
 }
 
