@@ -16,12 +16,12 @@ struct ContourPoint {
     bool measured;  // its stored measures are still exact
 };
 
-// Steps of the curvature walk per chunk of the local measures: about a
-// millisecond or two of work. Most merges measure only a few hundred pixels afresh,
-// which their thread does sooner than the pool's helpers are woken, and on a
-// busy machine a helper that is descheduled while it holds a chunk holds up
-// the whole merge; only large contours at large windows are shared out.
-constexpr std::size_t kMeasuredSteps = std::size_t{1} << 17;
+// Steps of the curvature walk per chunk of the local measures, a few tenths
+// of a millisecond of work. Most merges measure only a few hundred pixels
+// afresh, which their thread does in about the time that the pool's helpers
+// take to wake, and on a busy machine a helper that is descheduled while it
+// holds a chunk holds up the whole merge: only larger ones are shared out.
+constexpr std::size_t kMeasuredSteps = std::size_t{1} << 15;
 
 }  // namespace
 
