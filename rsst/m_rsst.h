@@ -4,8 +4,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <memory>
+
 #include "rsst/buildcontrol.h"
+#include "rsst/buildmode.h"
 #include "rsst/cluvcolormodel.h"
+#include "rsst/fast/fastgraph.h"
 #include "rsst/regionruns.h"
 #include "rsst/rsst_observer.h"
 #include "storage/s_cimagestorage.h"
@@ -339,6 +343,10 @@ public:
     // pieces, the merges of stage 2) and can stop it; null for none. Set by
     // the caller around processFrame, never owned.
     BuildControl* m_pBuildControl = nullptr;
+    // Which stage 1 processFrame runs (set by the caller like the control);
+    // the fast one keeps its graph here from the graph phase to stage 1.
+    bptseg::BuildMode m_eBuildMode = bptseg::BuildMode::Exact;
+    std::unique_ptr<bptseg::fast::FastGraph> m_pFastGraph;
 
 private:
     // The phases of processFrame, in order (m_rsst.cpp).

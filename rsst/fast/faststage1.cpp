@@ -1,0 +1,78 @@
+#include "rsst/fast/faststage1.h"
+
+#include <memory>
+
+#include "rsst/buildphases.h"
+#include "rsst/fast/fastcontract.h"
+#include "rsst/fast/fastforest.h"
+#include "rsst/fast/fastgrid.h"
+#include "rsst/fast/fasthandoff.h"
+#include "rsst/fast/fastmerges.h"
+#include "rsst/fast/fastpick.h"
+#include "rsst/m_rsst.h"
+
+namespace bptseg::fast {
+
+namespace {
+
+// A round that merges fewer than this share of the regions makes the next
+// one merge its groups whole, whatever their links cost by then: a round in
+// which growth held back most merges is not repeated until the end.
+constexpr unsigned int kStallShare = 32;
+
+}  // namespace
+
+void fastGraphPhase(M_RSST& engine, CBinaryTree& tree) {
+    engine.m_pFastGraph = std::make_unique<FastGraph>(gridGraph(engine, tree));
+}
+
+void fastStage1(M_RSST& engine, const FastStage1Params& params) {
+    std::unique_ptr<FastGraph> owned = std::move(engine.m_pFastGraph);
+    FastGraph graph = std::move(*owned);
+    owned.reset();
+    const unsigned int start = graph.m_uiRegions;
+    const unsigned int end = params.m_uiHandOffRegions > INITREGNUM ? params.m_uiHandOffRegions
+                                                                     : INITREGNUM;
+    const BuildStretch stretch = BuildStretch::of(engine.m_pBuildControl, RsstPhase::Stage1);
+    const double work = start > end ? static_cast<double>(start - end) : 1.0;
+    bool all = false;
+    while (graph.m_uiRegions > end) {
+        const unsigned int regions = graph.m_uiRegions;
+        stretch.piecesDone(0.9 * static_cast<double>(start - regions), work);
+        unsigned int merged = 0;
+        {
+            BigArray<FastPick> picks = allocateBigArray<FastPick>(regions);
+            pickCheapest(graph, picks.get());
+            const double limit = costQuantile(picks.get(), regions, params.m_dRoundFraction);
+            const FastGroups groups = pointerForest(picks.get(), regions, limit);
+            BigArray<unsigned int> rep = allocateBigArray<unsigned int>(regions);
+            FastMergeRule rule;
+            rule.m_dLimit = params.m_dGrowthSlack * limit;
+            rule.m_bAll = all;
+            rule.m_uiBudget = regions - end;
+            merged = mergeGroups(graph, picks.get(), groups, rule, engine.m_piNextPixel,
+                                 *engine.m_pTree, rep.get());
+            picks.reset();
+            graph = contractGraph(graph, rep.get());
+        }
+        all = merged < regions / kStallShare;
+        engine.m_uiMergesDone += merged;
+        engine.m_uiNumberOfRegions = graph.m_uiRegions;
+    }
+    stretch.piecesDone(0.9 * work, work);
+    handOff(graph, engine);
+    graph = FastGraph{};
+    // The engine's loop on the last few thousand regions takes a few
+    // milliseconds; its progress would count from the start of the phase
+    // again, so it runs without the control.
+    struct ControlScope {
+        M_RSST& engine;
+        BuildControl* control;
+        ~ControlScope() { engine.m_pBuildControl = control; }
+    } scope{engine, engine.m_pBuildControl};
+    engine.m_pBuildControl = nullptr;
+    engine.merge_AvgColorAndSize(false, INITREGNUM);
+    engine.rsst_compactLinks();
+}
+
+}  // namespace bptseg::fast
