@@ -51,16 +51,17 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 
 BptSegmenter::~BptSegmenter() = default;
 
-void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control) {
-    m_impl->init(width, height, rgb, control);
+void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control,
+                        bptseg::BuildMode mode) {
+    m_impl->init(width, height, rgb, control, mode);
 }
 
 void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(BuildControl* control) {
-    m_impl->build(control);
+void BptSegmenter::build(BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->build(control, mode);
 }
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
@@ -92,6 +93,10 @@ int BptSegmenter::height() const {
     return m_impl->height;
 }
 
+bptseg::BuildMode BptSegmenter::buildMode() const {
+    return m_impl->seg ? m_impl->seg->m_engine.m_eBuildMode : bptseg::BuildMode::Exact;
+}
+
 BptSegmenter::Impl::~Impl() {
     seg.reset();
 }
@@ -106,9 +111,9 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              BuildControl* control) {
+                              BuildControl* control, bptseg::BuildMode mode) {
     load(width, height, rgb);
-    build(control);
+    build(control, mode);
 }
 
 void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
@@ -117,7 +122,7 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(BuildControl* control) {
+void BptSegmenter::Impl::build(BuildControl* control, bptseg::BuildMode mode) {
     // The control follows the phases through the observer and the passes
     // inside them through the engine; it is the engine's only while this runs.
     std::optional<BuildProgress> progress;
@@ -129,6 +134,7 @@ void BptSegmenter::Impl::build(BuildControl* control) {
         ~ControlScope() { engine.m_pBuildControl = nullptr; }
     } scope{seg->m_engine};
     seg->m_engine.m_pBuildControl = control;
+    seg->m_engine.m_eBuildMode = mode;
     seg->buildStored(height, width, progress ? &*progress : nullptr);
 }
 

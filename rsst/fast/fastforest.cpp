@@ -1,6 +1,9 @@
 #include "rsst/fast/fastforest.h"
 
 #include <atomic>
+#include <vector>
+
+#include "rsst/fast/fastbuckets.h"
 
 #include "storage/threadpool.h"
 
@@ -9,7 +12,6 @@ namespace bptseg::fast {
 namespace {
 
 constexpr std::size_t kGrain = 8192;
-constexpr unsigned int kNone = ~0u;
 
 // root[r] for every region by pointer jumping: each pass halves every path,
 // so a forest of depth d takes about log2(d) passes, each on the pool.
@@ -57,49 +59,51 @@ FastGroups pointerForest(const FastPick* picks, unsigned int regions, double lim
     });
     const BigArray<unsigned int> root = roots(parent, regions);
 
-    // Members counted by root, then placed in ascending order (a counting
-    // sort); a root heads a group when something points to it.
-    BigArray<unsigned int> slot = allocateBigArray<unsigned int>(regions);
-    for (unsigned int r = 0; r < regions; ++r) {
-        slot[r] = 0;
-    }
-    for (unsigned int r = 0; r < regions; ++r) {
-        if (parent[r] != r) {
-            ++slot[root[r]];
+    // The members by root; a root heads a group when something points to it
+    // (then it is its own member too).
+    BigArray<unsigned int> starts = allocateBigArray<unsigned int>(regions + 1);
+    BigArray<unsigned int> placed = allocateBigArray<unsigned int>(regions);
+    bucketItems(
+        regions, regions,
+        [&](unsigned int r) { return parent[r] != r ? root[r] : kNoBucket; }, starts.get(),
+        placed.get());
+    // Groups, numbered in root order: the roots with members, by chunks.
+    const std::size_t chunks = poolChunkCount(regions, kGrain);
+    std::vector<unsigned int> before(chunks + 1, 0);
+    parallelFor(chunks, [&](int, std::size_t c) {
+        unsigned int n = 0;
+        for (std::size_t r = poolChunkBegin(regions, kGrain, c);
+             r < poolChunkBegin(regions, kGrain, c + 1); ++r) {
+            n += starts[r + 1] != starts[r] ? 1 : 0;
         }
+        before[c + 1] = n;
+    });
+    for (std::size_t c = 0; c < chunks; ++c) {
+        before[c + 1] += before[c];
     }
-    unsigned int count = 0;
-    unsigned int members = 0;
-    for (unsigned int r = 0; r < regions; ++r) {
-        if (slot[r] != 0) {
-            ++count;
-            const unsigned int size = slot[r] + 1;
-            slot[r] = members;
-            members += size;
-        } else {
-            slot[r] = kNone;
-        }
-    }
+    const unsigned int count = before[chunks];
     groups.m_uiGroups = count;
-    groups.m_puiMembers = allocateBigArray<unsigned int>(members > 0 ? members : 1);
     groups.m_puiStarts = allocateBigArray<unsigned int>(count + 1);
-    unsigned int g = 0;
-    for (unsigned int r = 0; r < regions; ++r) {
-        const unsigned int top = root[r];
-        if (slot[top] == kNone) {
-            continue;
+    const unsigned int pointing = starts[regions];
+    groups.m_puiMembers = allocateBigArray<unsigned int>(pointing + count > 0 ? pointing + count : 1);
+    // Group g lists its root, then the regions pointing into its tree.
+    parallelFor(chunks, [&](int, std::size_t c) {
+        unsigned int g = before[c];
+        for (std::size_t r = poolChunkBegin(regions, kGrain, c);
+             r < poolChunkBegin(regions, kGrain, c + 1); ++r) {
+            if (starts[r + 1] == starts[r]) {
+                continue;
+            }
+            unsigned int at = starts[r] + g;
+            groups.m_puiStarts[g] = at;
+            groups.m_puiMembers[at++] = static_cast<unsigned int>(r);
+            for (unsigned int i = starts[r]; i < starts[r + 1]; ++i) {
+                groups.m_puiMembers[at++] = placed[i];
+            }
+            ++g;
         }
-        if (top == r) {
-            groups.m_puiStarts[g++] = slot[r];
-        }
-    }
-    groups.m_puiStarts[count] = members;
-    for (unsigned int r = 0; r < regions; ++r) {
-        const unsigned int top = root[r];
-        if (slot[top] != kNone) {
-            groups.m_puiMembers[slot[top]++] = r;
-        }
-    }
+    });
+    groups.m_puiStarts[count] = pointing + count;
     return groups;
 }
 

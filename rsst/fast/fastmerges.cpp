@@ -1,8 +1,8 @@
 #include "rsst/fast/fastmerges.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
+#include "rsst/fast/fastpick.h"
 #include "storage/threadpool.h"
 #include "tree/cbinarytree.h"
 
@@ -19,23 +19,6 @@ struct FastMerge {
     int m_iAbsorbed;
     int m_iSurvivor;
 };
-
-struct GroupLink {
-    double m_dCost;
-    unsigned int m_uiLow;
-    unsigned int m_uiHigh;
-    unsigned int m_uiFrom;
-};
-
-bool cheaperLink(const GroupLink& a, const GroupLink& b) {
-    if (a.m_dCost != b.m_dCost) {
-        return a.m_dCost < b.m_dCost;
-    }
-    if (a.m_uiLow != b.m_uiLow) {
-        return a.m_uiLow < b.m_uiLow;
-    }
-    return a.m_uiHigh < b.m_uiHigh;
-}
 
 unsigned int findHolder(unsigned int* rep, unsigned int r) {
     while (rep[r] != r) {
@@ -56,28 +39,15 @@ void joinInto(FastRegion& survivor, const FastRegion& absorbed, int* nextPixel) 
     survivor.m_iLast = absorbed.m_iLast;
 }
 
-// The merges of one group, in order, into merges[0 ..); returns their count.
-unsigned int mergeGroup(FastRegion* regions, const FastPick* picks, const unsigned int* parent,
-                        const unsigned int* members, unsigned int size, unsigned int budget,
-                        FastMergeRule rule,
-                        int* nextPixel, unsigned int* rep, FastMerge* merges,
-                        std::vector<GroupLink>& links) {
-    links.clear();
-    for (unsigned int i = 0; i < size; ++i) {
-        const unsigned int r = members[i];
-        const unsigned int to = parent[r];
-        if (to != r) {
-            links.push_back(GroupLink{picks[r].m_dCost, std::min(r, to), std::max(r, to), r});
-        }
-    }
-    std::sort(links.begin(), links.end(), cheaperLink);
+// The merges of one group's links, in order, into merges[0 ..); returns
+// their count.
+unsigned int mergeGroup(FastRegion* regions, const FastLink* links, unsigned int count,
+                        unsigned int budget, FastMergeRule rule, int* nextPixel, unsigned int* rep,
+                        FastMerge* merges) {
     unsigned int made = 0;
-    for (const GroupLink& link : links) {
-        if (made == budget) {
-            break;
-        }
-        unsigned int a = findHolder(rep, link.m_uiLow);
-        unsigned int b = findHolder(rep, link.m_uiHigh);
+    for (unsigned int i = 0; i < count && made < budget; ++i) {
+        unsigned int a = findHolder(rep, links[i].m_uiLow);
+        unsigned int b = findHolder(rep, links[i].m_uiHigh);
         if (!rule.m_bAll && fastCost(regions[a], regions[b]) > rule.m_dLimit) {
             continue;
         }
@@ -97,8 +67,8 @@ unsigned int mergeGroup(FastRegion* regions, const FastPick* picks, const unsign
 
 }  // namespace
 
-unsigned int mergeGroups(FastGraph& graph, const FastPick* picks, const FastGroups& groups,
-                         FastMergeRule rule, int* nextPixel, CBinaryTree& tree, unsigned int* rep) {
+unsigned int mergeGroups(FastGraph& graph, const FastGroupLinks& links, FastMergeRule rule,
+                         int* nextPixel, CBinaryTree& tree, unsigned int* rep) {
     const unsigned int regions = graph.m_uiRegions;
     FastRegion* const records = graph.m_pRegions.get();
     parallelForRange(regions, kRegionGrain, [&](int, std::size_t begin, std::size_t end) {
@@ -106,47 +76,44 @@ unsigned int mergeGroups(FastGraph& graph, const FastPick* picks, const FastGrou
             rep[r] = static_cast<unsigned int>(r);
         }
     });
-    const unsigned int count = groups.m_uiGroups;
-    const unsigned int* const starts = groups.m_puiStarts.get();
-    const unsigned int* const members = groups.m_puiMembers.get();
-    // A group of k members makes at most k - 1 merges: its records go where
-    // its members are listed.
+    const unsigned int count = links.m_uiGroups;
+    const unsigned int* const starts = links.m_puiStarts.get();
+    const FastLink* const list = links.m_pLinks.get();
+    // A group makes at most one merge per link: its records go where its
+    // links are.
     BigArray<FastMerge> merges = allocateBigArray<FastMerge>(starts[count] > 0 ? starts[count] : 1);
     BigArray<unsigned int> made = allocateBigArray<unsigned int>(count + 1);
-    BigArray<unsigned int> budgets = allocateBigArray<unsigned int>(count + 1);
     unsigned int left = rule.m_uiBudget;
     for (unsigned int g = 0; g < count; ++g) {
-        const unsigned int most = starts[g + 1] - starts[g] - 1;
-        budgets[g] = most < left ? most : left;
-        left -= budgets[g];
+        const unsigned int most = starts[g + 1] - starts[g];
+        made[g] = most < left ? most : left;  // the budget, until the merges are made
+        left -= made[g];
     }
     parallelForRange(count, kGroupGrain, [&](int, std::size_t begin, std::size_t end) {
-        std::vector<GroupLink> links;
         for (std::size_t g = begin; g < end; ++g) {
-            made[g] = mergeGroup(records, picks, groups.m_puiParent.get(), members + starts[g],
-                                 starts[g + 1] - starts[g], budgets[g], rule, nextPixel, rep,
-                                 merges.get() + starts[g], links);
+            made[g] = mergeGroup(records, list + starts[g], starts[g + 1] - starts[g], made[g],
+                                 rule, nextPixel, rep, merges.get() + starts[g]);
         }
     });
-    // Nodes of group g start at first[g].
+    // The nodes of group g start at made[g] nodes after the round's first.
     unsigned int total = 0;
     for (unsigned int g = 0; g < count; ++g) {
         const unsigned int m = made[g];
         made[g] = total;
         total += m;
     }
+    made[count] = total;
     STreeNode* const nodes = tree.m_pNodes;
     const int base = tree.m_iNumberOfNodes;
     parallelForRange(count, kGroupGrain, [&](int, std::size_t begin, std::size_t end) {
         for (std::size_t g = begin; g < end; ++g) {
             const int first = base + static_cast<int>(made[g]);
-            const unsigned int last = g + 1 < count ? made[g + 1] : total;
             const auto node = [first](int code) { return code >= 0 ? code : first - code - 1; };
-            const FastMerge* const list = merges.get() + starts[g];
-            for (unsigned int j = 0; j < last - made[g]; ++j) {
+            const FastMerge* const own = merges.get() + starts[g];
+            for (unsigned int j = 0; j < made[g + 1] - made[g]; ++j) {
                 const int n = first + static_cast<int>(j);
-                const int left = node(list[j].m_iAbsorbed);
-                const int right = node(list[j].m_iSurvivor);
+                const int left = node(own[j].m_iAbsorbed);
+                const int right = node(own[j].m_iSurvivor);
                 nodes[n].m_iLeftChild = left;
                 nodes[n].m_iRightChild = right;
                 nodes[n].m_iParent = -1;
@@ -155,10 +122,12 @@ unsigned int mergeGroups(FastGraph& graph, const FastPick* picks, const FastGrou
                 nodes[left].m_iParent = n;
                 nodes[right].m_iParent = n;
             }
+            // Every member is an end of one of the group's links.
             for (unsigned int i = starts[g]; i < starts[g + 1]; ++i) {
-                const unsigned int r = members[i];
-                rep[r] = findHolder(rep, r);
-                records[r].m_iNode = node(records[r].m_iNode);
+                for (const unsigned int r : {list[i].m_uiLow, list[i].m_uiHigh}) {
+                    rep[r] = findHolder(rep, r);
+                    records[r].m_iNode = node(records[r].m_iNode);
+                }
             }
         }
     });

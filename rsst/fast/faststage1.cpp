@@ -1,12 +1,14 @@
 #include "rsst/fast/faststage1.h"
 
 #include <memory>
+#include <utility>
 
 #include "rsst/buildphases.h"
 #include "rsst/fast/fastcontract.h"
 #include "rsst/fast/fastforest.h"
 #include "rsst/fast/fastgrid.h"
 #include "rsst/fast/fasthandoff.h"
+#include "rsst/fast/fastlinks.h"
 #include "rsst/fast/fastmerges.h"
 #include "rsst/fast/fastpick.h"
 #include "rsst/m_rsst.h"
@@ -15,6 +17,17 @@ namespace bptseg::fast {
 
 namespace {
 
+// The parameters (faststage1.h) were chosen on the 50 evaluation
+// photographs and the slow-regime benchmark set: with 90 % of the regions
+// merging in every round, a 12 MP photograph takes about ten rounds, each
+// leaving about a third of the regions; lower fractions (a quarter, a half)
+// took three to four times the rounds and gave no better trees (their mean
+// IoU moved by about +-0.01 either way, within the spread between nearby
+// settings). The growth slack holds back a chain of merges that has moved a
+// region's colour far from where its cheapest link was measured; the hand-off
+// lets the last few thousand merges, which shape the largest regions, go by
+// the exact order, at a few milliseconds.
+//
 // A round that merges fewer than this share of the regions makes the next
 // one merge its groups whole, whatever their links cost by then: a round in
 // which growth held back most merges is not repeated until the end.
@@ -44,16 +57,18 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
             BigArray<FastPick> picks = allocateBigArray<FastPick>(regions);
             pickCheapest(graph, picks.get());
             const double limit = costQuantile(picks.get(), regions, params.m_dRoundFraction);
-            const FastGroups groups = pointerForest(picks.get(), regions, limit);
+            FastGroups groups = pointerForest(picks.get(), regions, limit);
+            FastGroupLinks links = groupLinks(picks.get(), std::move(groups));
+            picks.reset();
             BigArray<unsigned int> rep = allocateBigArray<unsigned int>(regions);
             FastMergeRule rule;
             rule.m_dLimit = params.m_dGrowthSlack * limit;
             rule.m_bAll = all;
             rule.m_uiBudget = regions - end;
-            merged = mergeGroups(graph, picks.get(), groups, rule, engine.m_piNextPixel,
-                                 *engine.m_pTree, rep.get());
-            picks.reset();
-            graph = contractGraph(graph, rep.get());
+            merged = mergeGroups(graph, links, rule, engine.m_piNextPixel, *engine.m_pTree,
+                                 rep.get());
+            links = FastGroupLinks{};
+            graph = contractGraph(std::move(graph), std::move(rep));
         }
         all = merged < regions / kStallShare;
         engine.m_uiMergesDone += merged;

@@ -10,7 +10,7 @@ namespace bptseg::fast {
 struct FastStage1Params {
     // In every round the regions whose cheapest link is among this fraction
     // of the cheapest ones merge along it.
-    double m_dRoundFraction = 0.25;
+    double m_dRoundFraction = 0.9;
     // A link of a round's group is merged while the grown regions it joins
     // cost at most this multiple of the round's limit.
     double m_dGrowthSlack = 2.0;
