@@ -18,6 +18,11 @@ skip() {
     exit 77
 }
 
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 for tool in munged mungekey slurmctld slurmd sbatch squeue sinfo scontrol scancel; do
     command -v "$tool" >/dev/null 2>&1 ||
         skip "$tool is not installed (scripts/install-deps.sh --slurm installs slurm-wlm and munge)"
@@ -35,19 +40,10 @@ fenced_block() {
 }
 job_script="$(fenced_block '#SBATCH --array')"
 merge_command="$(fenced_block 'cat out/summary-')"
-[[ "$job_script" == '#!/bin/bash'* ]] || {
-    echo "FAIL: no job script starting with #!/bin/bash in $doc" >&2
-    exit 1
-}
-[[ -n "$merge_command" ]] || {
-    echo "FAIL: no command merging out/summary-*.csv in $doc" >&2
-    exit 1
-}
+[[ "$job_script" == '#!/bin/bash'* ]] || fail "no job script starting with #!/bin/bash in $doc"
+[[ -n "$merge_command" ]] || fail "no command merging out/summary-*.csv in $doc"
 shards="$(sed -n 's/^#SBATCH --array=1-\([0-9]*\).*/\1/p' <<<"$job_script")"
-[[ -n "$shards" ]] || {
-    echo "FAIL: the job script has no #SBATCH --array=1-N line" >&2
-    exit 1
-}
+[[ -n "$shards" ]] || fail "the job script has no #SBATCH --array=1-N line"
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/bptseg-slurm.XXXXXX")"
 daemons=()
@@ -91,11 +87,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Waits up to SECONDS for COMMAND to succeed while the daemon PID lives.
 await() {
