@@ -29,7 +29,7 @@
 #include "rsst/rsst_observer.h"
 #include "storage/rgbfill.h"
 #include "storage/s_cimagestorage.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "tree/cbinarytree.h"
 #include "timing.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::fast {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rsst/fast/fastbuckets.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::fast {
 

@@ -2,7 +2,7 @@
 #define BPTSEG_RSST_FAST_FASTCONTRACT_H
 
 #include "rsst/fast/fastgraph.h"
-#include "storage/bigblock.h"
+#include "storage/runtime/bigblock.h"
 
 namespace bptseg::fast {
 

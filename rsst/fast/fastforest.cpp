@@ -5,7 +5,7 @@
 
 #include "rsst/fast/fastbuckets.h"
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::fast {
 

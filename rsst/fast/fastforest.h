@@ -2,7 +2,7 @@
 #define BPTSEG_RSST_FAST_FASTFOREST_H
 
 #include "rsst/fast/fastpick.h"
-#include "storage/bigblock.h"
+#include "storage/runtime/bigblock.h"
 
 namespace bptseg::fast {
 

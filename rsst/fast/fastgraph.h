@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "storage/bigblock.h"
+#include "storage/runtime/bigblock.h"
 
 namespace bptseg::fast {
 

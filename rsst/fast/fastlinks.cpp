@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::fast {
 

@@ -3,7 +3,7 @@
 
 #include "rsst/fast/fastforest.h"
 #include "rsst/fast/fastpick.h"
-#include "storage/bigblock.h"
+#include "storage/runtime/bigblock.h"
 
 namespace bptseg::fast {
 

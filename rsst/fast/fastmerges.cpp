@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "rsst/fast/fastpick.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "tree/cbinarytree.h"
 
 namespace bptseg::fast {

@@ -12,7 +12,7 @@
 #include "../rsst_images.h"
 #include "rsst/fast/faststage1.h"
 #include "rsst/m_rsst.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/cbinarytree.h"
 
