@@ -10,8 +10,8 @@ import javax.swing.JProgressBar;
 
 /**
  * The line under the image: a message, the progress of the build with the time left and a
- * button that stops it, which hierarchy the mask comes from, the image size, the latest timings,
- * the zoom.
+ * button that stops it, which hierarchy the mask comes from, which tree (build mode) the image
+ * has, the image size, the latest timings, the zoom.
  */
 final class StatusBar extends JPanel {
     private static final long serialVersionUID = 1L;
@@ -22,6 +22,7 @@ final class StatusBar extends JPanel {
     private final JLabel segment = new JLabel();
     private final JLabel zoom = new JLabel();
     private final JLabel source = new JLabel();
+    private final JLabel tree = new JLabel();
     private final JProgressBar progress = new JProgressBar(0, 1000);
     private final JButton cancel = new JButton("Cancel");
 
@@ -39,6 +40,7 @@ final class StatusBar extends JPanel {
         right.add(progress);
         right.add(cancel);
         right.add(source);
+        right.add(tree);
         right.add(size);
         right.add(init);
         right.add(segment);
@@ -54,6 +56,7 @@ final class StatusBar extends JPanel {
         segment.setText("segment –");
         zoom.setText("");
         source.setText("");
+        tree.setText("");
     }
 
     /** What the Cancel button does. */
@@ -74,6 +77,9 @@ final class StatusBar extends JPanel {
         progress.setVisible(true);
         cancel.setVisible(true);
     }
+
+    /** Which tree the image has: "fast tree" or "exact tree". */
+    void setTree(String text) { tree.setText(text); }
 
     /** Which hierarchy the mask shown comes from. */
     void setSource(String text) { source.setText(text); }

@@ -1,6 +1,8 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
@@ -16,6 +18,9 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --build MODE           build the hierarchy fast (default: a few tenths of a second",
+            "                         per megapixel) or exact (the library's reference tree);",
+            "                         the Hierarchy menu switches between them",
             "  --verbose              print the time of every init and segment",
             "  --version              print the library's version",
             "  --help                 show this text");
@@ -29,6 +34,7 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    BuildMode build = BuildMode.FAST;
     boolean help;
     boolean version;
 
@@ -55,6 +61,9 @@ final class ToolOptions {
                     break;
                 case "--verbose":
                     o.verbose = true;
+                    break;
+                case "--build":
+                    o.build = buildMode(args, ++i);
                     break;
                 case "--scribbles":
                     o.scribbles = file(args, ++i, arg);
@@ -93,6 +102,18 @@ final class ToolOptions {
                 "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
         }
         return o;
+    }
+
+    private static BuildMode buildMode(String[] args, int i) {
+        String value = i < args.length ? args[i].toLowerCase(Locale.ROOT) : "";
+        switch (value) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw new IllegalArgumentException("--build takes exact or fast");
+        }
     }
 
     private static File file(String[] args, int i, String option) {

@@ -5,7 +5,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
@@ -21,14 +23,16 @@ final class BatchJob {
     private final BatchOutputs outputs;
     private final MemoryBudget budget;
     private final boolean redo;
+    private final BuildMode build;
 
     BatchJob(BatchPlan plan, BatchPlan.Photo photo, BatchOutputs outputs, MemoryBudget budget,
-        boolean redo) {
+        boolean redo, BuildMode build) {
         this.plan = plan;
         this.photo = photo;
         this.outputs = outputs;
         this.budget = budget;
         this.redo = redo;
+        this.build = build;
     }
 
     /** The files this photo's job reads: no output of it may be one of them. */
@@ -130,6 +134,14 @@ final class BatchJob {
                 try {
                     segmenter.initFromTree(rgb, w, h, treeFile);
                     tree = "loaded";
+                    if (segmenter.getBuildMode() != build) {
+                        // A tree of the other mode answers differently: build the asked one.
+                        note = "tree file built in mode "
+                            + segmenter.getBuildMode().name().toLowerCase(Locale.ROOT)
+                            + ", built again";
+                        tree = "rebuilt";
+                        start = System.nanoTime();
+                    }
                 } catch (IOException | IllegalArgumentException e) {
                     note = "tree file refused (" + e.getMessage() + "), built again";
                     tree = "rebuilt";
@@ -139,7 +151,7 @@ final class BatchJob {
                 }
             }
             if (!tree.equals("loaded")) {
-                segmenter.init(rgb, w, h);
+                segmenter.init(rgb, w, h, build, null);
             }
             double initMs = (System.nanoTime() - start) / 1e6;
             if (treeFile != null && !tree.equals("loaded")) {

@@ -2,6 +2,8 @@ package orvane.segment.tools;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 
 /**
  * The options every command-line tool takes, parsed and described in this one place: a new
@@ -10,10 +12,31 @@ import java.util.List;
  */
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
-    private static final List<String[]> HELP = List.of();
+    private static final List<String[]> HELP = List.<String[]>of(new String[] {
+        "--build MODE", "how init builds the hierarchy: exact (default; the reference tree)",
+        "or fast (a few tenths of a second per megapixel whatever the content, a",
+        "different tree of the same quality on average)"});
+
+    /** How the hierarchies are built. */
+    BuildMode build = BuildMode.EXACT;
 
     /** Adds these options to a tool's command line. */
-    void register(CommandLine line) {}
+    void register(CommandLine line) {
+        line.value((v, option) -> build = buildMode(line, v, option), "--build");
+    }
+
+    /** The mode a --build value names: exact or fast, in any case. */
+    static BuildMode buildMode(CommandLine line, String value, String option)
+        throws ToolException {
+        switch (value.toLowerCase(Locale.ROOT)) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw line.usage("option " + option + " takes exact or fast, not '" + value + "'");
+        }
+    }
 
     /** The help lines of these options, the descriptions starting at the given column. */
     static List<String> help(int column) {

@@ -6,6 +6,7 @@ import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
@@ -25,6 +26,7 @@ final class QueryLoop {
     private final PrintStream out;
     private final PrintStream err;
     private final boolean quiet;
+    private final BuildMode build;
     private final Interruption interruption;
 
     QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
@@ -37,6 +39,7 @@ final class QueryLoop {
         this.out = out;
         this.err = err;
         this.quiet = options.quiet;
+        this.build = options.common.build;
         this.interruption = interruption;
     }
 
@@ -60,7 +63,8 @@ final class QueryLoop {
             quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
         interruption.building(segmenter);
         try {
-            timing.time(() -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+            timing.time(
+                () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), build, progress));
         } catch (CancellationException e) {
             if (progress != null) {
                 progress.abandon();

@@ -7,9 +7,11 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.File;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
-import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.EnumSource;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -21,8 +23,9 @@ class NativeSessionTest {
         return new File(System.getProperty("bptseg.samples", "samples"), name);
     }
 
-    @Test
-    void theSessionsMaskOfTheSampleIsTheLibrarysMask() throws Exception {
+    @ParameterizedTest
+    @EnumSource(BuildMode.class)
+    void theSessionsMaskOfTheSampleIsTheLibrarysMask(BuildMode mode) throws Exception {
         RgbImage image = ImageFiles.readRgb(sample("coffee.png").toPath());
         byte[] codes =
             Scribbles.read(sample("coffee-scribbles.png").toPath(), image.width(), image.height())
@@ -34,7 +37,7 @@ class NativeSessionTest {
 
         LinkedBlockingQueue<Object> reports = new LinkedBlockingQueue<>();
         SegmentationSession session = new SegmentationSession(
-            image, NativeSegmenter::new, Runnable::run, new SegmentationSession.Listener() {
+            image, () -> new NativeSegmenter(mode), Runnable::run, new SegmentationSession.Listener() {
                 @Override
                 public void initialised(long initNanos) {}
 
@@ -58,7 +61,8 @@ class NativeSessionTest {
 
         byte[] expected = new byte[image.width() * image.height()];
         try (BptSegmenter direct = new BptSegmenter()) {
-            direct.init(image.rgb(), image.width(), image.height());
+            direct.init(image.rgb(), image.width(), image.height(), mode, null);
+            assertEquals(mode, direct.getBuildMode());
             direct.segment(codes, expected);
         }
         assertArrayEquals(expected, result.mask());
