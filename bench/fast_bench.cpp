@@ -6,7 +6,8 @@
 // reference: std::sort of 2 M doubles.
 //
 //   bptseg-fast-bench [--out DIR] [--repeat N] [--threads N] [--sizes 1,4,12]
-//                     [--exact-slow-sizes 1,4] [--grabcut DIR] [--speed] [--quality]
+//                     [--exact-slow-sizes 1,4] [--modes exact,fast] [--grabcut DIR]
+//                     [--speed] [--quality]
 //
 // Without --speed or --quality both parts run. EXACT runs on the clean
 // photographs at every size and on the slow-regime set only at
@@ -49,6 +50,8 @@ struct Options {
     std::string grabcut = "../shared/data/grabcut";
     bool speed = false;
     bool quality = false;
+    bool exact = true;  // --modes: which modes the speed part times
+    bool fast = true;
 };
 
 std::vector<double> parseList(const char* s) {
@@ -78,6 +81,10 @@ Options parse(int argc, char** argv) {
             o.exactSlowSizes = parseList(argv[++i]);
         } else if (a == "--grabcut" && more) {
             o.grabcut = argv[++i];
+        } else if (a == "--modes" && more) {
+            const std::string m = argv[++i];
+            o.exact = m.find("exact") != std::string::npos;
+            o.fast = m.find("fast") != std::string::npos;
         } else if (a == "--speed") {
             o.speed = true;
         } else if (a == "--quality") {
@@ -187,10 +194,11 @@ void speed(const Options& o, FILE* md) {
             }
             double cleanFast = 0;
             for (const SlowRegimeImage& s : all) {
-                const bool exact =
-                    s.kind == "clean" || std::find(o.exactSlowSizes.begin(), o.exactSlowSizes.end(),
-                                                   mp) != o.exactSlowSizes.end();
-                const Timed fast = timeInit(s.image, BuildMode::Fast, o.repeat);
+                const bool exact = o.exact && (s.kind == "clean" ||
+                                               std::find(o.exactSlowSizes.begin(),
+                                                         o.exactSlowSizes.end(),
+                                                         mp) != o.exactSlowSizes.end());
+                const Timed fast = o.fast ? timeInit(s.image, BuildMode::Fast, o.repeat) : Timed{};
                 if (s.kind == "clean") {
                     cleanFast = fast.ms;
                 }
@@ -208,6 +216,9 @@ void speed(const Options& o, FILE* md) {
                              realMp, s.kind.c_str(), exactCell, fast.ms / 1000 / realMp,
                              fast.ms / cleanFast, exactMem, fast.bytesPerPixel);
                 std::fflush(md);
+                if (!o.fast) {
+                    continue;
+                }
                 const PhaseTimes phases = timePhases(s.image, BuildMode::Fast);
                 std::string line = std::string("FAST phases ms/MP ") + name + " " + s.kind;
                 for (int p = 0; p < kRsstPhaseCount; ++p) {
