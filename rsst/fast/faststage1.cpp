@@ -44,8 +44,10 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
     FastGraph graph = std::move(*owned);
     owned.reset();
     const unsigned int start = graph.m_uiRegions;
-    const unsigned int end = params.m_uiHandOffRegions > INITREGNUM ? params.m_uiHandOffRegions
-                                                                     : INITREGNUM;
+    // On a small image the rounds still make three quarters of the merges.
+    const unsigned int rest =
+        params.m_uiHandOffRegions < start / 4 ? params.m_uiHandOffRegions : start / 4;
+    const unsigned int end = rest > INITREGNUM ? rest : INITREGNUM;
     const BuildStretch stretch = BuildStretch::of(engine.m_pBuildControl, RsstPhase::Stage1);
     const double work = start > end ? static_cast<double>(start - end) : 1.0;
     bool all = false;

@@ -14,7 +14,8 @@ struct FastStage1Params {
     // A link of a round's group is merged while the grown regions it joins
     // cost at most this multiple of the round's limit.
     double m_dGrowthSlack = 2.0;
-    // Below this many regions the engine's own heap takes over.
+    // Below this many regions (or a quarter of the pixels, if fewer) the
+    // engine's own heap takes over.
     unsigned int m_uiHandOffRegions = 4096;
 };
 
