@@ -192,15 +192,32 @@ void speed(const Options& o, FILE* md) {
             for (SlowRegimeImage& s : slowRegimeSet(clean)) {
                 all.push_back(std::move(s));
             }
-            double cleanFast = 0;
-            for (const SlowRegimeImage& s : all) {
+            // FAST: one build of the clean image to warm up, then the repeats
+            // in turns over the images, so that a slow minute of the shared
+            // machine falls on all of them alike.
+            std::vector<std::vector<double>> fastTimes(all.size());
+            std::vector<double> fastPeak(all.size(), 0);
+            if (o.fast) {
+                timeInit(clean, BuildMode::Fast, 1);
+                for (int r = 0; r < o.repeat; ++r) {
+                    for (std::size_t i = 0; i < all.size(); ++i) {
+                        const Timed once = timeInit(all[i].image, BuildMode::Fast, 1);
+                        fastTimes[i].push_back(once.ms);
+                        fastPeak[i] = std::max(fastPeak[i], once.bytesPerPixel);
+                    }
+                }
+            }
+            const double cleanFast = o.fast ? bench::median(fastTimes[0]) : 0;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const SlowRegimeImage& s = all[i];
                 const bool exact = o.exact && (s.kind == "clean" ||
                                                std::find(o.exactSlowSizes.begin(),
                                                          o.exactSlowSizes.end(),
                                                          mp) != o.exactSlowSizes.end());
-                const Timed fast = o.fast ? timeInit(s.image, BuildMode::Fast, o.repeat) : Timed{};
-                if (s.kind == "clean") {
-                    cleanFast = fast.ms;
+                Timed fast;
+                if (o.fast) {
+                    fast.ms = bench::median(fastTimes[i]);
+                    fast.bytesPerPixel = fastPeak[i];
                 }
                 Timed ex;
                 if (exact) {
