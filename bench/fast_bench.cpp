@@ -25,14 +25,14 @@
 #include "memory.h"
 #include "png_image.h"
 #include "resample.h"
-#include "slow_regime.h"
 #include "rsst/m_rsst.h"
 #include "rsst/rsst_observer.h"
+#include "slow_regime.h"
 #include "storage/rgbfill.h"
-#include "storage/s_cimagestorage.h"
 #include "storage/runtime/threadpool.h"
-#include "tree/cbinarytree.h"
+#include "storage/s_cimagestorage.h"
 #include "timing.h"
+#include "tree/cbinarytree.h"
 
 namespace fs = std::filesystem;
 
@@ -210,10 +210,10 @@ void speed(const Options& o, FILE* md) {
             const double cleanFast = o.fast ? bench::median(fastTimes[0]) : 0;
             for (std::size_t i = 0; i < all.size(); ++i) {
                 const SlowRegimeImage& s = all[i];
-                const bool exact = o.exact && (s.kind == "clean" ||
-                                               std::find(o.exactSlowSizes.begin(),
-                                                         o.exactSlowSizes.end(),
-                                                         mp) != o.exactSlowSizes.end());
+                const bool exact =
+                    o.exact && (s.kind == "clean" ||
+                                std::find(o.exactSlowSizes.begin(), o.exactSlowSizes.end(), mp) !=
+                                    o.exactSlowSizes.end());
                 Timed fast;
                 if (o.fast) {
                     fast.ms = bench::median(fastTimes[i]);
@@ -240,7 +240,8 @@ void speed(const Options& o, FILE* md) {
                 std::string line = std::string("FAST phases ms/MP ") + name + " " + s.kind;
                 for (int p = 0; p < kRsstPhaseCount; ++p) {
                     char cell[48];
-                    std::snprintf(cell, sizeof cell, " %s %.0f", rsstPhaseName(static_cast<RsstPhase>(p)),
+                    std::snprintf(cell, sizeof cell, " %s %.0f",
+                                  rsstPhaseName(static_cast<RsstPhase>(p)),
                                   phases.m_ms[p] / realMp);
                     line += cell;
                 }
@@ -277,7 +278,8 @@ void quality(const Options& o, FILE* md) {
         names.push_back(entry.path().stem().string());
     }
     std::sort(names.begin(), names.end());
-    std::fprintf(md, "## Quality (IoU against the ground truth, %zu photographs)\n\n", names.size());
+    std::fprintf(md, "## Quality (IoU against the ground truth, %zu photographs)\n\n",
+                 names.size());
     std::fprintf(md,
                  "| photo | EXACT set 1 | FAST set 1 | diff | EXACT set 2 | FAST set 2 | diff |\n"
                  "|---|---:|---:|---:|---:|---:|---:|\n");

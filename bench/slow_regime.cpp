@@ -57,8 +57,8 @@ std::vector<SlowRegimeImage> slowRegimeSet(const PngImage& clean) {
         lum[p] = luminance(&clean.data[3 * p]);
     }
     std::vector<int> sorted = lum;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(pixels * 19 / 100),
-                     sorted.end());
+    std::nth_element(sorted.begin(),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(pixels * 19 / 100), sorted.end());
     const int cut = sorted[pixels * 19 / 100];
     for (std::size_t p = 0; p < pixels; ++p) {
         if (lum[p] <= cut) {

@@ -31,8 +31,7 @@ public:
     // init in two halves: load keeps its own copy of the photo, so that the
     // caller may release rgb before build makes the hierarchy.
     void load(int width, int height, const unsigned char* rgb);
-    void build(BuildControl* control = nullptr,
-               bptseg::BuildMode mode = bptseg::BuildMode::Exact);
+    void build(BuildControl* control = nullptr, bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     // scribbles and mask: width * height bytes of the latest init; they may be
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed

@@ -156,8 +156,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     jfieldID field = env->GetFieldID(cls, kPeerField, kPeerSignature);
-    jfieldID mode = field != nullptr ? env->GetFieldID(cls, kBuildModeField, kBuildModeSignature)
-                                     : nullptr;
+    jfieldID mode =
+        field != nullptr ? env->GetFieldID(cls, kBuildModeField, kBuildModeSignature) : nullptr;
     if (mode != nullptr) {
         g_declaringClass = static_cast<jclass>(env->NewGlobalRef(cls));
     }

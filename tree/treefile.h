@@ -30,7 +30,7 @@ public:
 
 struct TreeFileHeader {
     std::uint32_t version = 0;
-    std::uint32_t flags = 0;  // treefile::kFlag... bits
+    std::uint32_t flags = 0;   // treefile::kFlag... bits
     std::uint32_t width = 0;   // photo: pixels per row
     std::uint32_t height = 0;  // photo: rows
     std::uint64_t photoChecksum = 0;

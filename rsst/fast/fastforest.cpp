@@ -64,9 +64,8 @@ FastGroups pointerForest(const FastPick* picks, unsigned int regions, double lim
     BigArray<unsigned int> starts = allocateBigArray<unsigned int>(regions + 1);
     BigArray<unsigned int> placed = allocateBigArray<unsigned int>(regions);
     bucketItems(
-        regions, regions,
-        [&](unsigned int r) { return parent[r] != r ? root[r] : kNoBucket; }, starts.get(),
-        placed.get());
+        regions, regions, [&](unsigned int r) { return parent[r] != r ? root[r] : kNoBucket; },
+        starts.get(), placed.get());
     // Groups, numbered in root order: the roots with members, by chunks.
     const std::size_t chunks = poolChunkCount(regions, kGrain);
     std::vector<unsigned int> before(chunks + 1, 0);
@@ -85,7 +84,8 @@ FastGroups pointerForest(const FastPick* picks, unsigned int regions, double lim
     groups.m_uiGroups = count;
     groups.m_puiStarts = allocateBigArray<unsigned int>(count + 1);
     const unsigned int pointing = starts[regions];
-    groups.m_puiMembers = allocateBigArray<unsigned int>(pointing + count > 0 ? pointing + count : 1);
+    groups.m_puiMembers =
+        allocateBigArray<unsigned int>(pointing + count > 0 ? pointing + count : 1);
     // Group g lists its root, then the regions pointing into its tree.
     parallelFor(chunks, [&](int, std::size_t c) {
         unsigned int g = before[c];

@@ -15,7 +15,8 @@ namespace bptseg::fast {
 // in none.
 struct FastGroups {
     unsigned int m_uiGroups = 0;
-    BigArray<unsigned int> m_puiParent;   // per region: where it points, itself for roots and the rest
+    BigArray<unsigned int>
+        m_puiParent;  // per region: where it points, itself for roots and the rest
     BigArray<unsigned int> m_puiMembers;  // the members of group g, ascending, at m_puiStarts[g]
     BigArray<unsigned int> m_puiStarts;   // m_uiGroups + 1 entries
 };

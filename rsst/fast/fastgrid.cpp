@@ -36,8 +36,8 @@ FastGraph gridGraph(M_RSST& engine, CBinaryTree& tree) {
     graph.m_pRegions = allocateBigArray<FastRegion>(n);
     graph.m_puiOffsets = allocateBigArray<unsigned int>(n + 1);
     // Every horizontal and vertical pair of pixels, once from each side.
-    const unsigned int entries = 2 * (static_cast<unsigned int>(H) * (W - 1) +
-                                      static_cast<unsigned int>(W) * (H - 1));
+    const unsigned int entries =
+        2 * (static_cast<unsigned int>(H) * (W - 1) + static_cast<unsigned int>(W) * (H - 1));
     graph.m_puiNeighbours = allocateBigArray<unsigned int>(entries);
 
     double** filtL = engine.m_filtL.getPtr2Array();

@@ -48,7 +48,8 @@ double costQuantile(const FastPick* picks, unsigned int regions, double fraction
     for (unsigned int r = 0; r < regions; r += stride) {
         sample.push_back(picks[r].m_dCost);
     }
-    const std::size_t k = static_cast<std::size_t>(fraction * static_cast<double>(sample.size() - 1));
+    const std::size_t k =
+        static_cast<std::size_t>(fraction * static_cast<double>(sample.size() - 1));
     std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(k), sample.end());
     return sample[k];
 }

@@ -67,8 +67,8 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
             rule.m_dLimit = params.m_dGrowthSlack * limit;
             rule.m_bAll = all;
             rule.m_uiBudget = regions - end;
-            merged = mergeGroups(graph, links, rule, engine.m_piNextPixel, *engine.m_pTree,
-                                 rep.get());
+            merged =
+                mergeGroups(graph, links, rule, engine.m_piNextPixel, *engine.m_pTree, rep.get());
             links = FastGroupLinks{};
             graph = contractGraph(std::move(graph), std::move(rep));
         }

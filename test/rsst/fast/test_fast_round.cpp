@@ -58,7 +58,8 @@ struct Chain {
     // One round with the given limit; returns the merges made.
     unsigned int round(double limit, bool all) {
         std::vector<FastPick> p = picks();
-        FastGroupLinks links = groupLinks(p.data(), pointerForest(p.data(), graph.m_uiRegions, limit));
+        FastGroupLinks links =
+            groupLinks(p.data(), pointerForest(p.data(), graph.m_uiRegions, limit));
         BigArray<unsigned int> rep = allocateBigArray<unsigned int>(graph.m_uiRegions);
         FastMergeRule rule;
         rule.m_dLimit = limit;

@@ -50,7 +50,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"uniform", [](S_CImageStorage& s) { rsst_test::fillUniform(s, 64, 48, Rgb{90, 120, 30}); }},
+    {"uniform",
+     [](S_CImageStorage& s) {
+         rsst_test::fillUniform(s, 64, 48, Rgb{90, 120, 30});
+     }},
     {"noise", [](S_CImageStorage& s) { rsst_test::fillNoise(s, 80, 60, 7); }},
     {"clipped", [](S_CImageStorage& s) { fillClippedNoise(s, 96, 70, 3); }},
     {"coffee", [](S_CImageStorage& s) { rsst_test::loadSample(s, "coffee.png"); }},
@@ -149,8 +152,9 @@ TEST(FastBuild, DiffersFromTheExactTreeButHasItsForm) {
     fastEngine.processFrame(image, fast);
     EXPECT_TRUE(isCompleteBlockTree(fast, 120, 90));
     EXPECT_EQ(fast.m_iNumberOfNodes, exact.m_iNumberOfNodes);
-    EXPECT_FALSE(sameNodes(std::vector<STreeNode>(exact.m_pNodes, exact.m_pNodes + exact.m_iNumberOfNodes),
-                           std::vector<STreeNode>(fast.m_pNodes, fast.m_pNodes + fast.m_iNumberOfNodes)));
+    EXPECT_FALSE(
+        sameNodes(std::vector<STreeNode>(exact.m_pNodes, exact.m_pNodes + exact.m_iNumberOfNodes),
+                  std::vector<STreeNode>(fast.m_pNodes, fast.m_pNodes + fast.m_iNumberOfNodes)));
 }
 
 }  // namespace

@@ -193,8 +193,8 @@ public class BptSegmenter implements AutoCloseable {
      * @throws CancellationException when the listener returned false, the thread was
      *     interrupted, or {@link #cancel} was called; the object then has no hierarchy
      */
-    public void init(byte[] image, int width, int height, BuildMode mode,
-                     ProgressListener listener) {
+    public void init(
+        byte[] image, int width, int height, BuildMode mode, ProgressListener listener) {
         Objects.requireNonNull(mode, "mode");
         synchronized (this) {
             buildModeCode = mode.ordinal();

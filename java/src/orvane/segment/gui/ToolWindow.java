@@ -190,8 +190,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         lastSegmentNanos = Long.MAX_VALUE;
         ImageDocument doc = document;
         BuildMode mode = build;
-        session = new SegmentationSession(image, () -> new NativeSegmenter(mode),
-            SwingUtilities::invokeLater, new SessionListener(doc));
+        session = new SegmentationSession(image,
+            () -> new NativeSegmenter(mode), SwingUtilities::invokeLater, new SessionListener(doc));
         sessions.add(session);
         int size = Math.max(5, Math.min(image.width(), image.height()) / 100);
         brush.setValue(size);

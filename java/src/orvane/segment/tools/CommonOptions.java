@@ -12,8 +12,8 @@ import orvane.segment.algorithm.BuildMode;
  */
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
-    private static final List<String[]> HELP = List.<String[]>of(new String[] {
-        "--build MODE", "how init builds the hierarchy: exact (default; the reference tree)",
+    private static final List<String[]> HELP = List.<String[]>of(new String[] {"--build MODE",
+        "how init builds the hierarchy: exact (default; the reference tree)",
         "or fast (a few tenths of a second per megapixel whatever the content, a",
         "different tree of the same quality on average)"});
 
@@ -26,8 +26,7 @@ final class CommonOptions {
     }
 
     /** The mode a --build value names: exact or fast, in any case. */
-    static BuildMode buildMode(CommandLine line, String value, String option)
-        throws ToolException {
+    static BuildMode buildMode(CommandLine line, String value, String option) throws ToolException {
         switch (value.toLowerCase(Locale.ROOT)) {
             case "exact":
                 return BuildMode.EXACT;

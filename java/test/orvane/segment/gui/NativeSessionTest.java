@@ -36,8 +36,8 @@ class NativeSessionTest {
         assertArrayEquals(codes, doc.canvas().snapshot());
 
         LinkedBlockingQueue<Object> reports = new LinkedBlockingQueue<>();
-        SegmentationSession session = new SegmentationSession(
-            image, () -> new NativeSegmenter(mode), Runnable::run, new SegmentationSession.Listener() {
+        SegmentationSession session = new SegmentationSession(image,
+            () -> new NativeSegmenter(mode), Runnable::run, new SegmentationSession.Listener() {
                 @Override
                 public void initialised(long initNanos) {}
 

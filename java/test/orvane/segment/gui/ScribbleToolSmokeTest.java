@@ -85,9 +85,8 @@ class ScribbleToolSmokeTest {
 
         Path cliOut = OUT.resolve("cli");
         Path cliLog = OUT.resolve("cli.log");
-        int cli = run(
-            java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out", cliOut.toString(),
-                "--build", "fast"),
+        int cli = run(java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out",
+                          cliOut.toString(), "--build", "fast"),
             cliLog);
         assertEquals(0, cli, "the command-line tool failed: " + Files.readString(cliLog));
         int[] guiMask = grey(mask);

@@ -77,10 +77,10 @@ class CommandLineTest {
     @Test
     void bothToolsTakeTheBuildMode() throws ToolException {
         assertEquals(BuildMode.EXACT, Options.parse("seg", "img.png", "s.png").common.build);
-        assertEquals(
-            BuildMode.FAST, Options.parse("seg", "img.png", "--build", "fast", "s.png").common.build);
         assertEquals(BuildMode.FAST,
-            BatchOptions.parse("imgs", "s", "out", "--build", "Fast").common.build);
+            Options.parse("seg", "img.png", "--build", "fast", "s.png").common.build);
+        assertEquals(
+            BuildMode.FAST, BatchOptions.parse("imgs", "s", "out", "--build", "Fast").common.build);
         ToolException e = assertThrows(
             ToolException.class, () -> Options.parse("seg", "img.png", "s.png", "--build", "slow"));
         assertEquals(ToolException.USAGE, e.status());
