@@ -53,15 +53,23 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
     bool all = false;
     while (graph.m_uiRegions > end) {
         const unsigned int regions = graph.m_uiRegions;
-        stretch.piecesDone(0.9 * static_cast<double>(start - regions), work);
+        // Every step of a round is a checkpoint: the longest, on a 12 MP
+        // photograph, takes a few tenths of a second.
+        const auto checkpoint = [&] {
+            stretch.piecesDone(0.9 * static_cast<double>(start - regions), work);
+        };
+        checkpoint();
         unsigned int merged = 0;
         {
             BigArray<FastPick> picks = allocateBigArray<FastPick>(regions);
             pickCheapest(graph, picks.get());
+            checkpoint();
             const double limit = costQuantile(picks.get(), regions, params.m_dRoundFraction);
             FastGroups groups = pointerForest(picks.get(), regions, limit);
+            checkpoint();
             FastGroupLinks links = groupLinks(picks.get(), std::move(groups));
             picks.reset();
+            checkpoint();
             BigArray<unsigned int> rep = allocateBigArray<unsigned int>(regions);
             FastMergeRule rule;
             rule.m_dLimit = params.m_dGrowthSlack * limit;
@@ -70,6 +78,7 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
             merged =
                 mergeGroups(graph, links, rule, engine.m_piNextPixel, *engine.m_pTree, rep.get());
             links = FastGroupLinks{};
+            checkpoint();
             graph = contractGraph(std::move(graph), std::move(rep));
         }
         all = merged < regions / kStallShare;

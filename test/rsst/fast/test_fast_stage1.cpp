@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "../rsst_checks.h"
@@ -155,6 +156,53 @@ TEST(FastBuild, DiffersFromTheExactTreeButHasItsForm) {
     EXPECT_FALSE(
         sameNodes(std::vector<STreeNode>(exact.m_pNodes, exact.m_pNodes + exact.m_iNumberOfNodes),
                   std::vector<STreeNode>(fast.m_pNodes, fast.m_pNodes + fast.m_iNumberOfNodes)));
+}
+
+// Records the fractions a build reports on the thread that runs it (passes
+// on the pool report from their threads too) and stops it at the given call.
+class RecordingControl final : public BuildControl {
+public:
+    explicit RecordingControl(std::size_t stopAt) : m_stopAt(stopAt) {}
+    void progress(double fraction) override {
+        if (std::this_thread::get_id() != m_owner) {
+            return;
+        }
+        m_fractions.push_back(fraction);
+        if (m_fractions.size() == m_stopAt) {
+            throw BuildStopped{};
+        }
+    }
+    std::vector<double> m_fractions;
+
+private:
+    std::size_t m_stopAt;
+    std::thread::id m_owner = std::this_thread::get_id();
+};
+
+TEST(FastBuild, ReportsProgressThatNeverGoesBackAndStopsWhenAsked) {
+    S_CImageStorage image;
+    fillClippedNoise(image, 200, 150, 4);
+    RecordingControl full(0);
+    {
+        M_RSST engine;
+        engine.m_eBuildMode = bptseg::BuildMode::Fast;
+        engine.m_pBuildControl = &full;
+        CBinaryTree tree;
+        engine.processFrame(image, tree);
+        EXPECT_TRUE(isCompleteBlockTree(tree, 200, 150));
+    }
+    ASSERT_GT(full.m_fractions.size(), 10u);
+    for (std::size_t i = 1; i < full.m_fractions.size(); ++i) {
+        EXPECT_GE(full.m_fractions[i], full.m_fractions[i - 1]) << "call " << i;
+    }
+    // Stopped half way (inside the rounds): the build ends, and the engine and
+    // the tree give back what they took when they go.
+    RecordingControl stopped(full.m_fractions.size() / 2);
+    M_RSST engine;
+    engine.m_eBuildMode = bptseg::BuildMode::Fast;
+    engine.m_pBuildControl = &stopped;
+    CBinaryTree tree;
+    EXPECT_THROW(engine.processFrame(image, tree), BuildStopped);
 }
 
 }  // namespace
