@@ -35,8 +35,7 @@ final class ScriptedRun {
         }
         try {
             RgbImage image = doc.image();
-            Scribbles scribbles =
-                Scribbles.read(options.scribbles.toPath(), image.width(), image.height());
+            Scribbles scribbles = Scribbles.read(options.scribbles.toPath(), image);
             window.importScribbles(scribbles.codes());
         } catch (IOException e) {
             window.fail(ToolWindow.message(e));

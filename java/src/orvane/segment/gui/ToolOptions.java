@@ -16,6 +16,8 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --stored-orientation   show the pixels as stored, not turned upright by the",
+            "                         image's EXIF orientation; saved masks then fit them too",
             "  --verbose              print the time of every init and segment",
             "  --version              print the library's version",
             "  --help                 show this text");
@@ -29,6 +31,7 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    boolean storedOrientation;
     boolean help;
     boolean version;
 
@@ -55,6 +58,9 @@ final class ToolOptions {
                     break;
                 case "--verbose":
                     o.verbose = true;
+                    break;
+                case "--stored-orientation":
+                    o.storedOrientation = true;
                     break;
                 case "--scribbles":
                     o.scribbles = file(args, ++i, arg);

@@ -74,6 +74,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final List<SegmentationSession> sessions = new ArrayList<>();
     private final ScriptedRun script;
     private final boolean verbose;
+    /** Whether images are turned upright by their EXIF orientation. */
+    private final boolean upright;
     private final JFileChooser chooser = new JFileChooser();
     private final Map<StrokeKind, JToggleButton> toolButtons = new EnumMap<>(StrokeKind.class);
 
@@ -119,6 +121,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
 
     ToolWindow(ToolOptions options) {
         verbose = options.verbose;
+        upright = !options.storedOrientation;
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
                                                                   : null;
         frame.setDefaultCloseOperation(JFrame.DO_NOTHING_ON_CLOSE);
@@ -157,7 +160,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         status.setMessage("Reading " + file.getName() + "…");
         loader.execute(() -> {
             try {
-                RgbImage image = ImageFiles.readRgb(file.toPath());
+                RgbImage image = ImageFiles.readRgb(file.toPath(), upright);
                 SwingUtilities.invokeLater(() -> {
                     if (ticket == opening && !quitting) {
                         install(file, image);
@@ -403,9 +406,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         ImageDocument doc = document;
         loader.execute(() -> {
             try {
-                byte[] codes =
-                    Scribbles.read(file.toPath(), doc.image().width(), doc.image().height())
-                        .codes();
+                byte[] codes = Scribbles.read(file.toPath(), doc.image()).codes();
                 SwingUtilities.invokeLater(() -> {
                     if (doc == document) {
                         importScribbles(codes);

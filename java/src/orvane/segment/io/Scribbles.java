@@ -45,6 +45,23 @@ public final class Scribbles {
     }
 
     /**
+     * Reads a scribble file for a photo, turned as the photo was read (see {@link
+     * ImageFiles#readScribblePicture(Path, RgbImage)}).
+     *
+     * @param file the scribble file
+     * @param photo the photo
+     * @return its codes, one per pixel of the photo as read
+     * @throws ImageFileException when the file cannot be read or does not fit the photo
+     */
+    public static Scribbles read(Path file, RgbImage photo) throws ImageFileException {
+        ImageFiles.OrientedPicture picture = ImageFiles.readScribblePicture(file, photo);
+        BufferedImage image = picture.stored();
+        byte[] codes = Orientation.upright(ByteMaps.scribbles(image), image.getWidth(),
+            image.getHeight(), 1, picture.orientation());
+        return new Scribbles(file, ByteMaps.scribbleEncoding(image), codes);
+    }
+
+    /**
      * The codes of a scribble picture.
      *
      * @param file where the picture came from, for messages

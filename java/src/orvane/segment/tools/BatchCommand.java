@@ -77,7 +77,8 @@ public final class BatchCommand {
             CompletionService<List<BatchRow>> done = new ExecutorCompletionService<>(pool);
             List<Future<List<BatchRow>>> futures = new ArrayList<>();
             for (BatchPlan.Photo photo : plan.photos) {
-                BatchJob job = new BatchJob(plan, photo, outputs, budget, options.redo);
+                BatchJob job =
+                    new BatchJob(plan, photo, outputs, budget, options.redo, options.common);
                 futures.add(done.submit(job::run));
             }
             Progress progress = new Progress(err, plan.photos.size());

@@ -21,14 +21,16 @@ final class BatchJob {
     private final BatchOutputs outputs;
     private final MemoryBudget budget;
     private final boolean redo;
+    private final CommonOptions common;
 
     BatchJob(BatchPlan plan, BatchPlan.Photo photo, BatchOutputs outputs, MemoryBudget budget,
-        boolean redo) {
+        boolean redo, CommonOptions common) {
         this.plan = plan;
         this.photo = photo;
         this.outputs = outputs;
         this.budget = budget;
         this.redo = redo;
+        this.common = common;
     }
 
     /** The files this photo's job reads: no output of it may be one of them. */
@@ -73,13 +75,13 @@ final class BatchJob {
 
     /** Rows for outputs an earlier run left, scored again when there is a truth. */
     private List<BatchRow> doneBefore() throws IOException {
-        RgbImage image = ImageFiles.readRgb(photo.image);
+        RgbImage image = ImageFiles.readRgb(photo.image, common.upright());
         int w = image.width();
         int h = image.height();
-        int[] truth = photo.truth == null ? null : BatchFiles.grey(photo.truth, w, h);
+        int[] truth = photo.truth == null ? null : BatchFiles.grey(photo.truth, image);
         List<BatchRow> rows = new ArrayList<>();
         for (int s = 0; s < plan.sets.size(); s++) {
-            byte[] mask = BatchFiles.maskCodes(BatchFiles.grey(outputs.mask(s, photo.name), w, h));
+            byte[] mask = BatchFiles.maskCodes(BatchFiles.grey(outputs.mask(s, photo.name), image));
             MaskScore score = truth == null ? null : MaskScore.of(mask, truth);
             rows.add(new BatchRow(photo.name, plan.sets.get(s), w, h, "", Double.NaN, Double.NaN,
                 foregroundShare(mask), score == null ? Double.NaN : score.iou,
@@ -89,7 +91,7 @@ final class BatchJob {
     }
 
     private List<BatchRow> process() throws IOException, ToolException, InterruptedException {
-        RgbImage image = ImageFiles.readRgb(photo.image);
+        RgbImage image = ImageFiles.readRgb(photo.image, common.upright());
         int w = image.width();
         int h = image.height();
         byte[] rgb = image.rgb();
@@ -105,7 +107,7 @@ final class BatchJob {
                     "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
             } else {
                 try {
-                    codes = BatchFiles.scribbles(file, w, h);
+                    codes = BatchFiles.scribbles(file, image);
                 } catch (IOException e) {
                     problem = e.getMessage();
                 }
@@ -115,7 +117,7 @@ final class BatchJob {
         }
         int[] truth = null;
         if (photo.truth != null) {
-            truth = BatchFiles.grey(photo.truth, w, h);
+            truth = BatchFiles.grey(photo.truth, image);
         }
         List<BatchRow> rows = new ArrayList<>();
         Path treeFile = outputs.tree(photo.name);

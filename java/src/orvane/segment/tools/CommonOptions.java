@@ -10,10 +10,21 @@ import java.util.List;
  */
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
-    private static final List<String[]> HELP = List.of();
+    private static final List<String[]> HELP = List.<String[]>of(
+        new String[] {"--stored-orientation", "read every picture's pixels as stored, not turned",
+            "upright by its EXIF orientation (JPEG, PNG) as viewers show",
+            "it; the outputs then fit the stored pixels too"});
+
+    /** Pictures as stored rather than turned upright by their EXIF orientation. */
+    boolean storedOrientation;
 
     /** Adds these options to a tool's command line. */
-    void register(CommandLine line) {}
+    void register(CommandLine line) {
+        line.flag(() -> storedOrientation = true, "--stored-orientation");
+    }
+
+    /** Whether pictures are turned upright by their EXIF orientation. */
+    boolean upright() { return !storedOrientation; }
 
     /** The help lines of these options, the descriptions starting at the given column. */
     static List<String> help(int column) {

@@ -9,6 +9,7 @@ import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
+import orvane.segment.io.Orientation;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
 
@@ -75,8 +76,8 @@ final class QueryLoop {
             interruption.building(null);
         }
         interruption.check();
-        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height()
-            + " pixels): " + timing.summary());
+        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height() + " pixels"
+            + orientationNote(photo) + "): " + timing.summary());
     }
 
     private void query(BptSegmenter segmenter, Scribbles scribbles, byte[] mask)
@@ -107,6 +108,16 @@ final class QueryLoop {
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());
         }
+    }
+
+    /** How the photo's EXIF orientation was used, for the init line; empty when it has none. */
+    static String orientationNote(RgbImage photo) {
+        if (photo.orientation() == Orientation.UPRIGHT) {
+            return "";
+        }
+        return (photo.upright() ? ", turned upright: " : ", as stored, not turned: ")
+            + "EXIF orientation " + photo.orientation() + ", "
+            + Orientation.describe(photo.orientation());
     }
 
     /** Shares of foreground, background and undecided pixels, in percent. */

@@ -82,9 +82,9 @@ public final class SegmentImage {
         List<Scribbles> queries = new ArrayList<>();
         RgbImage photo;
         try {
-            photo = ImageFiles.readRgb(options.image);
+            photo = ImageFiles.readRgb(options.image, options.common.upright());
             for (Path file : options.scribbles) {
-                queries.add(Scribbles.read(file, photo.width(), photo.height()).requireBothKinds());
+                queries.add(Scribbles.read(file, photo).requireBothKinds());
             }
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());

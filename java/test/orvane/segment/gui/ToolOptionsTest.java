@@ -23,6 +23,13 @@ class ToolOptionsTest {
     }
 
     @Test
+    void storedOrientationKeepsThePixelsAsStored() {
+        assertTrue(
+            ToolOptions.parse(new String[] {"--stored-orientation", "p.jpg"}).storedOrientation);
+        assertFalse(ToolOptions.parse(new String[] {"p.jpg"}).storedOrientation);
+    }
+
+    @Test
     void noArgumentsOpenAnEmptyWindow() {
         ToolOptions o = ToolOptions.parse(new String[0]);
         assertEquals(null, o.image);
