@@ -205,15 +205,20 @@ public class BptSegmenter implements AutoCloseable {
 
     /**
      * Writes the tree file of the hierarchy this object holds to a file, replacing it atomically
-     * where the file system can: a reader sees the old file or the whole new one.
+     * where the file system can: a reader sees the old file or the whole new one (see {@link
+     * AtomicFiles}). A new file gets the default mode less the umask, a replaced one keeps its
+     * mode; a symbolic link is followed to the regular file it names.
      *
      * @param file the tree file to write; its folder must exist
+     * @throws java.nio.file.FileSystemException when something other than a regular file (or a
+     *     link to one) stands at the path: a folder, a device, a FIFO; it is left as it is
      * @throws IOException when writing fails
      * @throws IllegalStateException when this object holds no hierarchy
      */
     public void saveTree(Path file) throws IOException {
         Objects.requireNonNull(file, "file");
-        TreeFiles.writeAtomically(file, treeFile());
+        byte[] bytes = treeFile();
+        AtomicFiles.write(file, temp -> Files.write(temp, bytes));
     }
 
     /**

@@ -101,8 +101,8 @@ public final class Orientation {
         for (int y = 0; y < uprightHeight; y++) {
             for (int x = 0; x < uprightWidth; x++) {
                 int from = stored(x, y, width, height, orientation) * bytesPerPixel;
-                System.arraycopy(pixels, from, out, (y * uprightWidth + x) * bytesPerPixel,
-                    bytesPerPixel);
+                System.arraycopy(
+                    pixels, from, out, (y * uprightWidth + x) * bytesPerPixel, bytesPerPixel);
             }
         }
         return out;

@@ -5,7 +5,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
-import orvane.segment.io.AtomicFiles;
+import orvane.segment.algorithm.AtomicFiles;
 
 /**
  * Where a batch writes: one mask folder per scribble set under OUT, the tree folder, the

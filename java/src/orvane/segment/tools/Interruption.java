@@ -4,8 +4,8 @@ import java.io.IOException;
 import java.nio.file.Path;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import orvane.segment.algorithm.AtomicFiles;
 import orvane.segment.algorithm.BptSegmenter;
-import orvane.segment.io.AtomicFiles;
 import orvane.segment.io.ImageFileException;
 
 /**

@@ -1,5 +1,6 @@
 # JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
 bptseg_add_java_tests(algorithm
+    test/orvane/segment/algorithm/SaveTreeTargetTest.java
     test/orvane/segment/algorithm/TestImages.java
     test/orvane/segment/algorithm/ChildJvm.java
     test/orvane/segment/algorithm/BptSegmenterOutOfMemoryTest.java

@@ -92,8 +92,8 @@ class OrientationTest {
     @CsvSource({"1, true", "3, false", "5, true", "6, true", "6, false", "7, false", "8, true"})
     void jpegApp1IsRead(int orientation, boolean littleEndian) throws IOException {
         BufferedImage picture = new BufferedImage(32, 16, BufferedImage.TYPE_INT_RGB);
-        Path jpeg = TestFiles.jpegWithOrientation(
-            dir.resolve("p.jpg"), picture, orientation, littleEndian);
+        Path jpeg =
+            TestFiles.jpegWithOrientation(dir.resolve("p.jpg"), picture, orientation, littleEndian);
         assertEquals(orientation, Orientation.of(jpeg));
         RgbImage upright = ImageFiles.readRgb(jpeg);
         assertEquals(orientation >= 5 ? 16 : 32, upright.width());
@@ -106,8 +106,10 @@ class OrientationTest {
         Path plain = dir.resolve("plain.png");
         ImageIO.write(picture, "png", plain.toFile());
         assertEquals(1, Orientation.of(plain));
-        assertEquals(1, Orientation.of(TestFiles.pngWithOrientation(dir.resolve("9.png"), picture, 9)));
-        assertEquals(1, Orientation.of(TestFiles.pngWithOrientation(dir.resolve("0.png"), picture, 0)));
+        assertEquals(
+            1, Orientation.of(TestFiles.pngWithOrientation(dir.resolve("9.png"), picture, 9)));
+        assertEquals(
+            1, Orientation.of(TestFiles.pngWithOrientation(dir.resolve("0.png"), picture, 0)));
         // An IFD offset beyond the data.
         Path cut = TestFiles.pngWithOrientation(dir.resolve("cut.png"), picture, 6);
         byte[] bytes = Files.readAllBytes(cut);

@@ -65,20 +65,23 @@ class OrientationToolTest {
     }
 
     @ParameterizedTest(name = "{0}")
-    @CsvSource(delimiter = '|', value = {
-        "segment, upright scribbles | segment | false",
-        "segment, stored pixels kept | segment | true",
-        "batch, upright scribbles | batch | false",
-        "batch, stored pixels kept | batch | true",
-    })
-    void theMaskIsTheUprightPhotosInTheOrientationRead(String name, String tool, boolean stored)
+    @CsvSource(delimiter = '|',
+        value =
+            {
+                "segment, upright scribbles | segment | false",
+                "segment, stored pixels kept | segment | true",
+                "batch, upright scribbles | batch | false",
+                "batch, stored pixels kept | batch | true",
+            })
+    void
+    theMaskIsTheUprightPhotosInTheOrientationRead(String name, String tool, boolean stored)
         throws IOException {
         Path scribbles = stored ? sidewaysScribbles : SCRIBBLES;
         Path out = dir.resolve("out");
         Path mask;
         if (tool.equals("segment")) {
             ToolRun run = stored ? ToolRun.of(sideways.toString(), scribbles.toString(), "-o",
-                                  out.toString(), "--stored-orientation", "--overlay")
+                              out.toString(), "--stored-orientation", "--overlay")
                                  : ToolRun.of(sideways.toString(), scribbles.toString(), "-o",
                                      out.toString(), "--overlay");
             assertEquals(0, run.status, run.toString());
@@ -107,8 +110,8 @@ class OrientationToolTest {
 
     @Test
     void scribblesOfTheStoredPixelsAreRefusedWithTheWayOut() {
-        ToolRun run = ToolRun.of(sideways.toString(), sidewaysScribbles.toString(), "-o",
-            dir.resolve("out").toString());
+        ToolRun run = ToolRun.of(
+            sideways.toString(), sidewaysScribbles.toString(), "-o", dir.resolve("out").toString());
         assertEquals(1, run.status, run.toString());
         assertTrue(run.err.contains("the scribbles are 400 x 600 pixels, the image 600 x 400 as"
                        + " displayed (turned upright by its EXIF orientation 6"),
