@@ -76,6 +76,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final boolean verbose;
     /** Whether images are turned upright by their EXIF orientation. */
     private final boolean upright;
+    /** How far a colour drawing's colours may be from pure green and red. */
+    private final int tolerance;
     private final JFileChooser chooser = new JFileChooser();
     private final Map<StrokeKind, JToggleButton> toolButtons = new EnumMap<>(StrokeKind.class);
 
@@ -122,6 +124,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     ToolWindow(ToolOptions options) {
         verbose = options.verbose;
         upright = !options.storedOrientation;
+        tolerance = options.tolerance;
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
                                                                   : null;
         frame.setDefaultCloseOperation(JFrame.DO_NOTHING_ON_CLOSE);
@@ -406,10 +409,13 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         ImageDocument doc = document;
         loader.execute(() -> {
             try {
-                byte[] codes = Scribbles.read(file.toPath(), doc.image()).codes();
+                Scribbles read = Scribbles.read(file.toPath(), doc.image(), tolerance);
                 SwingUtilities.invokeLater(() -> {
                     if (doc == document) {
-                        importScribbles(codes);
+                        importScribbles(read.codes());
+                        if (read.lossyWarning() != null) {
+                            status.setMessage(read.lossyWarning());
+                        }
                     }
                 });
             } catch (IOException | RuntimeException e) {

@@ -5,6 +5,7 @@ import java.awt.image.BufferedImage;
 import java.awt.image.SampleModel;
 import java.io.EOFException;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -125,6 +126,23 @@ public final class ImageFiles {
                     + how + "): leave out --stored-orientation";
         }
         throw new ImageFileException(message);
+    }
+
+    /**
+     * Whether a file is a JPEG, from its first bytes: a lossy format, which changes exact
+     * colours.
+     *
+     * @param file a picture file
+     * @return true for a JPEG; false for any other file, or one that cannot be read
+     */
+    public static boolean isJpeg(Path file) {
+        try (InputStream in = Files.newInputStream(file)) {
+            byte[] start = in.readNBytes(3);
+            return start.length == 3 && (start[0] & 0xFF) == 0xFF && (start[1] & 0xFF) == 0xD8
+                && (start[2] & 0xFF) == 0xFF;
+        } catch (IOException e) {
+            return false;
+        }
     }
 
     private static int orientationOf(Path file) throws ImageFileException {

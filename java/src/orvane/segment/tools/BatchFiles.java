@@ -14,9 +14,9 @@ import orvane.segment.io.Scribbles;
 final class BatchFiles {
     private BatchFiles() {}
 
-    /** Scribble codes of a file that fits the photo, with both kinds of strokes. */
-    static byte[] scribbles(Path file, RgbImage photo) throws ImageFileException {
-        return Scribbles.read(file, photo).requireBothKinds().codes();
+    /** The scribbles of a file that fits the photo, with both kinds of strokes. */
+    static Scribbles scribbles(Path file, RgbImage photo, int tolerance) throws ImageFileException {
+        return Scribbles.read(file, photo, tolerance).requireBothKinds();
     }
 
     /**

@@ -9,6 +9,7 @@ import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
+import orvane.segment.io.Scribbles;
 
 /**
  * One photo of a batch: its tree built or loaded once, then one query per scribble set, each
@@ -98,22 +99,27 @@ final class BatchJob {
         // Every input is read before the long build, so that a bad file costs no build.
         List<byte[]> scribbles = new ArrayList<>();
         List<String> problems = new ArrayList<>();
+        List<String> warnings = new ArrayList<>();
         for (int s = 0; s < plan.sets.size(); s++) {
             Path file = photo.scribbles.get(s);
             byte[] codes = null;
             String problem = null;
+            String warning = null;
             if (file == null) {
                 problem =
                     "no scribble file " + photo.name + ".* in the folder of " + plan.sets.get(s);
             } else {
                 try {
-                    codes = BatchFiles.scribbles(file, image);
+                    Scribbles read = BatchFiles.scribbles(file, image, common.tolerance);
+                    codes = read.codes();
+                    warning = read.lossyWarning();
                 } catch (IOException e) {
                     problem = e.getMessage();
                 }
             }
             scribbles.add(codes);
             problems.add(problem);
+            warnings.add(warning);
         }
         int[] truth = null;
         if (photo.truth != null) {
@@ -153,7 +159,10 @@ final class BatchJob {
                     rows.add(BatchRow.failure(photo.name, plan.sets.get(s), problems.get(s)));
                     continue;
                 }
-                rows.add(query(segmenter, s, scribbles.get(s), truth, w, h, tree, initMs, note));
+                String notes = warnings.get(s) == null ? note
+                    : note.isEmpty()                   ? warnings.get(s)
+                                                       : note + "; " + warnings.get(s);
+                rows.add(query(segmenter, s, scribbles.get(s), truth, w, h, tree, initMs, notes));
             }
         } finally {
             grant.close();

@@ -84,7 +84,12 @@ public final class SegmentImage {
         try {
             photo = ImageFiles.readRgb(options.image, options.common.upright());
             for (Path file : options.scribbles) {
-                queries.add(Scribbles.read(file, photo).requireBothKinds());
+                Scribbles scribbles =
+                    Scribbles.read(file, photo, options.common.tolerance).requireBothKinds();
+                if (scribbles.lossyWarning() != null) {
+                    err.println("warning: " + scribbles.lossyWarning());
+                }
+                queries.add(scribbles);
             }
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());

@@ -78,8 +78,8 @@ class SaveTreeTargetTest {
 
     @Test
     void aSymbolicLinkIsFollowedToTheFileItNames() throws IOException {
-        Path real = Files.writeString(Files.createDirectory(dir.resolve("real")).resolve("t.bpt"),
-            "old contents");
+        Path real = Files.writeString(
+            Files.createDirectory(dir.resolve("real")).resolve("t.bpt"), "old contents");
         Set<PosixFilePermission> mode = PosixFilePermissions.fromString("rw-r-----");
         Files.setPosixFilePermissions(real, mode);
         Path link = Files.createSymbolicLink(dir.resolve("link.bpt"), real);
@@ -96,14 +96,17 @@ class SaveTreeTargetTest {
 
     static Stream<Arguments> obstacles() {
         return Stream.of(Arguments.of("a folder", (Obstacle) Files::createDirectory),
-            Arguments.of("a FIFO", (Obstacle) at -> {
-                Process p = new ProcessBuilder("mkfifo", at.toString()).start();
-                assumeTrue(p.waitFor() == 0, "mkfifo is not available");
-            }),
+            Arguments.of("a FIFO",
+                (Obstacle) at -> {
+                    Process p = new ProcessBuilder("mkfifo", at.toString()).start();
+                    assumeTrue(p.waitFor() == 0, "mkfifo is not available");
+                }),
             Arguments.of("a link to nothing",
                 (Obstacle) at -> Files.createSymbolicLink(at, at.resolveSibling("absent"))),
-            Arguments.of("a link to a folder", (Obstacle) at -> Files.createSymbolicLink(
-                at, Files.createDirectory(at.resolveSibling("folder")))));
+            Arguments.of("a link to a folder",
+                (Obstacle) at
+                -> Files.createSymbolicLink(
+                    at, Files.createDirectory(at.resolveSibling("folder")))));
     }
 
     @ParameterizedTest(name = "{0}")

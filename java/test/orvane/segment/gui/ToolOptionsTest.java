@@ -27,6 +27,7 @@ class ToolOptionsTest {
         assertTrue(
             ToolOptions.parse(new String[] {"--stored-orientation", "p.jpg"}).storedOrientation);
         assertFalse(ToolOptions.parse(new String[] {"p.jpg"}).storedOrientation);
+        assertEquals(60, ToolOptions.parse(new String[] {"--scribble-tolerance", "60"}).tolerance);
     }
 
     @Test
@@ -46,6 +47,8 @@ class ToolOptionsTest {
                 "--quit | need an IMAGE",
                 "--scribbles s.png | --scribbles needs an IMAGE",
                 "photo.png --save-mask m.png | need --scribbles",
+                "--scribble-tolerance 128 | --scribble-tolerance needs a whole number from 0 to 127",
+                "--scribble-tolerance | --scribble-tolerance needs a whole number",
             })
     void
     badCommandLinesAreRefusedWithAReason(String line, String reason) {

@@ -28,8 +28,8 @@ class OutputModeTest {
     private List<Path> run(String tool) throws IOException {
         Path out = dir.resolve("out");
         if (tool.equals("segment")) {
-            ToolRun run =
-                ToolRun.of(PHOTO.toString(), SCRIBBLES.toString(), "--overlay", "-o", out.toString());
+            ToolRun run = ToolRun.of(
+                PHOTO.toString(), SCRIBBLES.toString(), "--overlay", "-o", out.toString());
             assertEquals(0, run.status, run.toString());
             return List.of(out.resolve("coffee-scribbles-mask.png"),
                 out.resolve("coffee-scribbles-overlay.png"));

@@ -4,6 +4,7 @@ list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
     test/orvane/segment/tools/CommandLineTest.java
     test/orvane/segment/tools/OrientationToolTest.java
     test/orvane/segment/tools/OutputModeTest.java
+    test/orvane/segment/tools/ScribbleToleranceTest.java
     test/orvane/segment/tools/SegmentImageErrorTest.java
     test/orvane/segment/tools/SegmentImageJarTest.java
     test/orvane/segment/tools/SegmentImageOutputTest.java
