@@ -3,6 +3,7 @@
 list(APPEND BPTSEG_JAVA_TOOL_SOURCES
     src/orvane/segment/io/ImageFileException.java
     src/orvane/segment/io/ImageFiles.java
+    src/orvane/segment/io/NativeWarnings.java
     src/orvane/segment/io/Orientation.java
     src/orvane/segment/io/RgbImage.java
     src/orvane/segment/io/Scribbles.java

@@ -8,6 +8,7 @@ import java.util.List;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFiles;
+import orvane.segment.io.NativeWarnings;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
 
@@ -147,7 +148,11 @@ final class BatchJob {
                 }
             }
             if (!tree.equals("loaded")) {
-                segmenter.init(rgb, w, h);
+                try {
+                    segmenter.init(rgb, w, h);
+                } finally {
+                    NativeWarnings.endLine(System.err, w, h);
+                }
             }
             double initMs = (System.nanoTime() - start) / 1e6;
             if (treeFile != null && !tree.equals("loaded")) {

@@ -92,9 +92,16 @@ class LossyScribblesTest {
 
     @ParameterizedTest(name = "{0} within {1}: {2}")
     @CsvSource({
-        "0x00FF00, 0, 1", "0x01FF00, 0, 0", "0x3CC33C, 60, 1", "0x3DC300, 60, 0",
-        "0xFF0000, 0, 2", "0xC03C3C, 60, 0", "0xC33C3C, 60, 2", "0x7F807F, 127, 1",
-        "0x808080, 127, 0", "0x000000, 127, 0",
+        "0x00FF00, 0, 1",
+        "0x01FF00, 0, 0",
+        "0x3CC33C, 60, 1",
+        "0x3DC300, 60, 0",
+        "0xFF0000, 0, 2",
+        "0xC03C3C, 60, 0",
+        "0xC33C3C, 60, 2",
+        "0x7F807F, 127, 1",
+        "0x808080, 127, 0",
+        "0x000000, 127, 0",
     })
     void
     eachChannelIsWithinTheTolerance(String colour, int tolerance, int code) {

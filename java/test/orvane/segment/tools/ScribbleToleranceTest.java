@@ -56,8 +56,8 @@ class ScribbleToleranceTest {
             said = run.err;
             ok = run.status == 0;
         } else {
-            BatchCommandTest.Run run = BatchCommandTest.batch(dir.resolve("images"),
-                dir.resolve("set"), out, "--scribble-tolerance", tolerance);
+            BatchCommandTest.Run run = BatchCommandTest.batch(
+                dir.resolve("images"), dir.resolve("set"), out, "--scribble-tolerance", tolerance);
             said = run.err() + Files.readString(out.resolve("summary.csv"));
             ok = run.status() == 0;
         }

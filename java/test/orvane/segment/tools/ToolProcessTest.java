@@ -65,6 +65,32 @@ class ToolProcessTest {
             process.exitValue(), Files.readString(log.toPath(), StandardCharsets.UTF_8));
     }
 
+    /**
+     * A photo of 4 rows: the library warns on standard error that it is too small, in a line it
+     * leaves open; the tools end it, so that their next output starts a line of its own.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"segment", "batch"})
+    void theTooSmallWarningEndsItsLine(String tool) throws Exception {
+        java.awt.image.BufferedImage photo =
+            new java.awt.image.BufferedImage(8, 4, java.awt.image.BufferedImage.TYPE_INT_RGB);
+        java.awt.image.BufferedImage strokes =
+            new java.awt.image.BufferedImage(8, 4, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+        strokes.getRaster().setSample(0, 0, 0, 1);
+        strokes.getRaster().setSample(7, 3, 0, 2);
+        Path images = Files.createDirectories(dir.resolve("images"));
+        Path set = Files.createDirectories(dir.resolve("set"));
+        TestImages.write(photo, images.resolve("tiny.png"));
+        TestImages.write(strokes, set.resolve("tiny.png"));
+        Child run = tool.equals("segment")
+            ? java(List.of("-jar", JAR.toString(), images.resolve("tiny.png").toString(),
+                set.resolve("tiny.png").toString(), "-o", dir.resolve("out").toString()))
+            : java(List.of("-cp", JAR.toString(), "orvane.segment.tools.BatchCommand",
+                images.toString(), set.toString(), dir.resolve("out").toString()));
+        assertEquals(0, run.status, run.toString());
+        assertTrue(run.output.contains("\nWARNING: \nInput image too small!\n"), run.toString());
+    }
+
     private Child segment(String heap, Path photo) throws IOException, InterruptedException {
         return java(List.of(heap, "-jar", JAR.toString(), photo.toString(),
             SAMPLES.resolve("coffee-scribbles.png").toString(), "-o",
