@@ -24,6 +24,8 @@ final class BatchJob {
     private final MemoryBudget budget;
     private final boolean redo;
     private final CommonOptions common;
+    /** What to do when an output would replace an input. */
+    private static final String REMEDY = "choose another OUT folder";
 
     BatchJob(BatchPlan plan, BatchPlan.Photo photo, BatchOutputs outputs, MemoryBudget budget,
         boolean redo, CommonOptions common) {
@@ -57,9 +59,9 @@ final class BatchJob {
             }
             return process();
         } catch (IOException | ToolException e) {
-            return List.of(BatchRow.failure(photo.name, "", e.getMessage()));
+            return List.of(BatchRow.failure(photo.name, "", 0, 0, e.getMessage()));
         } catch (RuntimeException | OutOfMemoryError e) {
-            return List.of(BatchRow.failure(photo.name, "", describe(e)));
+            return List.of(BatchRow.failure(photo.name, "", 0, 0, describe(e)));
         }
     }
 
@@ -126,8 +128,32 @@ final class BatchJob {
         if (photo.truth != null) {
             truth = BatchFiles.grey(photo.truth, image);
         }
-        List<BatchRow> rows = new ArrayList<>();
+        // So is every output: one in the way (a folder, a FIFO, a link to an input) costs no
+        // build either.
         Path treeFile = outputs.tree(photo.name);
+        try {
+            if (treeFile != null) {
+                OutputPaths.checkFile(treeFile, inputs(), REMEDY);
+            }
+        } catch (ToolException e) {
+            return List.of(BatchRow.failure(photo.name, "", w, h, e.getMessage()));
+        }
+        for (int s = 0; s < plan.sets.size(); s++) {
+            if (problems.get(s) == null) {
+                try {
+                    OutputPaths.checkFile(outputs.mask(s, photo.name), inputs(), REMEDY);
+                } catch (ToolException e) {
+                    problems.set(s, e.getMessage());
+                }
+            }
+        }
+        List<BatchRow> rows = new ArrayList<>();
+        if (!problems.contains(null)) {
+            for (int s = 0; s < plan.sets.size(); s++) {
+                rows.add(BatchRow.failure(photo.name, plan.sets.get(s), w, h, problems.get(s)));
+            }
+            return rows; // nothing to answer: no build
+        }
         boolean load = treeFile != null && Files.isRegularFile(treeFile);
         long pixels = (long) w * h;
         MemoryBudget.Grant grant = budget.take(MemoryBudget.estimate(pixels, !load));
@@ -156,12 +182,16 @@ final class BatchJob {
             }
             double initMs = (System.nanoTime() - start) / 1e6;
             if (treeFile != null && !tree.equals("loaded")) {
-                OutputPaths.checkFile(treeFile, inputs());
-                segmenter.saveTree(treeFile);
+                OutputPaths.checkFile(treeFile, inputs(), REMEDY);
+                try {
+                    segmenter.saveTree(treeFile);
+                } catch (IOException e) {
+                    throw new IOException(BatchOutputs.cannotWrite(treeFile, e), e);
+                }
             }
             for (int s = 0; s < plan.sets.size(); s++) {
                 if (problems.get(s) != null) {
-                    rows.add(BatchRow.failure(photo.name, plan.sets.get(s), problems.get(s)));
+                    rows.add(BatchRow.failure(photo.name, plan.sets.get(s), w, h, problems.get(s)));
                     continue;
                 }
                 String notes = warnings.get(s) == null ? note
@@ -184,16 +214,22 @@ final class BatchJob {
             segmenter.segment(scribbles, mask);
             double segmentMs = (System.nanoTime() - start) / 1e6;
             Path file = outputs.mask(set, photo.name);
-            OutputPaths.checkFile(file, inputs());
-            BatchFiles.writeMask(file, mask, w, h);
             MaskScore score = truth == null ? null : MaskScore.of(mask, truth);
-            return new BatchRow(photo.name, name, w, h, tree, initMs, segmentMs,
+            BatchRow row = new BatchRow(photo.name, name, w, h, tree, initMs, segmentMs,
                 foregroundShare(mask), score == null ? Double.NaN : score.iou,
                 score == null ? Double.NaN : score.error, "ok", note);
-        } catch (IOException | ToolException e) {
-            return BatchRow.failure(photo.name, name, e.getMessage());
+            try {
+                OutputPaths.checkFile(file, inputs(), REMEDY);
+                BatchFiles.writeMask(file, mask, w, h);
+            } catch (IOException | ToolException e) {
+                // The row keeps what was done (size, tree, times); the mask is not there.
+                return row.failed(e instanceof IOException
+                        ? BatchOutputs.cannotWrite(file, (IOException) e)
+                        : e.getMessage());
+            }
+            return row;
         } catch (RuntimeException e) {
-            return BatchRow.failure(photo.name, name, describe(e));
+            return BatchRow.failure(photo.name, name, w, h, describe(e));
         }
     }
 

@@ -28,7 +28,7 @@ final class OutputPaths {
         throws ToolException {
         checkFolder(folder);
         for (Path output : outputs) {
-            checkFile(output, inputs);
+            checkFile(output, inputs, "choose another output folder (-o)");
         }
     }
 
@@ -61,15 +61,17 @@ final class OutputPaths {
      * Checks that file may be written: it is none of the inputs (compared as files on disk, so
      * that another name, a link or a relative path of an input is caught) and, if it exists, it
      * is a regular file this process may replace.
+     *
+     * @param remedy what the user can do when the output is an input, for the message
      */
-    static void checkFile(Path file, Collection<Path> inputs) throws ToolException {
+    static void checkFile(Path file, Collection<Path> inputs, String remedy) throws ToolException {
         if (!Files.exists(file, LinkOption.NOFOLLOW_LINKS)) {
             return;
         }
         for (Path input : inputs) {
             if (sameFile(file, input)) {
-                throw new ToolException(file + ": this output would overwrite the input " + input
-                    + "; choose another output folder (-o)");
+                throw new ToolException(
+                    file + ": this output would overwrite the input " + input + "; " + remedy);
             }
         }
         if (!Files.isRegularFile(file)) {

@@ -1,6 +1,7 @@
 package orvane.segment.tools;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
@@ -89,6 +90,38 @@ class ToolProcessTest {
                 images.toString(), set.toString(), dir.resolve("out").toString()));
         assertEquals(0, run.status, run.toString());
         assertTrue(run.output.contains("\nWARNING: \nInput image too small!\n"), run.toString());
+    }
+
+    /**
+     * A disk that fills up while a mask is written (a file size limit in the child, which then
+     * fails its writes as a full disk does): the summary row keeps the photo's size, its
+     * scribble set and its tree, and the message names the mask, not its temporary file.
+     */
+    @Test
+    void aFullDiskKeepsTheRowAndNamesTheFile() throws Exception {
+        Path images = Files.createDirectories(dir.resolve("images"));
+        Path set = Files.createDirectories(dir.resolve("set"));
+        Files.copy(SAMPLES.resolve("coffee.png"), images.resolve("coffee.png"));
+        Files.copy(SAMPLES.resolve("coffee-scribbles.png"), set.resolve("coffee.png"));
+        Path out = dir.resolve("out");
+        String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
+        // 2 KiB: the summary fits, the mask (about 5 KB of PNG) does not.
+        List<String> command = List.of("bash", "-c", "ulimit -f 2 && exec \"$@\"", "limited", java,
+            "-XX:-UsePerfData", "-Djava.awt.headless=true",
+            "-Dbptseg.library.path=" + System.getProperty("bptseg.library.path"), "-cp",
+            JAR.toString(), "orvane.segment.tools.BatchCommand", images.toString(), set.toString(),
+            out.toString());
+        File log = Files.createTempFile(dir, "child", ".log").toFile();
+        Process process =
+            new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(log).start();
+        assertTrue(process.waitFor(3, TimeUnit.MINUTES), "the batch did not end");
+        String output = Files.readString(log.toPath());
+        assertEquals(1, process.exitValue(), output);
+        String summary = Files.readString(out.resolve("summary.csv"));
+        Path mask = out.resolve("set").resolve("coffee.png");
+        assertTrue(summary.contains("coffee,set,600,400,built,"), summary);
+        assertTrue(summary.contains(",failed," + mask + ": cannot be written"), summary);
+        assertFalse(summary.contains(".part"), summary);
     }
 
     private Child segment(String heap, Path photo) throws IOException, InterruptedException {
