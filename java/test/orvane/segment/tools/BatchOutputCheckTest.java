@@ -86,12 +86,12 @@ class BatchOutputCheckTest {
     void aRerunCountsThePhotosItSkipped() {
         BatchCommandTest.Run first = BatchCommandTest.batch(images, set, out);
         assertEquals(0, first.status(), first.toString());
-        assertTrue(first.out().contains("1 trees built, 0 loaded, 0 photos done before"),
-            first.out());
+        assertTrue(
+            first.out().contains("1 trees built, 0 loaded, 0 photos done before"), first.out());
         BatchCommandTest.Run again = BatchCommandTest.batch(images, set, out);
         assertEquals(0, again.status(), again.toString());
-        assertTrue(again.out().contains("0 trees built, 0 loaded, 1 photos done before"),
-            again.out());
+        assertTrue(
+            again.out().contains("0 trees built, 0 loaded, 1 photos done before"), again.out());
     }
 
     @Test
