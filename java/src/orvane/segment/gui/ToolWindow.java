@@ -193,9 +193,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         brush.setValue(size);
         canvas.setDocument(doc);
         frame.setTitle(file.getName() + " – bptseg scribbles");
-        status.setImageSize(image.width(), image.height());
-        status.setInitRunning();
-        status.setSource("");
+        status.newImage(image.width(), image.height());
         status.setBusy(true);
         status.setMessage((long) image.width() * image.height()
                     > orvane.segment.algorithm.ProgressiveSegmenter.PREVIEW_THRESHOLD

@@ -69,11 +69,11 @@ class SegmenterApiTest {
 
     static Stream<Arguments> nullImages() {
         byte[] tree = new byte[0];
-        return Stream.of(Arguments.of("BptSegmenter.initFromTree, stream",
-                             "BptSegmenter.initFromTree: image array is null",
-                             (Executable) ()
-                                 -> new BptSegmenter().initFromTree(
-                                     null, 4, 4, new ByteArrayInputStream(tree))),
+        return Stream.of(
+            Arguments.of("BptSegmenter.initFromTree, stream",
+                "BptSegmenter.initFromTree: image array is null",
+                (Executable) ()
+                    -> new BptSegmenter().initFromTree(null, 4, 4, new ByteArrayInputStream(tree))),
             Arguments.of("BptSegmenter.initFromTree, path",
                 "BptSegmenter.initFromTree: image array is null",
                 (Executable) () -> new BptSegmenter().initFromTree(null, 4, 4, Path.of("t.bpt"))),

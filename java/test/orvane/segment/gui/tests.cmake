@@ -8,6 +8,7 @@ bptseg_add_java_tests(gui
     test/orvane/segment/gui/ScribbleImportTest.java
     test/orvane/segment/gui/ScribbleToolSmokeTest.java
     test/orvane/segment/gui/SegmentationSessionTest.java
+    test/orvane/segment/gui/StatusBarTest.java
     test/orvane/segment/gui/StrokeHistoryTest.java
     test/orvane/segment/gui/ToolOptionsTest.java
     test/orvane/segment/io/TestFiles.java)
