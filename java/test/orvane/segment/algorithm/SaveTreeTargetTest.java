@@ -38,7 +38,7 @@ class SaveTreeTargetTest {
 
     @BeforeEach
     void build() throws IOException {
-        TestImages.Rgb image = TestImages.twoHalves(24, 16, 3);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(24, 16, 3);
         segmenter = new BptSegmenter();
         segmenter.init(image.pixels, image.width, image.height);
         ByteArrayOutputStream out = new ByteArrayOutputStream();

@@ -25,8 +25,8 @@ import org.junit.jupiter.params.provider.MethodSource;
 class SegmenterApiTest {
     @TempDir Path dir;
 
-    private static final TestImages.Rgb IMAGE = TestImages.twoHalves(37, 23, 5);
-    private static final byte[] STROKES = TestImages.twoStrokes(37, 23);
+    private static final TestPhotos.Rgb IMAGE = TestPhotos.twoHalves(37, 23, 5);
+    private static final byte[] STROKES = TestPhotos.twoStrokes(37, 23);
 
     @Test
     void theSizeIsThatOfTheHierarchyHeld() throws IOException {
@@ -54,7 +54,7 @@ class SegmenterApiTest {
         byte[] longImage = Arrays.copyOf(IMAGE.pixels, IMAGE.pixels.length + 30);
         Arrays.fill(longImage, IMAGE.pixels.length, longImage.length, (byte) 200);
         byte[] longStrokes = Arrays.copyOf(STROKES, STROKES.length + 50);
-        Arrays.fill(longStrokes, STROKES.length, longStrokes.length, TestImages.FOREGROUND);
+        Arrays.fill(longStrokes, STROKES.length, longStrokes.length, TestPhotos.FOREGROUND);
         try (BptSegmenter plain = new BptSegmenter(); BptSegmenter padded = new BptSegmenter()) {
             plain.init(IMAGE.pixels, 37, 23);
             plain.segment(STROKES, exact);
@@ -115,7 +115,7 @@ class SegmenterApiTest {
             assertEquals(ProgressiveSegmenter.Tree.FULL, seg.segment(STROKES, mask));
             assertArrayEquals(expected, mask);
 
-            byte[] other = TestImages.twoHalves(37, 23, 6).pixels;
+            byte[] other = TestPhotos.twoHalves(37, 23, 6).pixels;
             assertThrows(IllegalArgumentException.class,
                 () -> seg.initFromTree(other, 37, 23, new ByteArrayInputStream(saved)));
             assertEquals(null, seg.readyTree(), "a refused file leaves no hierarchy");

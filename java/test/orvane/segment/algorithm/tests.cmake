@@ -2,7 +2,7 @@
 bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/SegmenterApiTest.java
     test/orvane/segment/algorithm/SaveTreeTargetTest.java
-    test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/TestPhotos.java
     test/orvane/segment/algorithm/ChildJvm.java
     test/orvane/segment/algorithm/BptSegmenterOutOfMemoryTest.java
     test/orvane/segment/algorithm/BptSegmenterSubclassTest.java

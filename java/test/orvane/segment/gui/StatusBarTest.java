@@ -25,8 +25,8 @@ class StatusBarTest {
 
     private static int cancelX(StatusBar bar) {
         layOut(bar);
-        return SwingUtilities.convertPoint(bar.cancel.getParent(), new Point(bar.cancel.getX(), 0),
-                   bar)
+        return SwingUtilities
+            .convertPoint(bar.cancel.getParent(), new Point(bar.cancel.getX(), 0), bar)
             .x;
     }
 
@@ -47,10 +47,17 @@ class StatusBarTest {
         bar.setSize(1400, 30);
         bar.setBuilding("Preview", 0.1, 5_000_000_000L);
         int before = cancelX(bar);
-        List<Consumer<StatusBar>> changes = List.of(b -> b.setMessage("a much longer message "
-                                                        + "than before, about the image"),
-            b -> b.setImageSize(12000, 9000), b -> b.setSegmentNanos(1_234_567_890L),
-            b -> b.setSource("mask of the preview"), b -> b.setInitNanos(98_765_432_100L),
+        List<Consumer<StatusBar>> changes = List.of(b
+            -> b.setMessage("a much longer message "
+                + "than before, about the image"),
+            b
+            -> b.setImageSize(12000, 9000),
+            b
+            -> b.setSegmentNanos(1_234_567_890L),
+            b
+            -> b.setSource("mask of the preview"),
+            b
+            -> b.setInitNanos(98_765_432_100L),
             b -> b.setBuilding("Hierarchy", 0.99, 3_000_000_000_000L), b -> b.setZoom(12.5));
         for (Consumer<StatusBar> change : changes) {
             change.accept(bar);

@@ -50,18 +50,19 @@ class OrientationToolTest {
     @BeforeEach
     void prepare() throws IOException {
         sideways = TestFiles.pngWithOrientation(
-            dir.resolve("phone.png"), sideways(TestImages.read(PHOTO)), 6);
+            dir.resolve("phone.png"), sideways(TestPictures.read(PHOTO)), 6);
         sidewaysScribbles =
-            TestImages.write(sideways(TestImages.read(SCRIBBLES)), dir.resolve("sideways.png"));
+            TestPictures.write(sideways(TestPictures.read(SCRIBBLES)), dir.resolve("sideways.png"));
         Path out = dir.resolve("upright");
         ToolRun run = ToolRun.of(PHOTO.toString(), SCRIBBLES.toString(), "-o", out.toString());
         assertEquals(0, run.status, run.toString());
-        uprightMask = TestImages.grey(TestImages.read(out.resolve("coffee-scribbles-mask.png")));
+        uprightMask =
+            TestPictures.grey(TestPictures.read(out.resolve("coffee-scribbles-mask.png")));
         Path untagged =
-            TestImages.write(sideways(TestImages.read(PHOTO)), dir.resolve("untagged.png"));
+            TestPictures.write(sideways(TestPictures.read(PHOTO)), dir.resolve("untagged.png"));
         run = ToolRun.of(untagged.toString(), sidewaysScribbles.toString(), "-o", out.toString());
         assertEquals(0, run.status, run.toString());
-        storedMask = TestImages.grey(TestImages.read(out.resolve("sideways-mask.png")));
+        storedMask = TestPictures.grey(TestPictures.read(out.resolve("sideways-mask.png")));
     }
 
     @ParameterizedTest(name = "{0}")
@@ -90,7 +91,7 @@ class OrientationToolTest {
                 run.out);
             String base = scribbles.getFileName().toString().replace(".png", "");
             mask = out.resolve(base + "-mask.png");
-            BufferedImage overlay = TestImages.read(out.resolve(base + "-overlay.png"));
+            BufferedImage overlay = TestPictures.read(out.resolve(base + "-overlay.png"));
             assertEquals(stored ? 400 : 600, overlay.getWidth());
         } else {
             Path images = Files.createDirectories(dir.resolve("images"));
@@ -103,9 +104,9 @@ class OrientationToolTest {
             assertEquals(0, run.status(), run.toString());
             mask = out.resolve("set").resolve("phone.png");
         }
-        BufferedImage written = TestImages.read(mask);
+        BufferedImage written = TestPictures.read(mask);
         assertEquals(stored ? 400 : 600, written.getWidth());
-        assertArrayEquals(stored ? storedMask : uprightMask, TestImages.grey(written));
+        assertArrayEquals(stored ? storedMask : uprightMask, TestPictures.grey(written));
     }
 
     @Test

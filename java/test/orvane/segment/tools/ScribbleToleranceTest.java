@@ -30,7 +30,7 @@ class ScribbleToleranceTest {
     @BeforeEach
     void drawAndSaveAsJpeg() throws IOException {
         int[] codes =
-            TestImages.grey(TestImages.read(ToolRun.samples().resolve("coffee-scribbles.png")));
+            TestPictures.grey(TestPictures.read(ToolRun.samples().resolve("coffee-scribbles.png")));
         BufferedImage drawing = new BufferedImage(600, 400, BufferedImage.TYPE_INT_RGB);
         for (int i = 0; i < codes.length; i++) {
             int colour = codes[i] == 1 ? 0x00FF00 : codes[i] == 2 ? 0xFF0000 : 0x000000;

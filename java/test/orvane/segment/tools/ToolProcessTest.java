@@ -81,8 +81,8 @@ class ToolProcessTest {
         strokes.getRaster().setSample(7, 3, 0, 2);
         Path images = Files.createDirectories(dir.resolve("images"));
         Path set = Files.createDirectories(dir.resolve("set"));
-        TestImages.write(photo, images.resolve("tiny.png"));
-        TestImages.write(strokes, set.resolve("tiny.png"));
+        TestPictures.write(photo, images.resolve("tiny.png"));
+        TestPictures.write(strokes, set.resolve("tiny.png"));
         Child run = tool.equals("segment")
             ? java(List.of("-jar", JAR.toString(), images.resolve("tiny.png").toString(),
                 set.resolve("tiny.png").toString(), "-o", dir.resolve("out").toString()))

@@ -10,7 +10,7 @@ list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
     test/orvane/segment/tools/SegmentImageJarTest.java
     test/orvane/segment/tools/SegmentImageOutputTest.java
     test/orvane/segment/tools/SegmentImageSampleTest.java
-    test/orvane/segment/tools/TestImages.java
+    test/orvane/segment/tools/TestPictures.java
     test/orvane/segment/tools/ToolRun.java
     test/orvane/segment/tools/ToolProcessTest.java
     test/orvane/segment/io/TestFiles.java
