@@ -16,7 +16,6 @@
 #include "binding/JniBuildControl.h"
 #include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
-#include "rsst/m_rsst.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/treefile.h"
 
@@ -81,7 +80,7 @@ bool checkInitArguments(JNIEnv* env, jbyteArray image, jint width, jint height) 
         return reject(env, kIllegalArgument, "BptSegmenter.init: height %d outside 0..%d",
                       static_cast<int>(height), static_cast<int>(kMaxExtent));
     }
-    if (!M_RSST::byteCountsFit(width, height)) {
+    if (!BptSegmenter::sizeFits(width, height)) {
         return reject(env, kIllegalArgument,
                       "BptSegmenter.init: an image of %d x %d pixels is too large for the library",
                       static_cast<int>(width), static_cast<int>(height));
