@@ -162,9 +162,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_8;
 }
 
-JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* env, jobject obj,
-                                                                       jbyteArray image, jint width,
-                                                                       jint height) {
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
+    JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height) {
     jfieldID field = peerField(env, obj);
     if (field == nullptr) {
         return;
