@@ -222,10 +222,10 @@ class BptSegmenterProgressTest {
             }
         }
         assertTrue(waiting.outcome() instanceof CancellationException, "" + waiting.thrown.get());
-        assertEquals(0, TestImages.peer(waiting.segmenter));
+        assertEquals(0, TestPhotos.peer(waiting.segmenter));
         // That stop was for the init under way only.
         waiting.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
-        assertTrue(TestImages.peer(waiting.segmenter) != 0);
+        assertTrue(TestPhotos.peer(waiting.segmenter) != 0);
         waiting.segmenter.close();
     }
 }
