@@ -71,34 +71,14 @@ final class BatchOutputs {
     /** The tree file of a photo, or null without --trees. */
     Path tree(String photo) { return trees == null ? null : trees.resolve(photo + ".bpt"); }
 
-    /**
-     * Writes a file under a temporary name beside it, then renames it; a failure names the file
-     * (not the temporary one) and why.
-     */
+    /** Writes a file under a temporary name beside it, then renames it. */
     static void writeAtomically(Path target, AtomicFiles.Content<IOException> writer)
         throws IOException {
-        Path[] temp = new Path[1];
-        try {
-            AtomicFiles.write(target, file -> {
-                temp[0] = file;
-                writer.writeTo(file);
-            });
-        } catch (IOException e) {
-            String why = e.getMessage() == null ? e.toString() : e.getMessage();
-            if (temp[0] != null) {
-                why = why.replace(temp[0].toString(), target.toString());
-            }
-            throw new IOException(
-                why.startsWith(target.toString()) ? why : target + ": cannot be written: " + why,
-                e);
-        }
+        OutputPaths.writeAtomically(target, writer);
     }
 
     /** The message of a failed write of file, naming the file once. */
-    static String cannotWrite(Path file, IOException e) {
-        String why = e.getMessage() == null ? e.toString() : e.getMessage();
-        return why.contains(file.toString()) ? why : file + ": cannot be written: " + why;
-    }
+    static String cannotWrite(Path file, IOException e) { return OutputPaths.cannotWrite(file, e); }
 
     /** Whether two paths name the same folder, symbolic links resolved where they exist. */
     static boolean sameFolder(Path a, Path b) { return canonical(a).equals(canonical(b)); }

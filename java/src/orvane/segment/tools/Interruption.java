@@ -79,11 +79,9 @@ final class Interruption {
         throws ToolException, ImageFileException {
         check();
         try {
-            AtomicFiles.write(file, writer);
-        } catch (ImageFileException e) {
-            throw e;
+            OutputPaths.writeAtomically(file, writer::writeTo);
         } catch (IOException e) {
-            throw new ToolException(file + ": cannot be written: " + e.getMessage());
+            throw new ToolException(e.getMessage()); // names the file, not its temporary one
         }
     }
 

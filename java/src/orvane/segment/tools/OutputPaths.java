@@ -7,6 +7,7 @@ import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.Collection;
+import orvane.segment.algorithm.AtomicFiles;
 
 /**
  * Checks, before any work starts, that the results may be written where they are to go: no
@@ -99,5 +100,34 @@ final class OutputPaths {
             return " (" + ((FileSystemException) e).getReason() + ")";
         }
         return e.getMessage() == null ? "" : " (" + e.getMessage() + ")";
+    }
+
+    /**
+     * Writes a file under a temporary name beside it, then renames it; a failure names the file
+     * (not the temporary one) and why.
+     */
+    static void writeAtomically(Path target, AtomicFiles.Content<IOException> writer)
+        throws IOException {
+        Path[] temp = new Path[1];
+        try {
+            AtomicFiles.write(target, file -> {
+                temp[0] = file;
+                writer.writeTo(file);
+            });
+        } catch (IOException e) {
+            String why = e.getMessage() == null ? e.toString() : e.getMessage();
+            if (temp[0] != null) {
+                why = why.replace(temp[0].toString(), target.toString());
+            }
+            throw new IOException(
+                why.startsWith(target.toString()) ? why : target + ": cannot be written: " + why,
+                e);
+        }
+    }
+
+    /** The message of a failed write of file, naming the file once. */
+    static String cannotWrite(Path file, IOException e) {
+        String why = e.getMessage() == null ? e.toString() : e.getMessage();
+        return why.contains(file.toString()) ? why : file + ": cannot be written: " + why;
     }
 }

@@ -97,26 +97,39 @@ class ToolProcessTest {
      * fails its writes as a full disk does): the summary row keeps the photo's size, its
      * scribble set and its tree, and the message names the mask, not its temporary file.
      */
-    @Test
-    void aFullDiskKeepsTheRowAndNamesTheFile() throws Exception {
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"batch", "segment"})
+    void aFullDiskKeepsTheRowAndNamesTheFile(String tool) throws Exception {
         Path images = Files.createDirectories(dir.resolve("images"));
         Path set = Files.createDirectories(dir.resolve("set"));
         Files.copy(SAMPLES.resolve("coffee.png"), images.resolve("coffee.png"));
         Files.copy(SAMPLES.resolve("coffee-scribbles.png"), set.resolve("coffee.png"));
         Path out = dir.resolve("out");
         String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
-        // 2 KiB: the summary fits, the mask (about 5 KB of PNG) does not.
-        List<String> command = List.of("bash", "-c", "ulimit -f 2 && exec \"$@\"", "limited", java,
-            "-XX:-UsePerfData", "-Djava.awt.headless=true",
+        List<String> command = new ArrayList<>(List.of("bash", "-c", "ulimit -f 2 && exec \"$@\"",
+            "limited", java, "-XX:-UsePerfData", "-Djava.awt.headless=true",
             "-Dbptseg.library.path=" + System.getProperty("bptseg.library.path"), "-cp",
-            JAR.toString(), "orvane.segment.tools.BatchCommand", images.toString(), set.toString(),
-            out.toString());
+            JAR.toString()));
+        // 2 KiB: the summary fits, the mask (about 5 KB of PNG) does not.
+        command.addAll(tool.equals("batch")
+                ? List.of("orvane.segment.tools.BatchCommand", images.toString(), set.toString(),
+                    out.toString())
+                : List.of("orvane.segment.tools.SegmentImage",
+                    images.resolve("coffee.png").toString(), set.resolve("coffee.png").toString(),
+                    "-o", out.toString()));
         File log = Files.createTempFile(dir, "child", ".log").toFile();
         Process process =
             new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(log).start();
-        assertTrue(process.waitFor(3, TimeUnit.MINUTES), "the batch did not end");
+        assertTrue(process.waitFor(3, TimeUnit.MINUTES), "the tool did not end");
         String output = Files.readString(log.toPath());
         assertEquals(1, process.exitValue(), output);
+        assertFalse(output.contains(".part"), output);
+        if (tool.equals("segment")) {
+            assertTrue(
+                output.contains("error: " + out.resolve("coffee-mask.png") + ": cannot be written"),
+                output);
+            return;
+        }
         String summary = Files.readString(out.resolve("summary.csv"));
         Path mask = out.resolve("set").resolve("coffee.png");
         assertTrue(summary.contains("coffee,set,600,400,built,"), summary);
