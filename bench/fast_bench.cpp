@@ -148,11 +148,11 @@ Timed timeInit(const PngImage& image, BuildMode mode, int repeat) {
 // Milliseconds of every phase of one build.
 class PhaseTimes final : public RsstObserver {
 public:
-    void phaseBegin(M_RSST&, RsstPhase) override { m_start = Clock::now(); }
-    void phaseEnd(M_RSST&, RsstPhase phase) override {
+    void phaseBegin(M_RSST&, bptseg::BuildPhase) override { m_start = Clock::now(); }
+    void phaseEnd(M_RSST&, bptseg::BuildPhase phase) override {
         m_ms[static_cast<int>(phase)] = bench::msSince(m_start);
     }
-    double m_ms[kRsstPhaseCount] = {};
+    double m_ms[bptseg::kBuildPhaseCount] = {};
 
 private:
     Clock::time_point m_start;
@@ -238,10 +238,10 @@ void speed(const Options& o, FILE* md) {
                 }
                 const PhaseTimes phases = timePhases(s.image, BuildMode::Fast);
                 std::string line = std::string("FAST phases ms/MP ") + name + " " + s.kind;
-                for (int p = 0; p < kRsstPhaseCount; ++p) {
+                for (int p = 0; p < bptseg::kBuildPhaseCount; ++p) {
                     char cell[48];
                     std::snprintf(cell, sizeof cell, " %s %.0f",
-                                  rsstPhaseName(static_cast<RsstPhase>(p)),
+                                  bptseg::buildPhaseName(static_cast<bptseg::BuildPhase>(p)),
                                   phases.m_ms[p] / realMp);
                     line += cell;
                 }

@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
-#include "rsst/buildphases.h"
+#include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/threadpool.h"
 
 namespace {
@@ -51,8 +50,8 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 
 BptSegmenter::~BptSegmenter() = default;
 
-void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control,
-                        bptseg::BuildMode mode) {
+void BptSegmenter::init(int width, int height, const unsigned char* rgb,
+                        bptseg::BuildControl* control, bptseg::BuildMode mode) {
     m_impl->init(width, height, rgb, control, mode);
 }
 
@@ -60,7 +59,7 @@ void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(BuildControl* control, bptseg::BuildMode mode) {
+void BptSegmenter::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
     m_impl->build(control, mode);
 }
 
@@ -83,6 +82,10 @@ std::vector<unsigned char> BptSegmenter::saveTree() const {
 std::uint64_t BptSegmenter::savedTreeBytes(const unsigned char* header, std::size_t size, int width,
                                            int height) {
     return CSemiAutImgSeg::treeFileBytes(header, size, height, width);
+}
+
+bool BptSegmenter::sizeFits(int width, int height) {
+    return M_RSST::byteCountsFit(height, width);
 }
 
 int BptSegmenter::width() const {
@@ -111,7 +114,7 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              BuildControl* control, bptseg::BuildMode mode) {
+                              bptseg::BuildControl* control, bptseg::BuildMode mode) {
     load(width, height, rgb);
     build(control, mode);
 }
@@ -122,20 +125,9 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(BuildControl* control, bptseg::BuildMode mode) {
-    // The control follows the phases through the observer and the passes
-    // inside them through the engine; it is the engine's only while this runs.
-    std::optional<BuildProgress> progress;
-    if (control != nullptr) {
-        progress.emplace(*control);
-    }
-    struct ControlScope {
-        M_RSST& engine;
-        ~ControlScope() { engine.m_pBuildControl = nullptr; }
-    } scope{seg->m_engine};
-    seg->m_engine.m_pBuildControl = control;
+void BptSegmenter::Impl::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
     seg->m_engine.m_eBuildMode = mode;
-    seg->buildStored(height, width, progress ? &*progress : nullptr);
+    seg->buildStored(height, width, nullptr, control);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

@@ -50,8 +50,8 @@ FastGraph gridGraph(M_RSST& engine, CBinaryTree& tree) {
     unsigned int* const offsets = graph.m_puiOffsets.get();
     unsigned int* const neighbours = graph.m_puiNeighbours.get();
     int* const next = engine.m_piNextPixel;
-    const BuildStretch stretch = BuildStretch::of(engine.m_pBuildControl, RsstPhase::Graph);
-    rsstForRows(H, stretch, [&](int y0, int y1) {
+    bptseg::forEngineRows(H, engine.rsst_progressOf(bptseg::BuildPass::Regions), [&](int y0,
+                                                                                   int y1) {
         for (int y = y0; y < y1; ++y) {
             unsigned int at = rowStart(y, W);
             for (int x = 0; x < W; ++x) {

@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "rsst/buildphases.h"
 #include "rsst/fast/fastcontract.h"
 #include "rsst/fast/fastforest.h"
 #include "rsst/fast/fastgrid.h"
@@ -48,7 +47,7 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
     const unsigned int rest =
         params.m_uiHandOffRegions < start / 4 ? params.m_uiHandOffRegions : start / 4;
     const unsigned int end = rest > INITREGNUM ? rest : INITREGNUM;
-    const BuildStretch stretch = BuildStretch::of(engine.m_pBuildControl, RsstPhase::Stage1);
+    const bptseg::PassProgress progress = engine.rsst_progressOf(bptseg::BuildPass::Stage1);
     const double work = start > end ? static_cast<double>(start - end) : 1.0;
     bool all = false;
     while (graph.m_uiRegions > end) {
@@ -56,7 +55,7 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
         // Every step of a round is a checkpoint: the longest, on a 12 MP
         // photograph, takes a few tenths of a second.
         const auto checkpoint = [&] {
-            stretch.piecesDone(0.9 * static_cast<double>(start - regions), work);
+            progress.piecesDone(0.9 * static_cast<double>(start - regions), work);
         };
         checkpoint();
         unsigned int merged = 0;
@@ -85,19 +84,13 @@ void fastStage1(M_RSST& engine, const FastStage1Params& params) {
         engine.m_uiMergesDone += merged;
         engine.m_uiNumberOfRegions = graph.m_uiRegions;
     }
-    stretch.piecesDone(0.9 * work, work);
+    progress.piecesDone(0.9 * work, work);
     handOff(graph, engine);
     graph = FastGraph{};
     // The engine's loop on the last few thousand regions takes a few
     // milliseconds; its progress would count from the start of the phase
-    // again, so it runs without the control.
-    struct ControlScope {
-        M_RSST& engine;
-        BuildControl* control;
-        ~ControlScope() { engine.m_pBuildControl = control; }
-    } scope{engine, engine.m_pBuildControl};
-    engine.m_pBuildControl = nullptr;
-    engine.merge_AvgColorAndSize(false, INITREGNUM);
+    // again, so it reports nothing.
+    engine.rsst_mergeUnreported(INITREGNUM);
     engine.rsst_compactLinks();
 }
 

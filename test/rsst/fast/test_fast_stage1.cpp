@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "../rsst_checks.h"
@@ -158,25 +157,22 @@ TEST(FastBuild, DiffersFromTheExactTreeButHasItsForm) {
                   std::vector<STreeNode>(fast.m_pNodes, fast.m_pNodes + fast.m_iNumberOfNodes)));
 }
 
-// Records the fractions a build reports on the thread that runs it (passes
-// on the pool report from their threads too) and stops it at the given call.
-class RecordingControl final : public BuildControl {
+// Records the fractions a build reports and stops it at the given call.
+class RecordingControl final : public bptseg::BuildControl {
 public:
     explicit RecordingControl(std::size_t stopAt) : m_stopAt(stopAt) {}
+    std::vector<double> m_fractions;
+
+protected:
     void progress(double fraction) override {
-        if (std::this_thread::get_id() != m_owner) {
-            return;
-        }
         m_fractions.push_back(fraction);
         if (m_fractions.size() == m_stopAt) {
-            throw BuildStopped{};
+            throw bptseg::BuildStopped{};
         }
     }
-    std::vector<double> m_fractions;
 
 private:
     std::size_t m_stopAt;
-    std::thread::id m_owner = std::this_thread::get_id();
 };
 
 TEST(FastBuild, ReportsProgressThatNeverGoesBackAndStopsWhenAsked) {
@@ -186,9 +182,8 @@ TEST(FastBuild, ReportsProgressThatNeverGoesBackAndStopsWhenAsked) {
     {
         M_RSST engine;
         engine.m_eBuildMode = bptseg::BuildMode::Fast;
-        engine.m_pBuildControl = &full;
         CBinaryTree tree;
-        engine.processFrame(image, tree);
+        engine.processFrame(image, tree, nullptr, &full);
         EXPECT_TRUE(isCompleteBlockTree(tree, 200, 150));
     }
     ASSERT_GT(full.m_fractions.size(), 10u);
@@ -200,9 +195,8 @@ TEST(FastBuild, ReportsProgressThatNeverGoesBackAndStopsWhenAsked) {
     RecordingControl stopped(full.m_fractions.size() / 2);
     M_RSST engine;
     engine.m_eBuildMode = bptseg::BuildMode::Fast;
-    engine.m_pBuildControl = &stopped;
     CBinaryTree tree;
-    EXPECT_THROW(engine.processFrame(image, tree), BuildStopped);
+    EXPECT_THROW(engine.processFrame(image, tree, nullptr, &stopped), bptseg::BuildStopped);
 }
 
 }  // namespace

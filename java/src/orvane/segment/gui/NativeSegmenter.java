@@ -3,6 +3,7 @@ package orvane.segment.gui;
 import java.util.Objects;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ProgressiveSegmenter;
+import orvane.segment.io.NativeWarnings;
 
 /**
  * The library's segmenter: a preview hierarchy first on large photos, then the full one, both
@@ -16,7 +17,11 @@ public final class NativeSegmenter implements Segmenter {
 
     @Override
     public void init(byte[] rgb, int width, int height, ProgressiveSegmenter.Listener listener) {
-        segmenter.init(rgb, width, height, mode, listener);
+        try {
+            segmenter.init(rgb, width, height, mode, listener);
+        } finally {
+            NativeWarnings.endLine(System.err, width, height);
+        }
     }
 
     @Override

@@ -3,6 +3,7 @@ package orvane.segment.gui;
 import java.io.File;
 import java.util.Locale;
 import orvane.segment.algorithm.BuildMode;
+import orvane.segment.algorithm.ByteMaps;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
@@ -21,6 +22,10 @@ final class ToolOptions {
             "  --build MODE           build the hierarchy fast (default: a few tenths of a second",
             "                         per megapixel) or exact (the library's reference tree);",
             "                         the Hierarchy menu switches between them",
+            "  --stored-orientation   show the pixels as stored, not turned upright by the",
+            "                         image's EXIF orientation; saved masks then fit them too",
+            "  --scribble-tolerance N in a colour drawing, count colours within N (0 to 127)",
+            "                         of pure green or red, for drawings saved as JPEG",
             "  --verbose              print the time of every init and segment",
             "  --version              print the library's version",
             "  --help                 show this text");
@@ -35,6 +40,8 @@ final class ToolOptions {
     boolean quit;
     boolean verbose;
     BuildMode build = BuildMode.FAST;
+    boolean storedOrientation;
+    int tolerance;
     boolean help;
     boolean version;
 
@@ -64,6 +71,12 @@ final class ToolOptions {
                     break;
                 case "--build":
                     o.build = buildMode(args, ++i);
+                    break;
+                case "--stored-orientation":
+                    o.storedOrientation = true;
+                    break;
+                case "--scribble-tolerance":
+                    o.tolerance = tolerance(args, ++i, arg);
                     break;
                 case "--scribbles":
                     o.scribbles = file(args, ++i, arg);
@@ -114,6 +127,20 @@ final class ToolOptions {
             default:
                 throw new IllegalArgumentException("--build takes exact or fast");
         }
+    }
+
+    private static int tolerance(String[] args, int i, String option) {
+        String text = i < args.length ? args[i] : "";
+        try {
+            int n = Integer.parseInt(text);
+            if (n >= 0 && n <= ByteMaps.MAX_COLOUR_TOLERANCE) {
+                return n;
+            }
+        } catch (NumberFormatException e) {
+            // reported below
+        }
+        throw new IllegalArgumentException(option + " needs a whole number from 0 to "
+            + ByteMaps.MAX_COLOUR_TOLERANCE + ", not '" + text + "'");
     }
 
     private static File file(String[] args, int i, String option) {

@@ -14,9 +14,9 @@ import org.junit.jupiter.params.provider.EnumSource;
 
 /** Both build modes through the JNI path: the mode of a tree, its files, threads, previews. */
 class BptSegmenterBuildModeTest {
-    private static final TestImages.Rgb COFFEE = TestImages.readSample("coffee.png");
+    private static final TestPhotos.Rgb COFFEE = TestPhotos.readSample("coffee.png");
     private static final byte[] SCRIBBLES =
-        TestImages.readScribbles("coffee-scribbles.png", COFFEE.width, COFFEE.height);
+        TestPhotos.readScribbles("coffee-scribbles.png", COFFEE.width, COFFEE.height);
 
     @AfterEach
     void defaultThreads() {

@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.File;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.EnumSource;
@@ -21,6 +22,27 @@ import orvane.segment.io.Scribbles;
 class NativeSessionTest {
     static File sample(String name) {
         return new File(System.getProperty("bptseg.samples", "samples"), name);
+    }
+
+    /**
+     * The library warns of a photo of 4 rows with a line it leaves open on standard error; the
+     * tool ends it there, and ends nothing for a photo large enough.
+     */
+    @Test
+    void theTooSmallWarningsLineIsEnded() {
+        java.io.PrintStream before = System.err;
+        java.io.ByteArrayOutputStream captured = new java.io.ByteArrayOutputStream();
+        try (NativeSegmenter small = new NativeSegmenter(BuildMode.FAST);
+             NativeSegmenter large = new NativeSegmenter(BuildMode.FAST)) {
+            System.setErr(new java.io.PrintStream(captured, true));
+            small.init(new byte[3 * 8 * 4], 8, 4, null);
+            assertEquals(System.lineSeparator(), captured.toString());
+            captured.reset();
+            large.init(new byte[3 * 8 * 8], 8, 8, null);
+            assertEquals("", captured.toString());
+        } finally {
+            System.setErr(before);
+        }
     }
 
     @ParameterizedTest
