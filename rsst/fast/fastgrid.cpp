@@ -50,37 +50,37 @@ FastGraph gridGraph(M_RSST& engine, CBinaryTree& tree) {
     unsigned int* const offsets = graph.m_puiOffsets.get();
     unsigned int* const neighbours = graph.m_puiNeighbours.get();
     int* const next = engine.m_piNextPixel;
-    bptseg::forEngineRows(H, engine.rsst_progressOf(bptseg::BuildPass::Regions), [&](int y0,
-                                                                                   int y1) {
-        for (int y = y0; y < y1; ++y) {
-            unsigned int at = rowStart(y, W);
-            for (int x = 0; x < W; ++x) {
-                const int p = y * W + x;
-                const int leaf = base + layout.leafOf(x, y);
-                STreeNode& node = nodes[leaf];
-                node.m_iLeftChild = -1;
-                node.m_iRightChild = -1;
-                node.m_iParent = -1;
-                node.m_iRow = x;
-                node.m_iColumn = y;
-                regions[p] = FastRegion{filtL[x][y], filtU[x][y], filtV[x][y], 1, p, p, leaf};
-                next[p] = -1;
-                offsets[p] = at;
-                if (y > 0) {
-                    neighbours[at++] = static_cast<unsigned int>(p - W);
-                }
-                if (x > 0) {
-                    neighbours[at++] = static_cast<unsigned int>(p - 1);
-                }
-                if (x < W - 1) {
-                    neighbours[at++] = static_cast<unsigned int>(p + 1);
-                }
-                if (y < H - 1) {
-                    neighbours[at++] = static_cast<unsigned int>(p + W);
+    bptseg::forEngineRows(
+        H, engine.rsst_progressOf(bptseg::BuildPass::Regions), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                unsigned int at = rowStart(y, W);
+                for (int x = 0; x < W; ++x) {
+                    const int p = y * W + x;
+                    const int leaf = base + layout.leafOf(x, y);
+                    STreeNode& node = nodes[leaf];
+                    node.m_iLeftChild = -1;
+                    node.m_iRightChild = -1;
+                    node.m_iParent = -1;
+                    node.m_iRow = x;
+                    node.m_iColumn = y;
+                    regions[p] = FastRegion{filtL[x][y], filtU[x][y], filtV[x][y], 1, p, p, leaf};
+                    next[p] = -1;
+                    offsets[p] = at;
+                    if (y > 0) {
+                        neighbours[at++] = static_cast<unsigned int>(p - W);
+                    }
+                    if (x > 0) {
+                        neighbours[at++] = static_cast<unsigned int>(p - 1);
+                    }
+                    if (x < W - 1) {
+                        neighbours[at++] = static_cast<unsigned int>(p + 1);
+                    }
+                    if (y < H - 1) {
+                        neighbours[at++] = static_cast<unsigned int>(p + W);
+                    }
                 }
             }
-        }
-    });
+        });
     offsets[n] = entries;
     tree.m_iNumberOfNodes = base + static_cast<int>(n);
     tree.m_iNumberOfLeaves = tree.m_iNumberOfNodes;

@@ -16,8 +16,7 @@ final class CommonOptions {
     private static final List<String[]> HELP = List.<String[]>of(
         new String[] {"--build MODE", "how init builds the hierarchy: exact (default; the",
             "reference tree) or fast (a few tenths of a second per",
-            "megapixel whatever the content; a different tree of the",
-            "same quality on average)"},
+            "megapixel whatever the content; a different tree of the", "same quality on average)"},
         new String[] {"--stored-orientation", "read every picture's pixels as stored, not turned",
             "upright by its EXIF orientation (JPEG, PNG) as viewers show",
             "it; the outputs then fit the stored pixels too"},

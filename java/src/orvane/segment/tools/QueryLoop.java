@@ -70,8 +70,9 @@ final class QueryLoop {
         interruption.building(segmenter);
         try {
             try {
-                timing.time(() -> segmenter.init(
-                    photo.rgb(), photo.width(), photo.height(), build, progress));
+                timing.time(()
+                                -> segmenter.init(
+                                    photo.rgb(), photo.width(), photo.height(), build, progress));
             } finally {
                 NativeWarnings.endLine(err, photo.width(), photo.height());
             }

@@ -158,7 +158,7 @@ class ScribbleToolSmokeTest {
         byte[] codes = Scribbles.read(SCRIBBLES.toPath(), photo).codes();
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
-            segmenter.init(photo.rgb(), photo.width(), photo.height());
+            segmenter.init(photo.rgb(), photo.width(), photo.height(), BuildMode.FAST, null);
             segmenter.segment(codes, direct);
         }
         int[] expected = new int[direct.length];
