@@ -1,30 +1,10 @@
 #include "rsst/luvconversion.h"
 
-#include <cmath>
-
-namespace {
-
-const double kGamma = 2.22222222;
-const double kCubeRoot = 0.33333333;
-
-struct LinearBytes {
-    double of[256];
-    LinearBytes() {
-        for (int c = 0; c < 256; ++c) {
-            of[c] = linearChannel(c / 255.0);
-        }
-    }
-};
-
-}  // namespace
-
-double linearChannel(double value) {
-    return std::pow(value, kGamma);
-}
+#include "storage/math/gammabytes.h"
+#include "storage/math/powdecimalthird.h"
 
 const double* linearByteTable() {
-    static const LinearBytes table;
-    return table.of;
+    return bptseg::math::kGammaOfByte;
 }
 
 LuvColour luvOfLinear(double r, double g, double b) {
@@ -32,7 +12,7 @@ LuvColour luvOfLinear(double r, double g, double b) {
     if (Y == 0.0) {
         return {0.0, 0.0, 0.0};  // black: the chromaticity below would divide by zero
     }
-    const double L = Y >= 0.008856 ? 116.0 * std::pow(Y, kCubeRoot) - 16.0 : 903.3 * Y;
+    const double L = Y >= 0.008856 ? 116.0 * bptseg::math::powDecimalThird(Y) - 16.0 : 903.3 * Y;
     const double X = (0.412453 * r + 0.35758 * g) + 0.180423 * b;
     const double Z = (0.019334 * r + 0.119193 * g) + 0.950227 * b;
     const double D = (X + 15.0 * Y) + 3.0 * Z;
