@@ -1,14 +1,9 @@
 #include <cmath>
 
 #include "rsst/m_rsst.h"
-<<<<<<< HEAD:rsst/m_rsst_tbm.cpp
-#include "rsst/m_rsst_contourgeometry.h"
-#include "rsst/tbm_masses.h"
-#include "storage/math/pow4.h"
-=======
 #include "rsst/stage2/m_rsst_contourgeometry.h"
 #include "rsst/stage2/tbm_masses.h"
->>>>>>> main:rsst/stage2/m_rsst_tbm.cpp
+#include "storage/math/pow4.h"
 
 namespace {
 
