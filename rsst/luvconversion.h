@@ -7,6 +7,10 @@
 // engine's cost comparisons, and so the shape of the tree, depend on the
 // exact doubles produced here.
 
+#include <cstddef>
+
+#include "storage/colormodel.h"
+
 struct LuvColour {
     double l;
     double u;
@@ -29,5 +33,9 @@ inline LuvColour luvOfBytes(const double* linear, unsigned char r, unsigned char
                             unsigned char b) {
     return luvOfLinear(linear[r], linear[g], linear[b]);
 }
+
+// luvOfBytes of n colours, the same values, faster: the lightness powers are
+// computed in batches.
+void luvOfByteRun(const double* linear, const E_RgbPel* pels, std::size_t n, LuvColour* out);
 
 #endif

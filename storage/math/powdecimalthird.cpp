@@ -1,5 +1,6 @@
 #include "storage/math/powdecimalthird.h"
 
+#include <cstddef>
 #include <limits>
 
 #include "storage/math/binaryexponent.h"
@@ -22,7 +23,6 @@ static_assert(1.0 - 3.0 * kDecimalThird == kGapNumerator / kTwoTo53,
 // exact for every exponent e of a double.
 constexpr double kLn2High = 0x1.62e42fee00000p-1;
 constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
-constexpr double kSqrt2 = 0x1.6a09e667f3bcdp+0;
 
 // cbrt(1 + 0.5 + v) on |v| <= 0.5 within 2^-19 relative (interpolation at
 // the Chebyshev nodes), and the cube roots of 2 and 4.
@@ -52,29 +52,6 @@ int floorThird(int e) {
     return e >= 0 ? e / 3 : -((2 - e) / 3);
 }
 
-// ln x to about 2^-52 (|ln x| + 1) absolute: 2 atanh(s) for f in
-// [sqrt(1/2), sqrt(2)), s = (f - 1) / (f + 1), |s| <= 0.1716, through s^19
-// (the first term left out is below 2^-56).
-double fastLog(Normalised n) {
-    if (n.f > kSqrt2) {
-        n.f *= 0.5;
-        n.e += 1;
-    }
-    const double s = (n.f - 1.0) / (n.f + 1.0);
-    const double s2 = s * s;
-    double p = 1.0 / 19.0;
-    p = p * s2 + 1.0 / 17.0;
-    p = p * s2 + 1.0 / 15.0;
-    p = p * s2 + 1.0 / 13.0;
-    p = p * s2 + 1.0 / 11.0;
-    p = p * s2 + 1.0 / 9.0;
-    p = p * s2 + 1.0 / 7.0;
-    p = p * s2 + 1.0 / 5.0;
-    p = p * s2 + 1.0 / 3.0;
-    const double logF = 2.0 * s + (2.0 * s) * (s2 * p);
-    return n.e * kLn2High + (n.e * kLn2Low + logF);
-}
-
 // The successor and predecessor of a positive normal double.
 double nextUp(double v) {
     return doubleOfBits(bitsOf(v) + 1);
@@ -98,6 +75,120 @@ DoubleDouble scaled(const DoubleDouble& v, int k) {
     return {v.hi * powerOfTwo(k), v.lo * powerOfTwo(k)};
 }
 
+// For each 1/128-wide interval of [1, 2): the rounded reciprocal of its
+// centre c and -ln of that reciprocal (so ln c up to the reciprocal's
+// rounding), from the double-double logarithm: the same on every platform.
+struct LogTable {
+    double inverse[128];
+    double logCentre[128];
+    LogTable() {
+        for (int i = 0; i < 128; ++i) {
+            inverse[i] = 1.0 / (1.0 + (i + 0.5) / 128.0);
+            logCentre[i] = -logDoubleDouble(inverse[i]).hi;
+        }
+    }
+};
+
+const LogTable& logTable() {
+    static const LogTable table;
+    return table;
+}
+
+// What one input contributes to the kernel below, prepared from its bits:
+// x = z 2^(3k), z = f 2^j in [1, 8), f in [1, 2) of exponent e, and the
+// logarithm's table entries for f.
+struct Lane {
+    double f;
+    double z;
+    double cbrtOfPow2;
+    double logInverse;
+    double logCentre;
+    double logE;
+    int k;
+};
+
+Lane laneOf(double x, const LogTable& table) {
+    const Normalised n = normalise(x);
+    const int k = floorThird(n.e);
+    const int j = n.e - 3 * k;
+    const int i = static_cast<int>((bitsOf(n.f) >> 45) & 127);
+    return {n.f,
+            n.f * powerOfTwo(j),
+            kCbrtOfPow2[j],
+            table.inverse[i],
+            table.logCentre[i],
+            static_cast<double>(n.e),
+            k};
+}
+
+// Two lanes at once where the platform has them (SSE2 on x86-64, NEON on
+// aarch64): the same IEEE operations lane by lane, so the same bits as the
+// scalar path.
+typedef double Pair __attribute__((vector_size(16)));
+
+template <typename V>
+V splat(double c) {
+    return V{} + c;
+}
+
+template <typename V>
+void twoProductOf(V a, V b, V& p, V& e) {
+    p = a * b;
+    const V ca = a * 134217729.0;
+    const V ah = ca - (ca - a);
+    const V al = a - ah;
+    const V cb = b * 134217729.0;
+    const V bh = cb - (cb - b);
+    const V bl = b - bh;
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The arithmetic of the fast path (see approximateDecimalThird), on doubles
+// or pairs of them: hi + lo approximates cbrt(z) exp(t), t = -(kGap / 3) ln x.
+template <typename V>
+inline __attribute__((always_inline)) void thirdKernel(V f, V z, V cbrtOfPow2, V logInverse,
+                                                       V logCentre, V logE, V& hi, V& lo, V& t) {
+    const V v = f - 1.5;
+    V g = splat<V>(kCbrtPoly[5]);
+    for (int i = 4; i >= 0; --i) {
+        g = g * v + kCbrtPoly[i];
+    }
+    g = g * cbrtOfPow2;
+    const V g3 = g * g * g;
+    const V c0 = g * ((g3 + 2.0 * z) / (2.0 * g3 + z));
+    V squareHi;
+    V squareLo;
+    twoProductOf(c0, c0, squareHi, squareLo);
+    V q1Hi;
+    V q1Lo;
+    twoProductOf(squareHi, c0, q1Hi, q1Lo);
+    V q2Hi;
+    V q2Lo;
+    twoProductOf(squareLo, c0, q2Hi, q2Lo);
+    const V residual = (((z - q1Hi) - q1Lo) - q2Hi) - q2Lo;
+    const V corr = residual / (3.0 * squareHi);
+
+    // ln x to 2^-51 (|ln x| + 1) absolute: with f = c (1 + r) for the centre
+    // c of f's 1/128-wide interval, r = f / c - 1 is formed from the rounded
+    // reciprocal (2^-53, then an exact subtraction), |r| < 2^-8, and
+    // ln(1 + r) is its series through r^5 (the first term left out is below
+    // 2^-50).
+    const V r = f * logInverse - 1.0;
+    const V series = r + (r * r) * (-0.5 + r * (1.0 / 3.0 + r * (-0.25 + r * 0.2)));
+    const V logX = logE * kLn2High + (logE * kLn2Low + (logCentre + series));
+
+    t = -kThirdOfGap * logX;
+    const V u = t + (t * t) * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0)));
+    const V tail = corr + (c0 * u + corr * u);
+    hi = c0 + tail;
+    lo = tail - (hi - c0);
+}
+
+detail::ThirdApproximation approximationOf(double hi, double lo, double t, int k) {
+    const double absT = t < 0.0 ? -t : t;
+    return {{hi, lo}, 0x1.0p-48 * absT + 0x1.0p-77, k};
+}
+
 }  // namespace
 
 namespace detail {
@@ -109,38 +200,22 @@ namespace detail {
 //    step whose residual z - c0^3 is formed from the exact cube
 //    (q1 + q2, two exact products of the exact square): quadratic, so
 //    c0 + corr is within 2^-100 (the correction's own roundings add 2^-103).
-//  - t: the logarithm above times the rounded third of the gap, relative
-//    error below 2^-50, and the ln's absolute error times kGap / 3 (2^-28)
-//    below 2^-79; exp(t) - 1 = t + t^2 / 2 + t^3 / 6 + t^4 / 24 leaves out at
-//    most 2^-100 for |t| <= 2.6e-6 (the largest |t|, at 2^-1074), and its
-//    roundings are below 2^-51 |t|.
+//  - t: the logarithm below times the rounded third of the gap: relative
+//    error below 2^-50 from the product and the ln's relative error, and
+//    2^-51 of the ln's absolute error times kGap / 3 (2^-28.2), 2^-79.2; exp(t) - 1 = t + t^2 / 2 +
+//    t^3 / 6 + t^4 / 24 leaves out at most 2^-100 for |t| <= 2.6e-6 (the largest |t|, at 2^-1074),
+//    and its roundings are below 2^-51 |t|.
 //  - the products and the sum forming lo round at most 2^-51 |t| in all.
 // Hence the relative error is below 2^-49 |t| + 2^-78; the bound used doubles
 // that.
 ThirdApproximation approximateDecimalThird(double x) {
-    const Normalised n = normalise(x);
-    const int k = floorThird(n.e);
-    const int j = n.e - 3 * k;
-    const double z = n.f * powerOfTwo(j);
-    const double v = n.f - 1.5;
-    double g = kCbrtPoly[5];
-    for (int i = 4; i >= 0; --i) {
-        g = g * v + kCbrtPoly[i];
-    }
-    g *= kCbrtOfPow2[j];
-    const double g3 = g * g * g;
-    const double c0 = g * ((g3 + 2.0 * z) / (2.0 * g3 + z));
-    const DoubleDouble square = twoProduct(c0, c0);
-    const DoubleDouble q1 = twoProduct(square.hi, c0);
-    const DoubleDouble q2 = twoProduct(square.lo, c0);
-    const double residual = (((z - q1.hi) - q1.lo) - q2.hi) - q2.lo;
-    const double corr = residual / (3.0 * square.hi);
-
-    const double t = -kThirdOfGap * fastLog(n);
-    const double u = t + (t * t) * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0)));
-    const double lo = corr + (c0 * u + corr * u);
-    const double absT = t < 0.0 ? -t : t;
-    return {fastTwoSum(c0, lo), 0x1.0p-48 * absT + 0x1.0p-77, k};
+    const Lane lane = laneOf(x, logTable());
+    double hi;
+    double lo;
+    double t;
+    thirdKernel(lane.f, lane.z, lane.cbrtOfPow2, lane.logInverse, lane.logCentre, lane.logE, hi, lo,
+                t);
+    return approximationOf(hi, lo, t, lane.k);
 }
 
 // With m the midpoint (below 2^-k reduced like x), x^e > m 2^k exactly when
@@ -200,21 +275,17 @@ int compareDecimalThirdToMidpoint(double x, double below) {
 
 }  // namespace detail
 
-double powDecimalThird(double x) {
-    if (!(x > 0.0) || x - x != 0.0) {
-        if (x == 0.0 || x > 0.0) {
-            return x == 0.0 ? 0.0 : x;  // +0 for either zero, +inf for +inf
-        }
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    const detail::ThirdApproximation a = detail::approximateDecimalThird(x);
+namespace {
+
+// The correctly rounded result from the fast path's approximation: its own
+// rounding when no midpoint lies within the bound, else the accurate path's
+// decision.
+double roundedResult(double x, const detail::ThirdApproximation& a) {
     const double err = a.relativeError * a.value.hi;
     const double up = a.value.hi + (a.value.lo + err);
     const double down = a.value.hi + (a.value.lo - err);
     double result = up;
     if (up != down) {
-        // A midpoint may lie within the bound: decide against the one next
-        // to the approximation.
         const double below = a.value.lo >= 0.0 ? a.value.hi : nextDown(a.value.hi);
         const int side =
             detail::compareDecimalThirdToMidpoint(x, scaleByPowerOfTwo(below, a.scale));
@@ -224,6 +295,81 @@ double powDecimalThird(double x) {
         }
     }
     return scaleByPowerOfTwo(result, a.scale);
+}
+
+bool isPositiveFinite(double x) {
+    return x > 0.0 && x - x == 0.0;
+}
+
+}  // namespace
+
+double powDecimalThird(double x) {
+    if (!isPositiveFinite(x)) {
+        if (x == 0.0 || x > 0.0) {
+            return x == 0.0 ? 0.0 : x;  // +0 for either zero, +inf for +inf
+        }
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return roundedResult(x, detail::approximateDecimalThird(x));
+}
+
+namespace {
+
+// The results of two lanes from the pair kernel's output: when both round
+// on the fast path, a single product by the powers of two; otherwise lane by
+// lane.
+inline void finishPair(const double* x, const Lane& a, const Lane& b, Pair hi, Pair lo, Pair t,
+                       double* result) {
+    const double errA = (0x1.0p-48 * (t[0] < 0.0 ? -t[0] : t[0]) + 0x1.0p-77) * hi[0];
+    const double errB = (0x1.0p-48 * (t[1] < 0.0 ? -t[1] : t[1]) + 0x1.0p-77) * hi[1];
+    const Pair err = {errA, errB};
+    const Pair up = hi + (lo + err);
+    const Pair down = hi + (lo - err);
+    if (up[0] == down[0] && up[1] == down[1]) {
+        const Pair r = up * Pair{powerOfTwo(a.k), powerOfTwo(b.k)};
+        result[0] = r[0];
+        result[1] = r[1];
+        return;
+    }
+    result[0] = roundedResult(x[0], approximationOf(hi[0], lo[0], t[0], a.k));
+    result[1] = roundedResult(x[1], approximationOf(hi[1], lo[1], t[1], b.k));
+}
+
+}  // namespace
+
+void powDecimalThirdBatch(const double* x, double* result, std::size_t n) {
+    const LogTable& table = logTable();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        if (!isPositiveFinite(x[i]) || !isPositiveFinite(x[i + 1]) || !isPositiveFinite(x[i + 2]) ||
+            !isPositiveFinite(x[i + 3])) {
+            for (std::size_t j = i; j < i + 4; ++j) {
+                result[j] = powDecimalThird(x[j]);
+            }
+            continue;
+        }
+        const Lane a = laneOf(x[i], table);
+        const Lane b = laneOf(x[i + 1], table);
+        const Lane c = laneOf(x[i + 2], table);
+        const Lane d = laneOf(x[i + 3], table);
+        Pair hi1;
+        Pair lo1;
+        Pair t1;
+        Pair hi2;
+        Pair lo2;
+        Pair t2;
+        thirdKernel(Pair{a.f, b.f}, Pair{a.z, b.z}, Pair{a.cbrtOfPow2, b.cbrtOfPow2},
+                    Pair{a.logInverse, b.logInverse}, Pair{a.logCentre, b.logCentre},
+                    Pair{a.logE, b.logE}, hi1, lo1, t1);
+        thirdKernel(Pair{c.f, d.f}, Pair{c.z, d.z}, Pair{c.cbrtOfPow2, d.cbrtOfPow2},
+                    Pair{c.logInverse, d.logInverse}, Pair{c.logCentre, d.logCentre},
+                    Pair{c.logE, d.logE}, hi2, lo2, t2);
+        finishPair(x + i, a, b, hi1, lo1, t1, result + i);
+        finishPair(x + i + 2, c, d, hi2, lo2, t2, result + i + 2);
+    }
+    for (; i < n; ++i) {
+        result[i] = powDecimalThird(x[i]);
+    }
 }
 
 }  // namespace math

@@ -201,3 +201,35 @@ TEST(DecimalThird, SpecialValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The batch gives the scalar function's results, whatever mix of inputs and
+// whatever length (the pairs, the blocks of four and the tail).
+TEST(DecimalThird, BatchGivesTheScalarResults) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.008856, 1.0);
+    std::vector<double> x(100003);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = unit(rng);
+        if (i % 97 == 0) {
+            const std::uint64_t bits = rng();  // any double, NaN and negative ones included
+            std::memcpy(&x[i], &bits, sizeof bits);
+        }
+    }
+    x[5] = 0.0;
+    x[6] = std::numeric_limits<double>::infinity();
+    x[7] = std::numeric_limits<double>::denorm_min();
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4},
+                          std::size_t{7}, x.size()}) {
+        std::vector<double> out(n, -1.0);
+        bptseg::math::powDecimalThirdBatch(x.data(), out.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double want = powDecimalThird(x[i]);
+            ASSERT_TRUE(out[i] == want || (std::isnan(out[i]) && std::isnan(want)))
+                << "n " << n << " i " << i << std::hexfloat << " x " << x[i];
+        }
+    }
+}
+
+}  // namespace
