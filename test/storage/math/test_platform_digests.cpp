@@ -37,8 +37,9 @@ TEST(PlatformDigests, SameBitsOnEveryPlatform) {
     }
     std::vector<double> luminances;
     for (int i = 0; i < (1 << 24); ++i) {
-        const double y = (0.212671 * kGammaOfByte[i >> 16] + 0.71516 * kGammaOfByte[(i >> 8) & 255]) +
-                         0.072169 * kGammaOfByte[i & 255];
+        const double y =
+            (0.212671 * kGammaOfByte[i >> 16] + 0.71516 * kGammaOfByte[(i >> 8) & 255]) +
+            0.072169 * kGammaOfByte[i & 255];
         if (y >= 0.008856) {
             luminances.push_back(y);
         }
@@ -46,20 +47,23 @@ TEST(PlatformDigests, SameBitsOnEveryPlatform) {
     std::vector<double> powers(luminances.size());
     powDecimalThirdBatch(luminances.data(), powers.data(), luminances.size());
     Digest third;
-    for (double p : powers) {
-        third.add(p);
+    std::size_t unlikeScalar = 0;  // the batch as the engine runs it, against the checked function
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+        third.add(powers[i]);
+        unlikeScalar += powers[i] != powDecimalThird(luminances[i]) ? 1 : 0;
     }
     std::mt19937_64 rng(9);
     Digest four;
     for (int i = 0; i < 4000000; ++i) {
-        const std::uint64_t b =
-            (rng() & ((std::uint64_t{1} << 52) - 1)) | (static_cast<std::uint64_t>(1013 + rng() % 20) << 52);
+        const std::uint64_t b = (rng() & ((std::uint64_t{1} << 52) - 1)) |
+                                (static_cast<std::uint64_t>(1013 + rng() % 20) << 52);
         double x;
         std::memcpy(&x, &b, sizeof x);
         four.add(pow4(x));
     }
     EXPECT_EQ(gamma.h, 0x48cf2403776b4544u);
     EXPECT_EQ(luminances.size(), 16648892u);
+    EXPECT_EQ(unlikeScalar, 0u);
     EXPECT_EQ(third.h, 0xb0c02d0cc1754779u);
     EXPECT_EQ(four.h, 0x41e6ee350e2161e1u);
 }
