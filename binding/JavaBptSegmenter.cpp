@@ -16,7 +16,6 @@
 #include "binding/JniBuildControl.h"
 #include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
-#include "rsst/m_rsst.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/treefile.h"
 
@@ -81,7 +80,7 @@ bool checkInitArguments(JNIEnv* env, jbyteArray image, jint width, jint height) 
         return reject(env, kIllegalArgument, "BptSegmenter.init: height %d outside 0..%d",
                       static_cast<int>(height), static_cast<int>(kMaxExtent));
     }
-    if (!M_RSST::byteCountsFit(width, height)) {
+    if (!BptSegmenter::sizeFits(width, height)) {
         return reject(env, kIllegalArgument,
                       "BptSegmenter.init: an image of %d x %d pixels is too large for the library",
                       static_cast<int>(width), static_cast<int>(height));
@@ -163,9 +162,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_8;
 }
 
-JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* env, jobject obj,
-                                                                       jbyteArray image, jint width,
-                                                                       jint height) {
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
+    JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height) {
     jfieldID field = peerField(env, obj);
     if (field == nullptr) {
         return;
@@ -322,6 +320,22 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSetThrea
 JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThreads(JNIEnv*,
                                                                                    jclass) {
     return poolThreadCount();
+}
+
+// The size given to the init of the hierarchy held, the width in the high 32
+// bits and the height in the low ones; 0 without a hierarchy.
+JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSize(JNIEnv* env,
+                                                                              jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return 0;
+    }
+    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    if (segmenter == nullptr) {
+        return 0;
+    }
+    return static_cast<jlong>(static_cast<std::uint64_t>(segmenter->width()) << 32 |
+                              static_cast<std::uint32_t>(segmenter->height()));
 }
 
 // The cleaner's way of freeing the native object of a Java object that became
