@@ -57,6 +57,9 @@ const Case kCases[] = {
     {"noise", [](S_CImageStorage& s) { rsst_test::fillNoise(s, 80, 60, 7); }},
     {"clipped", [](S_CImageStorage& s) { fillClippedNoise(s, 96, 70, 3); }},
     {"coffee", [](S_CImageStorage& s) { rsst_test::loadSample(s, "coffee.png"); }},
+    // Long and thin, odd extents cut to even ones: rows of two regions' width.
+    {"thin", [](S_CImageStorage& s) { fillClippedNoise(s, 7, 301, 6); }},
+    {"wide", [](S_CImageStorage& s) { rsst_test::fillNoise(s, 301, 7, 8); }},
 };
 
 class FastStage1Cases : public ::testing::TestWithParam<Case> {};
