@@ -57,14 +57,14 @@ constexpr unsigned int kCurvaturePixels = 256;
 // its boundary pixels in scan order, and its lengths are summed in that order,
 // so the records are the same for any number of threads.
 void M_RSST::extractContours() {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     int** map = m_regionMap.getPtr2Array();
     const int width = m_sWidth;
     const int height = m_sHeight;
 
     RSSTRegionCold* const cold = rsst_coldRegions();
     std::vector<int> regions;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
         const int filled = static_cast<int>(regions.size());
         if (filled >= m_iNumberOfContours) {
             ErrorMsg("M_RSST::extractContours(...) -> Number of conours Excided!");

@@ -1,5 +1,5 @@
-#ifndef BPTSEG_RSST_REGIONRUNS_H
-#define BPTSEG_RSST_REGIONRUNS_H
+#ifndef BPTSEG_RSST_STAGE2_REGIONRUNS_H
+#define BPTSEG_RSST_STAGE2_REGIONRUNS_H
 
 #include <cstddef>
 #include <vector>
