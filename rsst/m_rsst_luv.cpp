@@ -6,8 +6,9 @@
 
 namespace {
 
-// Columns (first coordinates) of the planes per chunk of the conversion.
-constexpr std::size_t kColumnsPerChunk = 16;
+// Lines of the planes (of constant x; see storage/s_cimagestorage.h) per
+// chunk of the conversion.
+constexpr std::size_t kLinesPerChunk = 16;
 
 }  // namespace
 
@@ -15,14 +16,14 @@ void M_RSST::convertInput2LUV(S_CImageStorage* image) {
     rsst_convertInput(image, true);
 }
 
-// Every pixel is converted on its own, so the columns of the planes are
+// Every pixel is converted on its own, so the lines of the planes are
 // shared out among the pool's threads with the same result for any number.
 // The converted planes are filled only on request: the build reads the
 // working planes alone.
 void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
     m_sHeight = image->getHeight();
     m_sWidth = image->getWidth();
-    // The graph is built from 2 x 2 blocks: an odd last column or row is dropped.
+    // The graph is built from 2 x 2 blocks: an odd last x or y is dropped.
     m_sHeight -= m_sHeight % 2;
     m_sWidth -= m_sWidth % 2;
 
@@ -47,13 +48,13 @@ void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
     E_RgbPel** const rgb = image->getColorModel() == COLOR_RGB ? image->getRgbArray() : nullptr;
     const short height = m_sHeight;
     const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Luv);
-    const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk);
-    parallelForRange(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk,
+    const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(m_sWidth), kLinesPerChunk);
+    parallelForRange(static_cast<std::size_t>(m_sWidth), kLinesPerChunk,
                      [&](int, std::size_t begin, std::size_t end) {
-                         progress.piecesDone(static_cast<double>(begin / kColumnsPerChunk),
+                         progress.piecesDone(static_cast<double>(begin / kLinesPerChunk),
                                              static_cast<double>(chunks));
-                         for (std::size_t column = begin; column < end; ++column) {
-                             const short x = static_cast<short>(column);
+                         for (std::size_t line = begin; line < end; ++line) {
+                             const short x = static_cast<short>(line);
                              for (short y = 0; y < height; ++y) {
                                  E_RgbPel pel;
                                  if (rgb != nullptr) {
