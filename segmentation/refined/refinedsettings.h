@@ -1,0 +1,36 @@
+#ifndef BPTSEG_SEGMENTATION_REFINED_REFINEDSETTINGS_H
+#define BPTSEG_SEGMENTATION_REFINED_REFINEDSETTINGS_H
+
+namespace bptseg::refined {
+
+// What the refined query is tuned by. The defaults were chosen by
+// cross-validation on a set of photographs with ground truth (see
+// bench/refined_eval.cpp); the library reads no configuration.
+struct TreeSettings {
+    // Regions of the tree's cut whose pieces the query decides one by one.
+    // A tree with fewer leaves uses them all.
+    int fineRegions = 2000;
+    // exp(-contrast / mean * d2) is the weight of a pair of neighbouring
+    // pixels whose colours lie d2 apart (squared RGB distance), where mean is
+    // the photo's mean d2 over all such pairs.
+    double contrast = 1.0;
+};
+
+struct QuerySettings {
+    // Pieces of the fine cut that share a region of this coarser cut, and
+    // whose region holds no scribbles of both kinds, are bound together:
+    // the weights of the borders between them count `coupling` times.
+    int groupRegions = 400;
+    double coupling = 4.0;
+    // Pull of an undecided piece towards the colour prior and towards the
+    // exact query's answer, per pixel of the piece (at the reference size).
+    double colourWeight = 0.01;
+    double exactWeight = 0.005;
+    // The colour prior never pulls a piece of a zone that holds scribbles of
+    // one kind only towards the other kind.
+    bool guardScribbledZones = true;
+};
+
+}  // namespace bptseg::refined
+
+#endif
