@@ -40,10 +40,14 @@ struct Setting {
     std::string describe() const {
         char text[200];
         std::snprintf(text, sizeof text,
-                      "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g%s",
+                      "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
+                      "undecided %.2g, guard %s",
                       tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
-                      query.colourWeight, query.exactWeight,
-                      query.guardScribbledZones ? "" : ", unguarded");
+                      query.colourWeight, query.exactWeight, query.undecidedExactShare,
+                      query.guard == kGuardTouched ? "touched"
+                                                   : (query.guard == kGuardScribbled
+                                                          ? "scribbled"
+                                                          : (query.guard == 0 ? "none" : "both")));
         return text;
     }
 };
@@ -88,20 +92,24 @@ std::vector<Setting> grid(bool quick) {
         out.push_back(Setting());
         return out;
     }
-    for (int fine : {1000, 2000, 4000}) {
-        for (double contrast : {0.5, 1.0, 2.0}) {
-            for (int groups : {100, 200, 400, 800}) {
-                for (double coupling : {1.0, 3.0, 10.0, 30.0}) {
-                    for (double colour : {0.003, 0.01, 0.03}) {
-                        for (double exact : {0.002, 0.01}) {
-                            Setting s;
-                            s.tree.fineRegions = fine;
-                            s.tree.contrast = contrast;
-                            s.query.groupRegions = groups;
-                            s.query.coupling = coupling;
-                            s.query.colourWeight = colour;
-                            s.query.exactWeight = exact;
-                            out.push_back(s);
+    for (double contrast : {0.35, 0.5, 0.7}) {
+        for (int groups : {70, 100, 150}) {
+            for (double coupling : {20.0, 30.0, 50.0}) {
+                for (double colour : {0.02, 0.03, 0.05}) {
+                    for (double exact : {0.007, 0.01, 0.015}) {
+                        for (double undecided : {0.3, 1.0}) {
+                            for (int guard : {kGuardTouched, kGuardScribbled + kGuardTouched}) {
+                                Setting s;
+                                s.tree.fineRegions = 2000;
+                                s.tree.contrast = contrast;
+                                s.query.groupRegions = groups;
+                                s.query.coupling = coupling;
+                                s.query.colourWeight = colour;
+                                s.query.exactWeight = exact;
+                                s.query.undecidedExactShare = undecided;
+                                s.query.guard = guard;
+                                out.push_back(s);
+                            }
                         }
                     }
                 }
@@ -116,6 +124,43 @@ struct Scores {
     std::vector<std::vector<std::array<double, 2>>> refined;
     std::vector<std::array<double, 2>> exact;
 };
+
+// Exact and refined masks side by side (grey: 255 foreground, 0 background,
+// 128 undecided), scribbles drawn on both.
+void writeMasks(const std::string& path, const Photo& p, const std::vector<signed char>& labels,
+                const std::vector<signed char>& exact, const std::vector<signed char>& refined) {
+    PngImage out;
+    out.width = 2 * p.image.width;
+    out.height = p.image.height;
+    out.channels = 3;
+    out.data.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    for (int x = 0; x < p.image.height; ++x) {
+        for (int y = 0; y < p.image.width; ++y) {
+            const std::size_t i = static_cast<std::size_t>(x) * p.image.width + y;
+            for (int half = 0; half < 2; ++half) {
+                const int m = (half == 0 ? exact : refined)[i];
+                const bool truth = p.truth.data[i] == 255;
+                unsigned char* o = &out.data[3 * (static_cast<std::size_t>(x) * out.width +
+                                                  half * p.image.width + y)];
+                const unsigned char* rgb = &p.image.data[3 * i];
+                for (int c = 0; c < 3; ++c) {
+                    o[c] = static_cast<unsigned char>(m == 1 ? rgb[c] : rgb[c] / 4);
+                }
+                if ((m == 1) != truth && p.truth.data[i] != 128) {
+                    o[0] = 255;  // wrong: red tint
+                }
+                if (labels[i] == 1) {
+                    o[0] = 0, o[1] = 255, o[2] = 0;
+                } else if (labels[i] == 0) {
+                    o[0] = 0, o[1] = 0, o[2] = 255;
+                }
+            }
+        }
+    }
+    writePng(path, out);
+}
+
+std::string g_masks;
 
 void evaluatePhoto(const Photo& p, const std::vector<Setting>& settings, std::size_t index,
                    Scores& scores) {
@@ -141,6 +186,10 @@ void evaluatePhoto(const Photo& p, const std::vector<Setting>& settings, std::si
             std::vector<signed char> mask = exact[set];
             refineAnswer(*model, view, labels[set].data(), mask.data(), settings[s].query);
             scores.refined[s][index][set] = iou(mask, p.truth);
+            if (s == 0 && !g_masks.empty()) {
+                writeMasks(g_masks + "/" + p.name + "-" + std::to_string(set + 1) + ".png", p,
+                           labels[set], exact[set], mask);
+            }
         }
     }
 }
@@ -200,6 +249,7 @@ int main(int argc, char** argv) {
     int folds = 5;
     int workers = 4;
     bool quick = false;
+    std::string masks;  // where to write the masks of the first setting, if anywhere
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--data" && i + 1 < argc) {
@@ -210,6 +260,8 @@ int main(int argc, char** argv) {
             folds = std::atoi(argv[++i]);
         } else if (a == "--workers" && i + 1 < argc) {
             workers = std::atoi(argv[++i]);
+        } else if (a == "--masks" && i + 1 < argc) {
+            masks = argv[++i];
         } else if (a == "--quick") {
             quick = true;
         } else {
@@ -235,6 +287,10 @@ int main(int argc, char** argv) {
         photos[i].scribbles[1] = readPngGrey(data + "/scribbles2/" + names[i] + ".png");
     }
     const std::vector<Setting> settings = grid(quick);
+    g_masks = masks;
+    if (!masks.empty()) {
+        fs::create_directories(masks);
+    }
     Scores scores;
     scores.exact.resize(photos.size());
     scores.refined.assign(settings.size(), std::vector<std::array<double, 2>>(photos.size()));

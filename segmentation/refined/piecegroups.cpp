@@ -36,12 +36,15 @@ PieceGroups groupRegions(const FineLevel& level, const std::vector<int>& kinds, 
     }
     PieceGroups out;
     out.group.resize(regions);
+    out.zone.resize(regions);
     out.zoneKinds.resize(regions);
     for (int r = 0; r < regions; ++r) {
         const int p = level.regionParent(r);
         const bool mixed = kinds[r] == kBothKinds;
         out.group[r] = !mixed && inGroup(p) ? regions + groupTop[p] : r;
-        out.zoneKinds[r] = !mixed && inZone(p) ? upperKinds[zoneTop[p]] : kinds[r];
+        const bool zoneAbove = !mixed && inZone(p);
+        out.zone[r] = zoneAbove ? regions + zoneTop[p] : r;
+        out.zoneKinds[r] = zoneAbove ? upperKinds[zoneTop[p]] : kinds[r];
     }
     return out;
 }

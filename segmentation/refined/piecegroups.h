@@ -20,9 +20,10 @@ struct PieceGroups {
     // scribbles meet). Equal numbers, equal groups; a region that holds both
     // kinds is a group of its own.
     std::vector<int> group;
-    // The scribble kinds of the region's zone: the highest subtree over it
-    // that holds at most one kind, at any height (what the exact query calls
-    // the zone).
+    // The region's zone: the highest subtree over it that holds at most one
+    // kind, at any height (what the exact query calls the zone), numbered as
+    // the groups are; and the scribble kinds it holds.
+    std::vector<int> zone;
     std::vector<int> zoneKinds;
 };
 
