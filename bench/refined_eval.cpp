@@ -27,7 +27,7 @@
 #include "png_image.h"
 #include "segmentation/csemiautimgseg.h"
 #include "segmentation/refined/refinedquery.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace fs = std::filesystem;
 using namespace bptseg::refined;

@@ -8,7 +8,7 @@
 #include "binding/BptSegmenterImpl.h"
 #include "rsst/buildphases.h"
 #include "segmentation/refined/refinedquery.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 

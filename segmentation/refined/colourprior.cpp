@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "segmentation/refined/finelevel.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::refined {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::refined {
 

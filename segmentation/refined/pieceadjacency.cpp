@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::refined {
 

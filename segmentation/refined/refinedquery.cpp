@@ -11,7 +11,7 @@
 #include "segmentation/refined/linearsolve.h"
 #include "segmentation/refined/piecegroups.h"
 #include "segmentation/refined/regionstats.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::refined {
 

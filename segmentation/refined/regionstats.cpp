@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace bptseg::refined {
 

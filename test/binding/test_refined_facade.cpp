@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "binding/BptSegmenterImpl.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "treefile_photos.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "segmentation/refined/finelevel.h"
 #include "segmentation/refined/pieceadjacency.h"
 #include "segmentation/refined/piecegroups.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 using namespace bptseg::refined;
 
