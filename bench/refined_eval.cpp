@@ -92,21 +92,20 @@ std::vector<Setting> grid(bool quick) {
         out.push_back(Setting());
         return out;
     }
-    for (double contrast : {0.35, 0.5, 0.7}) {
-        for (int groups : {70, 100, 150}) {
-            for (double coupling : {20.0, 30.0, 50.0}) {
-                for (double colour : {0.02, 0.03, 0.05}) {
-                    for (double exact : {0.007, 0.01, 0.015}) {
-                        for (double undecided : {0.3, 1.0}) {
+    for (int fine : {1500, 2000, 3000}) {
+        for (double contrast : {0.35, 0.5, 0.7}) {
+            for (int groups : {70, 100, 150}) {
+                for (double coupling : {20.0, 30.0, 50.0}) {
+                    for (double colour : {0.02, 0.03, 0.05}) {
+                        for (double exact : {0.007, 0.01, 0.015}) {
                             for (int guard : {kGuardTouched, kGuardScribbled + kGuardTouched}) {
                                 Setting s;
-                                s.tree.fineRegions = 2000;
+                                s.tree.fineRegions = fine;
                                 s.tree.contrast = contrast;
                                 s.query.groupRegions = groups;
                                 s.query.coupling = coupling;
                                 s.query.colourWeight = colour;
                                 s.query.exactWeight = exact;
-                                s.query.undecidedExactShare = undecided;
                                 s.query.guard = guard;
                                 out.push_back(s);
                             }

@@ -97,13 +97,13 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, bool scribbledZone, d
 
 // The one kind, if any, towards which each region's zone may not be pulled
 // away from (see QuerySettings::guard); 0 where the colour prior is free.
-std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups,
-                            const QuerySettings& settings) {
+std::vector<int> guardKinds(const RefinedModel& model, const std::vector<RegionStats>& stats,
+                            const PieceGroups& groups, const QuerySettings& settings) {
     const int regions = model.level().regionCount();
     std::vector<int> guard(regions, 0);
     const bool scribbled = (settings.guard & kGuardScribbled) != 0;
     const bool touching = (settings.guard & kGuardTouched) != 0;
-    if (!scribbled && !touching) {
+    if (!scribbled && !touching && (settings.guard & kGuardEverywhere) == 0) {
         return guard;
     }
     auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
@@ -126,7 +126,10 @@ std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups
     }
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];
-        if (oneKind(kinds)) {
+        if ((settings.guard & kGuardEverywhere) != 0) {
+            const double e = exactValue(stats[r]);
+            guard[r] = e > 0.5 ? kForegroundKind : (e < 0.5 ? kBackgroundKind : 0);
+        } else if (oneKind(kinds)) {
             guard[r] = scribbled ? kinds : 0;
         } else if (kinds == 0 && touching && oneKind(touched[groups.zone[r]])) {
             guard[r] = touched[groups.zone[r]];
@@ -138,7 +141,7 @@ std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups
 CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionStats>& stats,
                            const PieceGroups& groups, const Walk& walk, double scale,
                            const QuerySettings& settings) {
-    const std::vector<int> guard = guardKinds(model, groups, settings);
+    const std::vector<int> guard = guardKinds(model, stats, groups, settings);
     const int n = static_cast<int>(walk.regionOf.size());
     CouplingSystem system;
     system.diagonal.assign(n, 0.0);
