@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import orvane.segment.algorithm.ProgressiveSegmenter;
+import orvane.segment.algorithm.QueryMode;
 
 /** The library's segmenter: a preview hierarchy first on large photos, then the full one. */
 public final class NativeSegmenter implements Segmenter {
@@ -14,6 +15,11 @@ public final class NativeSegmenter implements Segmenter {
     @Override
     public ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask) {
         return segmenter.segment(scribbles, mask);
+    }
+
+    @Override
+    public ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        return segmenter.segment(scribbles, mask, mode);
     }
 
     @Override

@@ -7,11 +7,12 @@ import javax.swing.JButton;
 import javax.swing.JLabel;
 import javax.swing.JPanel;
 import javax.swing.JProgressBar;
+import orvane.segment.algorithm.QueryMode;
 
 /**
  * The line under the image: a message, the progress of the build with the time left and a
- * button that stops it, which hierarchy the mask comes from, the image size, the latest timings,
- * the zoom.
+ * button that stops it, which hierarchy the mask comes from, how the queries are answered, the
+ * image size, the latest timings, the zoom.
  */
 final class StatusBar extends JPanel {
     private static final long serialVersionUID = 1L;
@@ -22,6 +23,7 @@ final class StatusBar extends JPanel {
     private final JLabel segment = new JLabel();
     private final JLabel zoom = new JLabel();
     private final JLabel source = new JLabel();
+    private final JLabel query = new JLabel();
     private final JProgressBar progress = new JProgressBar(0, 1000);
     private final JButton cancel = new JButton("Cancel");
 
@@ -39,6 +41,7 @@ final class StatusBar extends JPanel {
         right.add(progress);
         right.add(cancel);
         right.add(source);
+        right.add(query);
         right.add(size);
         right.add(init);
         right.add(segment);
@@ -73,6 +76,11 @@ final class StatusBar extends JPanel {
         progress.setString(text);
         progress.setVisible(true);
         cancel.setVisible(true);
+    }
+
+    /** How the queries are answered. */
+    void setQueryMode(QueryMode mode) {
+        query.setText(mode == QueryMode.REFINED ? "refined query" : "exact query");
     }
 
     /** Which hierarchy the mask shown comes from. */

@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import orvane.segment.algorithm.QueryMode;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
@@ -16,6 +17,8 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --query MODE           how the mask is answered: refined (the default) or exact",
+            "                         (switch it in the Query menu)",
             "  --verbose              print the time of every init and segment",
             "  --version              print the library's version",
             "  --help                 show this text");
@@ -31,6 +34,7 @@ final class ToolOptions {
     boolean verbose;
     boolean help;
     boolean version;
+    QueryMode query = QueryMode.REFINED;
 
     /** True when the options ask for work once the first mask is there. */
     boolean hasScript() {
@@ -68,6 +72,9 @@ final class ToolOptions {
                 case "--save-scribbles":
                     o.saveScribbles = file(args, ++i, arg);
                     break;
+                case "--query":
+                    o.query = query(args, ++i, arg);
+                    break;
                 case "--screenshot":
                     o.screenshot = file(args, ++i, arg);
                     break;
@@ -93,6 +100,21 @@ final class ToolOptions {
                 "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
         }
         return o;
+    }
+
+    private static QueryMode query(String[] args, int i, String option) {
+        if (i >= args.length) {
+            throw new IllegalArgumentException(option + " needs exact or refined");
+        }
+        switch (args[i]) {
+            case "exact":
+                return QueryMode.EXACT;
+            case "refined":
+                return QueryMode.REFINED;
+            default:
+                throw new IllegalArgumentException(
+                    option + " takes exact or refined, not '" + args[i] + "'");
+        }
     }
 
     private static File file(String[] args, int i, String option) {

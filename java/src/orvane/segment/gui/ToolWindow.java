@@ -38,6 +38,7 @@ import javax.swing.JLabel;
 import javax.swing.JMenu;
 import javax.swing.JMenuBar;
 import javax.swing.JOptionPane;
+import javax.swing.JRadioButtonMenuItem;
 import javax.swing.JRootPane;
 import javax.swing.JScrollPane;
 import javax.swing.JSpinner;
@@ -48,6 +49,7 @@ import javax.swing.SpinnerNumberModel;
 import javax.swing.SwingUtilities;
 import javax.swing.filechooser.FileNameExtensionFilter;
 import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -74,6 +76,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final List<SegmentationSession> sessions = new ArrayList<>();
     private final ScriptedRun script;
     private final boolean verbose;
+    /** How the queries are answered (the Query menu; --query sets the first). */
+    private QueryMode queryMode;
     private final JFileChooser chooser = new JFileChooser();
     private final Map<StrokeKind, JToggleButton> toolButtons = new EnumMap<>(StrokeKind.class);
 
@@ -119,6 +123,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
 
     ToolWindow(ToolOptions options) {
         verbose = options.verbose;
+        queryMode = options.query;
+        status.setQueryMode(queryMode);
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
                                                                   : null;
         frame.setDefaultCloseOperation(JFrame.DO_NOTHING_ON_CLOSE);
@@ -182,6 +188,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         ImageDocument doc = document;
         session = new SegmentationSession(
             image, NativeSegmenter::new, SwingUtilities::invokeLater, new SessionListener(doc));
+        session.setQueryMode(queryMode);
         sessions.add(session);
         int size = Math.max(5, Math.min(image.width(), image.height()) / 100);
         brush.setValue(size);
@@ -519,7 +526,35 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         bar.add(file);
         bar.add(edit);
         bar.add(view);
+        bar.add(queryMenu());
         return bar;
+    }
+
+    /** The two ways of answering, one chosen; a change answers the scribbles again. */
+    private JMenu queryMenu() {
+        JMenu menu = new JMenu("Query");
+        ButtonGroup group = new ButtonGroup();
+        for (QueryMode mode : QueryMode.values()) {
+            JRadioButtonMenuItem item = new JRadioButtonMenuItem(
+                mode == QueryMode.REFINED ? "Refined (along the outline)" : "Exact (the zones)",
+                mode == queryMode);
+            item.addActionListener(e -> setQueryMode(mode));
+            group.add(item);
+            menu.add(item);
+        }
+        return menu;
+    }
+
+    private void setQueryMode(QueryMode mode) {
+        if (mode == queryMode) {
+            return;
+        }
+        queryMode = mode;
+        status.setQueryMode(mode);
+        if (session != null) {
+            session.setQueryMode(mode);
+            requestSegment();
+        }
     }
 
     private JToolBar toolbar() {

@@ -165,7 +165,7 @@ final class BatchJob {
         try {
             byte[] mask = new byte[w * h];
             long start = System.nanoTime();
-            segmenter.segment(scribbles, mask);
+            segmenter.segment(scribbles, mask, plan.query);
             double segmentMs = (System.nanoTime() - start) / 1e6;
             Path file = outputs.mask(set, photo.name);
             OutputPaths.checkFile(file, inputs());

@@ -2,6 +2,8 @@ package orvane.segment.tools;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
+import orvane.segment.algorithm.QueryMode;
 
 /**
  * The options every command-line tool takes, parsed and described in this one place: a new
@@ -10,10 +12,31 @@ import java.util.List;
  */
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
-    private static final List<String[]> HELP = List.of();
+    private static final List<String[]> HELP = List.<String[]>of(
+        new String[] {"--query MODE", "how each scribble map is answered: exact (the default, the",
+            "tree's zones) or refined (the zones' answer refined along the",
+            "object's outline, a few ms per megapixel more)"});
+
+    /** How the queries are answered (--query). */
+    QueryMode query = QueryMode.EXACT;
 
     /** Adds these options to a tool's command line. */
-    void register(CommandLine line) {}
+    void register(CommandLine line) {
+        line.value((v, option) -> query = queryMode(line, v, option), "--query");
+    }
+
+    private static QueryMode queryMode(CommandLine line, String text, String option)
+        throws ToolException {
+        switch (text.toLowerCase(Locale.ROOT)) {
+            case "exact":
+                return QueryMode.EXACT;
+            case "refined":
+                return QueryMode.REFINED;
+            default:
+                throw line.usage(
+                    "option " + option + " takes exact or refined, not '" + text + "'");
+        }
+    }
 
     /** The help lines of these options, the descriptions starting at the given column. */
     static List<String> help(int column) {

@@ -7,6 +7,7 @@ import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
@@ -26,6 +27,7 @@ final class QueryLoop {
     private final PrintStream err;
     private final boolean quiet;
     private final Interruption interruption;
+    private final QueryMode mode;
 
     QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
         PrintStream err, Interruption interruption) {
@@ -38,6 +40,7 @@ final class QueryLoop {
         this.err = err;
         this.quiet = options.quiet;
         this.interruption = interruption;
+        this.mode = options.common.query;
     }
 
     void run(List<Scribbles> queries) throws ToolException {
@@ -85,7 +88,7 @@ final class QueryLoop {
         try {
             for (int i = 0; i < repeat; i++) {
                 interruption.check();
-                timing.time(() -> segmenter.segment(scribbles.codes(), mask));
+                timing.time(() -> segmenter.segment(scribbles.codes(), mask, mode));
             }
         } catch (RuntimeException e) {
             throw new ToolException(

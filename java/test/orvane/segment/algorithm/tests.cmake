@@ -11,6 +11,7 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/BptSegmenterReuseTest.java
     test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
+    test/orvane/segment/algorithm/BptSegmenterQueryModeTest.java
     test/orvane/segment/algorithm/BptSegmenterTreeFileTest.java
     test/orvane/segment/algorithm/BptSegmenterCollectorTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java

@@ -9,6 +9,7 @@ import java.io.File;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.algorithm.QueryMode;
 
 class ToolOptionsTest {
     @Test
@@ -27,6 +28,14 @@ class ToolOptionsTest {
         ToolOptions o = ToolOptions.parse(new String[0]);
         assertEquals(null, o.image);
         assertFalse(o.hasScript());
+        assertEquals(QueryMode.REFINED, o.query);
+    }
+
+    @Test
+    void theQueryModeCanBeChosen() {
+        assertEquals(QueryMode.EXACT, ToolOptions.parse(new String[] {"--query", "exact"}).query);
+        assertEquals(
+            QueryMode.REFINED, ToolOptions.parse(new String[] {"--query", "refined"}).query);
     }
 
     @ParameterizedTest(name = "{0}")
@@ -39,6 +48,8 @@ class ToolOptionsTest {
                 "--quit | need an IMAGE",
                 "--scribbles s.png | --scribbles needs an IMAGE",
                 "photo.png --save-mask m.png | need --scribbles",
+                "--query | --query needs exact or refined",
+                "--query fast | --query takes exact or refined",
             })
     void
     badCommandLinesAreRefusedWithAReason(String line, String reason) {
