@@ -10,6 +10,7 @@ import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -59,7 +60,8 @@ class NativeSessionTest {
         byte[] expected = new byte[image.width() * image.height()];
         try (BptSegmenter direct = new BptSegmenter()) {
             direct.init(image.rgb(), image.width(), image.height());
-            direct.segment(codes, expected);
+            // The session answers in the refined mode unless told otherwise.
+            direct.segment(codes, expected, QueryMode.REFINED);
         }
         assertArrayEquals(expected, result.mask());
         assertEquals(doc.canvas().revision(), result.revision());

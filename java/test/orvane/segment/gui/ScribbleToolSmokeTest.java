@@ -21,6 +21,7 @@ import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -85,7 +86,9 @@ class ScribbleToolSmokeTest {
         Path cliOut = OUT.resolve("cli");
         Path cliLog = OUT.resolve("cli.log");
         int cli = run(
-            java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out", cliOut.toString()),
+            // The scribble tool answers in the refined mode by default.
+            java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out", cliOut.toString(),
+                "--query", "refined"),
             cliLog);
         assertEquals(0, cli, "the command-line tool failed: " + Files.readString(cliLog));
         int[] guiMask = grey(mask);
@@ -96,7 +99,7 @@ class ScribbleToolSmokeTest {
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(photo.rgb(), photo.width(), photo.height());
-            segmenter.segment(codes, direct);
+            segmenter.segment(codes, direct, QueryMode.REFINED);
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {
