@@ -36,6 +36,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/rsst_observer.h"
 #include "segment_phases.h"
+#include "segmentation/refined/refinedmodel.h"
 #include "storage/rgbfill.h"
 #include "storage/runtime/threadpool.h"
 #include "storage/s_cimagestorage.h"
@@ -88,6 +89,7 @@ struct Row {
     double segmentOneThreadMs = 0;
     double refinedMs = 0;  // the same query in the refined mode
     double refinedOneThreadMs = 0;
+    double refinedModelMs = 0;  // the tree's part of the refined query, made once per tree
     double peakBytesPerPixel = 0;
     double heldBytesPerPixel = 0;
     double stepMs[kQueryStepCount] = {};
@@ -189,6 +191,12 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
             t = Clock::now();
             seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::kRefined);
             refined.push_back(msSince(t));
+        }
+        if (r == 0) {
+            t = Clock::now();
+            const bptseg::refined::RefinedModel model(
+                seg->seg->m_tree, {seg->seg->m_image.getRgbArray(), s.image.height, s.image.width});
+            row.refinedModelMs = msSince(t);
         }
         setPoolThreadCount(1);
         for (int q = 0; q < opt.queries; ++q) {
@@ -361,9 +369,10 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
                  "\ninit and segment in milliseconds per megapixel (medians) at the default "
                  "thread count; memory in bytes per pixel: peak resident during init, and "
                  "resident between queries.\n");
-    std::fprintf(f,
-                 "\n### One scribble query per mode\n\n| image | MP | threads | mode | segment | "
-                 "segment 1 thread | beyond exact |\n|---|---|---|---|---|---|---|\n");
+    std::fprintf(
+        f,
+        "\n### One scribble query per mode\n\n| image | MP | threads | mode | segment | "
+        "segment 1 thread | beyond exact | per tree |\n|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         if (!r.hasFacade)
             continue;
@@ -377,7 +386,8 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
     std::fprintf(f,
                  "\nThe same scribbles answered in each mode, in milliseconds per megapixel "
                  "(medians); beyond exact: what the refined mode adds at the default thread "
-                 "count.\n");
+                 "count; per tree: making the refined mode's part of the tree (once per init or "
+                 "load, included in init).\n");
     for (int variant = 0; variant < 2; ++variant) {
         std::fprintf(f, "\n### One scribble query, step by step (%s)\n\n| image | MP |",
                      variant == 0 ? "default thread count" : "1 thread");

@@ -123,6 +123,60 @@ TEST(RefinedQuery, AStrongColourPriorDecidesAnUnscribbledRegion) {
     EXPECT_EQ(mask, byColumns({1, 1, 1, 1, 0, 0}));
 }
 
+TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind) {
+    // 2 x 8 pixels: A | B | C | D, two columns each, greys 16, 15, 0, 0,
+    // merged as ((A, D), C), then B: with foreground in A and background in
+    // D, B and C are zones without scribbles; B touches the foreground zone
+    // A and the unscribbled C only, C touches B and the background zone D.
+    std::vector<std::pair<int, int>> merges;
+    int next = 16;
+    std::vector<int> tops;
+    for (int first : {0, 2, 4, 6}) {
+        tops.push_back(chain(merges, next, {first, first + 1, first + 8, first + 9}));
+    }
+    const int ad = chain(merges, next, {tops[0], tops[3]});
+    const int adc = chain(merges, next, {ad, tops[2]});
+    chain(merges, next, {adc, tops[1]});
+    HandPhoto photo(2, 8, merges);
+    for (int x = 0; x < 2; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            const unsigned char v = y < 2 ? 16 : (y < 4 ? 15 : 0);
+            photo.paint(x, y, v, v, v);
+        }
+    }
+    TreeSettings tree;
+    tree.fineRegions = 4;
+    const RefinedModel model(photo.tree, photo.view(), tree);
+    std::vector<signed char> labels(16, -1);
+    labels[0] = 1;
+    labels[7] = 0;
+    QuerySettings settings;
+    settings.colourWeight = 10.0;
+    settings.exactWeight = 0.0;
+    // B's grey falls in the background scribble's colour bin: free, the
+    // colour prior takes it to the background; guarded as a zone only
+    // foreground touches, it stays at one half and B's strong border with
+    // A tips it to the foreground. C goes to the background either way.
+    const std::vector<int> expected[] = {
+        {1, 1, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}};
+    const int guards[] = {0, kGuardScribbled, kGuardTouched};
+    for (int g = 0; g < 3; ++g) {
+        settings.guard = guards[g];
+        std::vector<signed char> mask(16, 1);
+        for (int i : {4, 5, 6, 7, 12, 13, 14, 15}) {
+            mask[i] = 0;
+        }
+        refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
+        std::vector<signed char> want;
+        for (int x = 0; x < 2; ++x) {
+            for (int v : expected[g]) {
+                want.push_back(static_cast<signed char>(v));
+            }
+        }
+        EXPECT_EQ(mask, want) << "guard " << guards[g];
+    }
+}
+
 TEST(RefinedQuery, ScribblesOfOneKindOrNoneLeaveTheExactAnswer) {
     auto photo = threeRegions();
     const RefinedModel model(photo->tree, photo->view());
