@@ -377,11 +377,11 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
         if (!r.hasFacade)
             continue;
         const double mp = megapixels(r);
-        std::fprintf(f, "| %s | %.2f | %d | exact | %.2f | %.2f | |\n", r.image.c_str(), mp,
+        std::fprintf(f, "| %s | %.2f | %d | exact | %.2f | %.2f | | |\n", r.image.c_str(), mp,
                      r.threads, r.segmentMs / mp, r.segmentOneThreadMs / mp);
-        std::fprintf(f, "| %s | %.2f | %d | refined | %.2f | %.2f | %.2f |\n", r.image.c_str(), mp,
-                     r.threads, r.refinedMs / mp, r.refinedOneThreadMs / mp,
-                     (r.refinedMs - r.segmentMs) / mp);
+        std::fprintf(f, "| %s | %.2f | %d | refined | %.2f | %.2f | %.2f | %.2f |\n",
+                     r.image.c_str(), mp, r.threads, r.refinedMs / mp, r.refinedOneThreadMs / mp,
+                     (r.refinedMs - r.segmentMs) / mp, r.refinedModelMs / mp);
     }
     std::fprintf(f,
                  "\nThe same scribbles answered in each mode, in milliseconds per megapixel "
