@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.algorithm.QueryMode;
 
 /** The command line of the scribble tool. */
@@ -19,6 +20,10 @@ final class ToolOptions {
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
             "  --query MODE           how the mask is answered: refined (the default) or exact",
             "                         (switch it in the Query menu)",
+            "  --stored-orientation   show the pixels as stored, not turned upright by the",
+            "                         image's EXIF orientation; saved masks then fit them too",
+            "  --scribble-tolerance N in a colour drawing, count colours within N (0 to 127)",
+            "                         of pure green or red, for drawings saved as JPEG",
             "  --verbose              print the time of every init and segment",
             "  --version              print the library's version",
             "  --help                 show this text");
@@ -32,6 +37,8 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    boolean storedOrientation;
+    int tolerance;
     boolean help;
     boolean version;
     QueryMode query = QueryMode.REFINED;
@@ -59,6 +66,12 @@ final class ToolOptions {
                     break;
                 case "--verbose":
                     o.verbose = true;
+                    break;
+                case "--stored-orientation":
+                    o.storedOrientation = true;
+                    break;
+                case "--scribble-tolerance":
+                    o.tolerance = tolerance(args, ++i, arg);
                     break;
                 case "--scribbles":
                     o.scribbles = file(args, ++i, arg);
@@ -115,6 +128,20 @@ final class ToolOptions {
                 throw new IllegalArgumentException(
                     option + " takes exact or refined, not '" + args[i] + "'");
         }
+    }
+
+    private static int tolerance(String[] args, int i, String option) {
+        String text = i < args.length ? args[i] : "";
+        try {
+            int n = Integer.parseInt(text);
+            if (n >= 0 && n <= ByteMaps.MAX_COLOUR_TOLERANCE) {
+                return n;
+            }
+        } catch (NumberFormatException e) {
+            // reported below
+        }
+        throw new IllegalArgumentException(option + " needs a whole number from 0 to "
+            + ByteMaps.MAX_COLOUR_TOLERANCE + ", not '" + text + "'");
     }
 
     private static File file(String[] args, int i, String option) {

@@ -3,6 +3,7 @@ package orvane.segment.tools;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
+import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.algorithm.QueryMode;
 
 /**
@@ -13,17 +14,37 @@ import orvane.segment.algorithm.QueryMode;
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
     private static final List<String[]> HELP = List.<String[]>of(
+        new String[] {"--stored-orientation", "read every picture's pixels as stored, not turned",
+            "upright by its EXIF orientation (JPEG, PNG) as viewers show",
+            "it; the outputs then fit the stored pixels too"},
+        new String[] {"--scribble-tolerance N",
+            "in a colour drawing, count colours within N (0 to 127) of",
+            "pure green or red in every channel, for drawings saved in a",
+            "lossy format such as JPEG (default 0: pure colours only)"},
         new String[] {"--query MODE", "how each scribble map is answered: exact (the default, the",
             "tree's zones) or refined (the zones' answer refined along the",
             "object's outline, a few ms per megapixel more)"});
+
+    /** Pictures as stored rather than turned upright by their EXIF orientation. */
+    boolean storedOrientation;
+
+    /** How far a colour drawing's colours may be from pure green and red. */
+    int tolerance;
 
     /** How the queries are answered (--query). */
     QueryMode query = QueryMode.EXACT;
 
     /** Adds these options to a tool's command line. */
     void register(CommandLine line) {
-        line.value((v, option) -> query = queryMode(line, v, option), "--query");
+        line.flag(() -> storedOrientation = true, "--stored-orientation")
+            .value((v, option)
+                       -> tolerance = line.inRange(v, option, 0, ByteMaps.MAX_COLOUR_TOLERANCE),
+                "--scribble-tolerance")
+            .value((v, option) -> query = queryMode(line, v, option), "--query");
     }
+
+    /** Whether pictures are turned upright by their EXIF orientation. */
+    boolean upright() { return !storedOrientation; }
 
     private static QueryMode queryMode(CommandLine line, String text, String option)
         throws ToolException {

@@ -10,9 +10,9 @@ import org.junit.jupiter.api.Test;
 
 /** The query modes through the JNI path, on the coffee sample. */
 class BptSegmenterQueryModeTest {
-    private static final TestImages.Rgb IMAGE = TestImages.readSample("coffee.png");
+    private static final TestPhotos.Rgb IMAGE = TestPhotos.readSample("coffee.png");
     private static final byte[] SCRIBBLES =
-        TestImages.readScribbles("coffee-scribbles.png", IMAGE.width, IMAGE.height);
+        TestPhotos.readScribbles("coffee-scribbles.png", IMAGE.width, IMAGE.height);
 
     @Test
     void exactModeIsTheTwoArgumentQueryAndRefinedKeepsEveryScribble() {
@@ -27,16 +27,16 @@ class BptSegmenterQueryModeTest {
             assertArrayEquals(plain, exact);
             for (int i = 0; i < refined.length; i++) {
                 byte d = refined[i];
-                assertTrue(d == TestImages.FOREGROUND || d == TestImages.BACKGROUND, "pixel " + i);
-                if (SCRIBBLES[i] == TestImages.FOREGROUND
-                    || SCRIBBLES[i] == TestImages.BACKGROUND) {
+                assertTrue(d == TestPhotos.FOREGROUND || d == TestPhotos.BACKGROUND, "pixel " + i);
+                if (SCRIBBLES[i] == TestPhotos.FOREGROUND
+                    || SCRIBBLES[i] == TestPhotos.BACKGROUND) {
                     assertEquals(SCRIBBLES[i], d, "scribbled pixel " + i);
                 }
             }
             // One kind of scribbles: both modes give the same (all undecided) mask.
             byte[] foregroundOnly = SCRIBBLES.clone();
             for (int i = 0; i < foregroundOnly.length; i++) {
-                if (foregroundOnly[i] == TestImages.BACKGROUND) {
+                if (foregroundOnly[i] == TestPhotos.BACKGROUND) {
                     foregroundOnly[i] = 0;
                 }
             }
