@@ -161,7 +161,7 @@ class ScribbleToolSmokeTest {
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(photo.rgb(), photo.width(), photo.height());
-            segmenter.segment(codes, direct);
+            segmenter.segment(codes, direct, QueryMode.REFINED); // the tool's default
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {
