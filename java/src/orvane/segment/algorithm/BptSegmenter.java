@@ -237,6 +237,23 @@ public class BptSegmenter implements AutoCloseable {
     public synchronized native void segment(byte[] scribbles, byte[] mask);
 
     /**
+     * Answers one scribble query as {@link #segment(byte[], byte[])} does, in the given mode:
+     * {@link QueryMode#EXACT} gives exactly the answer of the two-argument form, {@link
+     * QueryMode#REFINED} refines it (see {@link QueryMode}). Every scribbled pixel keeps its label
+     * in the refined answer; with scribbles of one kind or none both modes give the same mask.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @param mode how to answer
+     * @throws NullPointerException when mode is null
+     */
+    public void segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        segmentInMode(scribbles, mask, Objects.requireNonNull(mode, "mode").ordinal());
+    }
+
+    private synchronized native void segmentInMode(byte[] scribbles, byte[] mask, int mode);
+
+    /**
      * Frees the hierarchy, if any. May be called any number of times.
      *
      * @return true (false only if the class had lost its {@code peer} field)
