@@ -17,14 +17,12 @@ class CompactLabels;
 
 // Everything the library knows about one image: the image in RGB, the engine
 // that builds the merge hierarchy, the binary partition tree, and the zone
-// table that every scribble query fills (its records take memory only once a
-// query reaches them). The object is never copied.
+// table that every scribble query fills (it grows to the zones a query has,
+// at most one per leaf). The object is never copied.
 //
 // Members are public so that tests can lay out small trees and zone states by hand.
 class CSemiAutImgSeg {
 public:
-    // Records in the zone table; a query may use one fewer.
-    static constexpr int NEIGHBOURHOOD_CAPACITY = 15000;
     // Distance of a zone that touches no decided zone of a kind.
     static constexpr double NO_DISTANCE = 1000000.0;
     // Distances of a clean record.
@@ -105,7 +103,7 @@ public:
     // step's name, so that a benchmark can time them.
     std::function<void(const char* step)> queryStepObserver;
 
-    ZoneTable m_neighbourhoods{NEIGHBOURHOOD_CAPACITY};
+    ZoneTable m_neighbourhoods;
     S_CImageStorage m_image;
     M_RSST m_engine;
     CBinaryTree m_tree;

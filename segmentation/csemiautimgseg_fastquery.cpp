@@ -495,8 +495,8 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     stepDone("up");
     std::vector<int> leafTops;
     const int zones = labels.countZones(leafTops);
-    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
-        return false;  // the step-by-step road fails on it
+    if (zones > std::numeric_limits<std::uint16_t>::max()) {
+        return false;  // more than two-byte zone numbers hold
     }
     resetNodeUpdateCount();
     addNodeUpdates(written);

@@ -3,8 +3,8 @@
 
 #include "rsst/luvconversion.h"
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/neighbourindex.h"
 #include "segmentation/zonescan.h"
-#include "storage/errormsg.h"
 #include "storage/s_imagestorage.h"
 
 namespace {
@@ -25,8 +25,11 @@ void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
     const int columns = m_image.getHeight();
     const int leaves = tree->m_iNumberOfLeaves;
     const int zones = tree->m_iNumberOfZones;
-    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
-        ErrorMsg("neighbourhoods_ExtractReg -> TOO MANY REGIONS!");
+    // The table grows to the zones of the query (at most one per leaf), so
+    // any number of them is answered; from here on the records stay where
+    // they are.
+    if (zones > 0) {
+        m_neighbourhoods.records(zones);
     }
     for (int k = 0; k < zones; ++k) {
         neighbourhoods_Clean(static_cast<unsigned int>(k));
@@ -81,16 +84,19 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
 
 void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
     // A zone met only outside the scan's window gets no entries, so lists may
-    // be one-sided.
+    // be one-sided. Each adjacency seen is what
+    // neighbourhoods_UpdateListOfNeighbours records, found by the index
+    // rather than by a walk along the list.
+    NeighbourIndex index;
     scanZoneNeighbours(
         rows, columns, [zoneMap](int x) { return zoneMap[x]; },
         [this](int c) {
             assert(c >= 0);
             return m_neighbourhoods[c].m_iLabel == -1;
         },
-        [this](int c, int n) {
+        [this, &index](int c, int n) {
             assert(n >= 0);
-            neighbourhoods_UpdateListOfNeighbours(c, n);
+            index.add(m_neighbourhoods[c], c, n, 1);
         });
 }
 

@@ -179,8 +179,14 @@ public class BptSegmenter implements AutoCloseable {
      * does nothing: no exception, and the mask keeps its contents, so a caller that queries on
      * every stroke may call it at any time.
      *
+     * Every query is answered, whatever number of zones its scribbles make (a chess board of
+     * scribbles makes a zone of every pixel); its native scratch grows with that number, at most
+     * to some bytes per pixel.
+     *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @throws OutOfMemoryError when native memory runs out during the query; as after any
+     *     failure, the object then has no hierarchy
      */
     public synchronized native void segment(byte[] scribbles, byte[] mask);
 
