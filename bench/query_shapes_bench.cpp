@@ -7,29 +7,14 @@
 //   bptseg-query-shapes-bench [--sizes 1,4,9] [--repeat N] [--shapes a,b,...]
 //                             [--flat MP] [--out FILE.md]
 //
-// Shapes (leaves are always the engine's 2 x 2 block order; only the inner
-// nodes are made up):
-//   chain        every merge absorbs the next leaf (in index order) into one
-//                growing region: depth n, the surviving side deep
-//   chain-left   the same with the growing region as the absorbed child
-//   chain-random the chain over the leaves in a random order
-//   balanced     leaves merged pairwise, level by level, in index order
-//   balanced-random  the same over the leaves in a random order
-//   comb         a chain of balanced subtrees of 1024 leaves each
-//   split        the scribbled leaves of each kind in a balanced subtree, the
-//                other leaves in a chain under the root beside them
-//   scatter      the scribbled leaves of each kind in a balanced subtree, the
-//                other leaves dealt at random into 14000 subtrees: 14002
-//                zones, each strewn over the photo
+// Shapes: test/binding/treefile_shapes.h.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -38,124 +23,9 @@
 #include "resample.h"
 #include "segment_phases.h"
 #include "timing.h"
-#include "tree/treefile.h"
-#include "treefile_forge.h"
+#include "treefile_shapes.h"
 
 namespace {
-
-using Children = std::vector<std::pair<long long, long long>>;
-
-// Merges `items` (node numbers) one after another into a chain; new nodes
-// are numbered from `next`. Returns the top node.
-long long chainOf(const std::vector<long long>& items, bool growingAbsorbed, long long& next,
-                  Children& out) {
-    long long top = items[0];
-    for (std::size_t i = 1; i < items.size(); ++i) {
-        out.emplace_back(growingAbsorbed ? top : items[i], growingAbsorbed ? items[i] : top);
-        top = next++;
-    }
-    return top;
-}
-
-// Merges `items` pairwise, level by level. Returns the top node.
-long long balancedOf(const std::vector<long long>& items, long long& next, Children& out) {
-    std::deque<long long> queue(items.begin(), items.end());
-    while (queue.size() > 1) {
-        const long long a = queue.front();
-        queue.pop_front();
-        const long long b = queue.front();
-        queue.pop_front();
-        out.emplace_back(a, b);
-        queue.push_back(next++);
-    }
-    return queue.front();
-}
-
-std::vector<long long> leafList(long long leaves, bool shuffled) {
-    std::vector<long long> v(static_cast<std::size_t>(leaves));
-    for (long long i = 0; i < leaves; ++i) {
-        v[static_cast<std::size_t>(i)] = i;
-    }
-    if (shuffled) {
-        std::mt19937_64 rng(29);
-        std::shuffle(v.begin(), v.end(), rng);
-    }
-    return v;
-}
-
-// The label (1, 0, -1) of every leaf from the scribble codes of the photo.
-std::vector<int> leafLabels(const PngImage& scribbles, long long leaves) {
-    const int halfRows = (scribbles.height & ~1) / 2;
-    std::vector<int> labels(static_cast<std::size_t>(leaves), -1);
-    for (long long leaf = 0; leaf < leaves; ++leaf) {
-        const long long block = leaf >> 2;
-        const long long pair = block / halfRows;
-        const long long row = 2 * (block - pair * halfRows) + (leaf & 1);
-        const long long column = 2 * pair + ((leaf >> 1) & 1);
-        const unsigned char code =
-            scribbles.data[static_cast<std::size_t>(row * scribbles.width + column)];
-        labels[static_cast<std::size_t>(leaf)] = code == 1 ? 1 : code == 2 ? 0 : -1;
-    }
-    return labels;
-}
-
-Children forgeShape(const std::string& shape, long long leaves, const PngImage& scribbles) {
-    Children out;
-    out.reserve(static_cast<std::size_t>(leaves));
-    long long next = leaves;
-    if (shape == "chain" || shape == "chain-left" || shape == "chain-random") {
-        chainOf(leafList(leaves, shape == "chain-random"), shape == "chain-left", next, out);
-    } else if (shape == "balanced" || shape == "balanced-random") {
-        balancedOf(leafList(leaves, shape == "balanced-random"), next, out);
-    } else if (shape == "comb") {
-        const std::vector<long long> all = leafList(leaves, false);
-        std::vector<long long> tops;
-        for (std::size_t first = 0; first < all.size(); first += 1024) {
-            const std::size_t last = std::min(all.size(), first + 1024);
-            tops.push_back(balancedOf(std::vector<long long>(all.begin() + first,
-                                                             all.begin() + last),
-                                      next, out));
-        }
-        chainOf(tops, false, next, out);
-    } else if (shape == "split") {
-        const std::vector<int> labels = leafLabels(scribbles, leaves);
-        std::vector<long long> fg, bg, rest;
-        for (long long i = 0; i < leaves; ++i) {
-            const int l = labels[static_cast<std::size_t>(i)];
-            (l == 1 ? fg : l == 0 ? bg : rest).push_back(i);
-        }
-        std::vector<long long> tops;
-        for (const std::vector<long long>* part : {&fg, &bg, &rest}) {
-            if (!part->empty()) {
-                tops.push_back(part == &rest ? chainOf(*part, false, next, out)
-                                             : balancedOf(*part, next, out));
-            }
-        }
-        chainOf(tops, false, next, out);
-    } else if (shape == "scatter") {
-        // The scribbled leaves of each kind in a balanced subtree, the others
-        // dealt at random into kScatterZones balanced subtrees, all of them
-        // chained under the root: as many zones as a query could have, each
-        // strewn over the whole photo and touching thousands of the others.
-        constexpr std::size_t kScatterZones = 14000;
-        const std::vector<int> labels = leafLabels(scribbles, leaves);
-        std::vector<long long> fg, bg;
-        std::vector<std::vector<long long>> parts(kScatterZones);
-        std::mt19937_64 rng(29);
-        for (long long i = 0; i < leaves; ++i) {
-            const int l = labels[static_cast<std::size_t>(i)];
-            (l == 1 ? fg : l == 0 ? bg : parts[rng() % kScatterZones]).push_back(i);
-        }
-        std::vector<long long> tops = {balancedOf(fg, next, out), balancedOf(bg, next, out)};
-        for (const std::vector<long long>& part : parts) {
-            if (!part.empty()) {
-                tops.push_back(balancedOf(part, next, out));
-            }
-        }
-        chainOf(tops, false, next, out);
-    }
-    return out;
-}
 
 struct Row {
     std::string image;
@@ -228,16 +98,9 @@ Row measureForged(const std::string& name, const std::string& shape, const PngIm
     row.shape = shape;
     row.width = image.width;
     row.height = image.height;
-    forge::Tree tree;
-    tree.header.width = static_cast<std::uint32_t>(image.width);
-    tree.header.height = static_cast<std::uint32_t>(image.height);
-    tree.header.photoChecksum = forge::fnv1a(image.data.data(), image.data.size());
-    const long long leaves = treefile::leavesOf(tree.header.width, tree.header.height);
-    tree.header.leaves = static_cast<std::uint32_t>(leaves);
-    tree.header.nodes = static_cast<std::uint32_t>(2 * leaves - 1);
-    tree.children = forgeShape(shape, leaves, scribbles);
-    const std::vector<unsigned char> file = forge::file(tree);
-    tree.children = Children();
+    const std::vector<unsigned char> file =
+        forge::shapeFile(shape, image.width, image.height, image.data,
+                         forge::leafLabels(scribbles.data, image.width, image.height));
     BptSegmenter::Impl seg;
     seg.initFromTree(image.width, image.height, image.data.data(), file.data(), file.size());
     row.queryMs = timeQueries(seg, scribbles, repeat, row);
@@ -286,8 +149,7 @@ std::vector<std::string> splitList(const char* s) {
 
 int main(int argc, char** argv) {
     std::vector<double> sizes = {1, 4, 9};
-    std::vector<std::string> shapes = {"chain",  "chain-left",      "chain-random", "balanced",
-                                       "balanced-random", "comb", "split", "scatter"};
+    std::vector<std::string> shapes = forge::shapeNames();
     int repeat = 3;
     double flatMp = 0.5;
     std::string out;
@@ -351,11 +213,10 @@ int main(int argc, char** argv) {
                           r.image.c_str(), r.width, r.height, r.shape.c_str(), r.zones,
                           r.failure.c_str());
         } else {
-            std::snprintf(line, sizeof line,
-                          "| %s | %d x %d | %s | %d | %.1f | %.1f | %.2f | %s (%.1f) |\n",
-                          r.image.c_str(), r.width, r.height, r.shape.c_str(), r.zones, r.queryMs,
-                          r.queryMs / mp, r.queryMs / builtMs, r.slowestStep.c_str(),
-                          r.slowestStepMs);
+            std::snprintf(
+                line, sizeof line, "| %s | %d x %d | %s | %d | %.1f | %.1f | %.2f | %s (%.1f) |\n",
+                r.image.c_str(), r.width, r.height, r.shape.c_str(), r.zones, r.queryMs,
+                r.queryMs / mp, r.queryMs / builtMs, r.slowestStep.c_str(), r.slowestStepMs);
         }
         table += line;
     }
