@@ -85,10 +85,9 @@ public:
     // getMask on a tree that checkBlockLayout accepted (every tree
     // pre_segment builds), leaving the same mask and the same state of the
     // tree and the zone table in fewer passes over the nodes, most of them on
-    // the library's thread pool (csemiautimgseg_fastquery.cpp). False, with
-    // the mask untouched, when the query is not one it answers: another tree,
-    // or too many zones; the step-by-step road then rewrites everything it
-    // wrote.
+    // the library's thread pool (segmentation/fast/). False, with
+    // the mask untouched, for a tree it does not answer on (one not checked);
+    // the step-by-step road then rewrites everything.
     bool answerOnBlockTree(int** scribbleLabels, int** mask);
     // The same on one row-major byte grid of labels (1, 0, -1) and one of
     // decisions, of the image's extents; both may be the same buffer.
@@ -128,8 +127,6 @@ private:
     void prepareQueries(int rowCount, int columnCount, BuildControl* control = nullptr);
     std::uint64_t photoChecksum();
 
-    // neighbourhoods_UpdateListOfNeighbours for `count` adjacencies at once.
-    void addNeighbour(int zone, int neighbour, int count);
     void summariseZoneColours(int zones);
     void collectNeighbours(int** zoneMap, int rows, int columns);
     double colourDistance(int a, int b) const;

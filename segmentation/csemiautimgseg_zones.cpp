@@ -101,18 +101,14 @@ void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
 }
 
 void CSemiAutImgSeg::neighbourhoods_UpdateListOfNeighbours(int zone, int neighbour) {
-    addNeighbour(zone, neighbour, 1);
-}
-
-void CSemiAutImgSeg::addNeighbour(int zone, int neighbour, int count) {
     SNeighbourhood& record = m_neighbourhoods[zone];
     for (SNeighbour* node = record.m_pFirstNeighbour; node != nullptr; node = node->m_pNext) {
         if (node->m_iZone == neighbour) {
-            node->m_iCount += count;
+            node->m_iCount += 1;
             return;
         }
     }
-    SNeighbour* node = new SNeighbour{neighbour, count, record.m_pLastNeighbour, nullptr};
+    SNeighbour* node = new SNeighbour{neighbour, 1, record.m_pLastNeighbour, nullptr};
     if (record.m_pLastNeighbour == nullptr) {
         record.m_pFirstNeighbour = node;
     } else {

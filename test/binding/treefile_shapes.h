@@ -34,16 +34,16 @@ namespace forge {
 using Children = std::vector<std::pair<long long, long long>>;
 
 inline const std::vector<std::string>& shapeNames() {
-    static const std::vector<std::string> names = {
-        "chain", "chain-left", "chain-random", "balanced", "balanced-random",
-        "comb",  "split",      "scatter"};
+    static const std::vector<std::string> names = {"chain",    "chain-left",      "chain-random",
+                                                   "balanced", "balanced-random", "comb",
+                                                   "split",    "scatter"};
     return names;
 }
 
 // Merges `items` (node numbers) one after another into a chain; new nodes
 // are numbered from `next`. Returns the top node.
-inline long long chainOf(const std::vector<long long>& items, bool growingAbsorbed,
-                         long long& next, Children& out) {
+inline long long chainOf(const std::vector<long long>& items, bool growingAbsorbed, long long& next,
+                         Children& out) {
     long long top = items[0];
     for (std::size_t i = 1; i < items.size(); ++i) {
         out.emplace_back(growingAbsorbed ? top : items[i], growingAbsorbed ? items[i] : top);
@@ -80,8 +80,7 @@ inline std::vector<long long> leafList(long long leaves, bool shuffled) {
 
 // The label (1, 0, -1) of every leaf of a photo of `width` x `height` pixels,
 // from its scribble map in Java codes (1 foreground, 2 background).
-inline std::vector<int> leafLabels(const std::vector<unsigned char>& codes, int width,
-                                   int height) {
+inline std::vector<int> leafLabels(const std::vector<unsigned char>& codes, int width, int height) {
     const long long halfRows = (height & ~1) / 2;
     const long long leaves = halfRows * 2 * (width & ~1);
     std::vector<int> labels(static_cast<std::size_t>(leaves), -1);

@@ -82,8 +82,7 @@ TEST_P(DecisionQueueCases, DecidesAsTheScanOverEveryZoneInTheSameOrder) {
     } while (zone >= 0);
 
     auto queued = randomZones(c);
-    DecisionQueue queue(c.zones > 0 ? queued->m_neighbourhoods.records(c.zones) : nullptr,
-                        c.zones);
+    DecisionQueue queue(c.zones > 0 ? queued->m_neighbourhoods.records(c.zones) : nullptr, c.zones);
     std::vector<int> queueOrder;
     do {
         zone = queue.decideNext();

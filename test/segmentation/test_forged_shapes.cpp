@@ -22,7 +22,7 @@ constexpr int kColumns = 160;
 
 struct Photo {
     PlaneImage planes{kRows, kColumns, {}, {}, {}};
-    std::vector<unsigned char> rgb;  // interleaved, for the file's checksum
+    std::vector<unsigned char> rgb;    // interleaved, for the file's checksum
     std::vector<unsigned char> codes;  // scribbles in Java codes
     std::vector<int> labels;           // the same as labels (1, 0, -1)
 };
@@ -70,9 +70,9 @@ class ForgedShapes : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ForgedShapes, EveryQueryIsAnsweredAsTheStepByStepRoadAnswersIt) {
     Photo photo = makePhoto();
-    const std::vector<unsigned char> file = forge::shapeFile(
-        GetParam(), kColumns, kRows, photo.rgb,
-        forge::leafLabels(photo.codes, kColumns, kRows), 3000);
+    const std::vector<unsigned char> file =
+        forge::shapeFile(GetParam(), kColumns, kRows, photo.rgb,
+                         forge::leafLabels(photo.codes, kColumns, kRows), 3000);
     auto seg = load(photo, file);
     ASSERT_GT(seg->m_tree.blockRows(), 0) << "the road of block-laid trees applies";
 

@@ -42,8 +42,7 @@ std::vector<Event> randomEvents(int zones, unsigned seed) {
 std::vector<std::array<int, 2>> listOf(const SNeighbourhood& record) {
     std::vector<std::array<int, 2>> entries;
     const SNeighbour* previous = nullptr;
-    for (const SNeighbour* node = record.m_pFirstNeighbour; node != nullptr;
-         node = node->m_pNext) {
+    for (const SNeighbour* node = record.m_pFirstNeighbour; node != nullptr; node = node->m_pNext) {
         EXPECT_EQ(node->m_pPrev, previous);
         entries.push_back({node->m_iZone, node->m_iCount});
         previous = node;
