@@ -156,8 +156,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--sizes") == 0) {
             sizes.clear();
+            // 0 (or "none"): no sizes of the photograph, only the flat photo.
             for (const std::string& s : splitList(argv[i + 1])) {
-                sizes.push_back(std::strtod(s.c_str(), nullptr));
+                const double mp = std::strtod(s.c_str(), nullptr);
+                if (mp > 0) {
+                    sizes.push_back(mp);
+                }
             }
         } else if (std::strcmp(argv[i], "--shapes") == 0) {
             shapes = splitList(argv[i + 1]);
