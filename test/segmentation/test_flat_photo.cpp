@@ -19,7 +19,8 @@ TEST(FlatPhoto, ScribblesAreAnsweredWhateverTheNumberOfZones) {
     const int columns = 400;
     const std::size_t pixels = static_cast<std::size_t>(rows) * columns;
     PlaneImage flat{rows, columns, std::vector<unsigned char>(pixels, 128),
-                    std::vector<unsigned char>(pixels, 128), std::vector<unsigned char>(pixels, 128)};
+                    std::vector<unsigned char>(pixels, 128),
+                    std::vector<unsigned char>(pixels, 128)};
     auto seg = buildSegmentation(flat);
     std::vector<int> scribbles(pixels, -1);
     for (int r = 10; r < rows - 10; r += 2) {

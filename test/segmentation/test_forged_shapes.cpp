@@ -14,6 +14,7 @@
 #include "../binding/treefile_shapes.h"
 #include "query_state.h"
 #include "segmentation/csemiautimgseg.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ constexpr int kRows = 122;
 constexpr int kColumns = 160;
 
 struct Photo {
-    PlaneImage planes{kRows, kColumns, {}, {}, {}};
+    int rows;
+    int columns;
+    PlaneImage planes;
     std::vector<unsigned char> rgb;    // interleaved, for the file's checksum
     std::vector<unsigned char> codes;  // scribbles in Java codes
     std::vector<int> labels;           // the same as labels (1, 0, -1)
@@ -31,12 +34,12 @@ struct Photo {
 // the left edge: leaves are numbered down pairs of columns, so a chain in
 // leaf order holds both kinds early and every leaf merged after that is a
 // zone of its own.
-Photo makePhoto() {
-    Photo p;
-    p.codes.assign(static_cast<std::size_t>(kRows) * kColumns, 0);
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const bool left = c < kColumns / 2;
+Photo makePhoto(int rows = kRows, int columns = kColumns) {
+    Photo p{rows, columns, PlaneImage{rows, columns, {}, {}, {}}, {}, {}, {}};
+    p.codes.assign(static_cast<std::size_t>(rows) * columns, 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const bool left = c < columns / 2;
             const unsigned char rgb[3] = {static_cast<unsigned char>((left ? 190 : 30) + c % 13),
                                           static_cast<unsigned char>(60 + (r * 3 + c) % 29),
                                           static_cast<unsigned char>((left ? 40 : 180) + r % 11)};
@@ -44,10 +47,10 @@ Photo makePhoto() {
             p.planes.green.push_back(rgb[1]);
             p.planes.blue.push_back(rgb[2]);
             p.rgb.insert(p.rgb.end(), rgb, rgb + 3);
-            const std::size_t i = static_cast<std::size_t>(r) * kColumns + c;
-            if (r > kRows / 4 && r < 3 * kRows / 4 && (c == 20 || c == 21)) {
+            const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+            if (r > rows / 4 && r < 3 * rows / 4 && (c == 20 || c == 21)) {
                 p.codes[i] = 1;
-            } else if (r > kRows / 4 && r < 3 * kRows / 4 && c == 26) {
+            } else if (r > rows / 4 && r < 3 * rows / 4 && c == 26) {
                 p.codes[i] = 2;
             }
             p.labels.push_back(p.codes[i] == 1 ? 1 : p.codes[i] == 2 ? 0 : -1);
@@ -58,11 +61,11 @@ Photo makePhoto() {
 
 std::unique_ptr<CSemiAutImgSeg> load(Photo& photo, const std::vector<unsigned char>& file) {
     auto seg = std::make_unique<CSemiAutImgSeg>();
-    auto red = rowsOf(photo.planes.red, kRows, kColumns);
-    auto green = rowsOf(photo.planes.green, kRows, kColumns);
-    auto blue = rowsOf(photo.planes.blue, kRows, kColumns);
-    seg->pre_segment_saved(kRows, kColumns, red.data(), green.data(), blue.data(), file.data(),
-                           file.size());
+    auto red = rowsOf(photo.planes.red, photo.rows, photo.columns);
+    auto green = rowsOf(photo.planes.green, photo.rows, photo.columns);
+    auto blue = rowsOf(photo.planes.blue, photo.rows, photo.columns);
+    seg->pre_segment_saved(photo.rows, photo.columns, red.data(), green.data(), blue.data(),
+                           file.data(), file.size());
     return seg;
 }
 
@@ -97,6 +100,26 @@ TEST(ForgedShapes, ChainsMakeMoreZonesThanAFixedTableHeld) {
         const QueryState state = queryViaGetMask(*seg, photo.labels, kRows, kColumns);
         EXPECT_GT(state.zoneCount, 15000);
     }
+}
+
+TEST(ForgedShapes, ZoneNumbersBeyondTwoBytesAnswerAsTheStepByStepRoad) {
+    // A chain over 262 x 300 leaves: some 71000 zones, numbered in four bytes
+    // on the road of block-laid trees.
+    Photo photo = makePhoto(262, 300);
+    auto seg =
+        load(photo, forge::shapeFile("chain", photo.columns, photo.rows, photo.rgb,
+                                     forge::leafLabels(photo.codes, photo.columns, photo.rows)));
+    // One thread settles the internal records in its sweep; more copy the
+    // parents out and write the records afterwards.
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        setPoolThreadCount(threads);
+        const QueryState quick = queryViaGetMask(*seg, photo.labels, photo.rows, photo.columns);
+        EXPECT_GT(quick.zoneCount, 65535);
+        EXPECT_EQ("", queryStateDifference(
+                          quick, queryStepByStep(*seg, photo.labels, photo.rows, photo.columns)));
+    }
+    setPoolThreadCount(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ForgedShapes, ::testing::ValuesIn(forge::shapeNames()),
