@@ -128,7 +128,7 @@ private:
     std::uint64_t photoChecksum();
 
     void summariseZoneColours(int zones);
-    void collectNeighbours(int** zoneMap, int rows, int columns);
+    void collectNeighbours(int** zoneMap, int rows, int columns, int zones);
     double colourDistance(int a, int b) const;
 };
 

@@ -64,7 +64,7 @@ void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
 
     summariseZoneColours(zones);
     if (rows > 3 && columns > 3) {
-        collectNeighbours(zoneMap, rows, columns);
+        collectNeighbours(zoneMap, rows, columns, zones);
     }
 }
 
@@ -82,12 +82,12 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
     }
 }
 
-void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
+void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns, int zones) {
     // A zone met only outside the scan's window gets no entries, so lists may
     // be one-sided. Each adjacency seen is what
     // neighbourhoods_UpdateListOfNeighbours records, found by the index
     // rather than by a walk along the list.
-    NeighbourIndex index;
+    NeighbourIndex index(zones);
     scanZoneNeighbours(
         rows, columns, [zoneMap](int x) { return zoneMap[x]; },
         [this](int c) {

@@ -28,7 +28,11 @@ inline ZoneConfidences confidencesOf(const SNeighbourhood& zone) {
 //
 // Candidates are kept in two heaps and never removed in place: one whose zone
 // has been decided, or whose confidence has changed since, is dropped when it
-// comes to the top.
+// comes to the top. Zones that touch nothing decided yet (both distances at
+// the placeholder: 0.5 for both kinds) are most of the zones of a query with
+// very many, and stay out of the heaps until their distances change: among
+// them the lowest zone number is the candidate, found by a cursor that only
+// moves up, so the heaps hold the front of the decisions and stay small.
 class DecisionQueue {
 public:
     // Every undecided zone among records 0 .. zones - 1, with the distances
@@ -55,15 +59,22 @@ private:
     };
     void take(int zone);
     static void offer(std::vector<Candidate>& heap, double confidence, int zone);
-    // The top candidate still current, or null.
+    // The top candidate of a heap still current, or null.
     const Candidate* top(std::vector<Candidate>& heap, const std::vector<double>& current) const;
+    // The better of a heap's top and the lowest untouched zone, or null.
+    const Candidate* best(std::vector<Candidate>& heap, const std::vector<double>& current);
 
     SNeighbourhood* m_pRecords;
+    int m_iZones;
     std::vector<Candidate> m_vFg;
     std::vector<Candidate> m_vBg;
     // The confidences each undecided zone had when it was last offered.
     std::vector<double> m_vFgNow;
     std::vector<double> m_vBgNow;
+    // Zones still untouched, and the lowest one that may be.
+    std::vector<unsigned char> m_vUntouched;
+    int m_iFirstUntouched = 0;
+    Candidate m_untouched{0.5, -1};
 };
 
 #endif

@@ -31,16 +31,7 @@ void NeighbourIndex::grow() {
     }
 }
 
-void NeighbourIndex::add(SNeighbourhood& record, int zone, int neighbour, int count) {
-    if (2 * (m_iUsed + 1) > m_vSlots.size()) {
-        grow();
-    }
-    const std::uint64_t key = keyOf(zone, neighbour);
-    Slot& slot = slotOf(key);
-    if (slot.key == key) {
-        slot.node->m_iCount += count;
-        return;
-    }
+SNeighbour* NeighbourIndex::append(SNeighbourhood& record, int neighbour, int count) {
     SNeighbour* node = new SNeighbour{neighbour, count, record.m_pLastNeighbour, nullptr};
     if (record.m_pLastNeighbour == nullptr) {
         record.m_pFirstNeighbour = node;
@@ -48,8 +39,44 @@ void NeighbourIndex::add(SNeighbourhood& record, int zone, int neighbour, int co
         record.m_pLastNeighbour->m_pNext = node;
     }
     record.m_pLastNeighbour = node;
-    slot = Slot{key, node};
+    return node;
+}
+
+void NeighbourIndex::insert(std::uint64_t key, SNeighbour* node) {
+    if (2 * (m_iUsed + 1) > m_vSlots.size()) {
+        grow();
+    }
+    slotOf(key) = Slot{key, node};
     ++m_iUsed;
+}
+
+void NeighbourIndex::add(SNeighbourhood& record, int zone, int neighbour, int count) {
+    if (m_vHashed[zone] != 0) {
+        const std::uint64_t key = keyOf(zone, neighbour);
+        Slot& slot = slotOf(key);
+        if (slot.key == key) {
+            slot.node->m_iCount += count;
+        } else {
+            insert(key, append(record, neighbour, count));
+        }
+        return;
+    }
+    int walked = 0;
+    for (SNeighbour* node = record.m_pFirstNeighbour; node != nullptr; node = node->m_pNext) {
+        if (node->m_iZone == neighbour) {
+            node->m_iCount += count;
+            return;
+        }
+        ++walked;
+    }
+    append(record, neighbour, count);
+    if (walked + 1 > kWalked) {
+        // The list has grown long: from now on its nodes are found by hash.
+        m_vHashed[zone] = 1;
+        for (SNeighbour* node = record.m_pFirstNeighbour; node != nullptr; node = node->m_pNext) {
+            insert(keyOf(zone, node->m_iZone), node);
+        }
+    }
 }
 
 void PairCounter::grow() {

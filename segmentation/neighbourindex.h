@@ -8,20 +8,24 @@
 
 // Builds the neighbour lists of one scan of a zone map: add(record, zone,
 // neighbour, count) does what a walk along the zone's list would (add the
-// count to the node of that neighbour, or append a node for it), but finds
-// the node through a hash of the pair instead of the walk. A zone may touch
-// thousands of others (zones need not be connected, and a tree file may make
-// every zone a scatter of pixels all over the photo): walking its list for
-// every pixel pair seen would cost the product of the two.
+// count to the node of that neighbour, or append a node for it). Most lists
+// hold a few zones and are walked; but a zone may touch thousands of others
+// (zones need not be connected, and a tree file may make every zone a
+// scatter of pixels all over the photo), and walking such a list for every
+// pixel pair seen would cost the product of the two. A list that grows past
+// kWalked nodes is entered into a hash of the pairs, through which its
+// nodes are found from then on.
 //
-// The index knows only the nodes it appended itself, so a builder serves one
+// The index knows only the nodes appended through it, so a builder serves one
 // scan over records whose lists were empty when it began, and must not
-// outlive a clean of any of them.
+// outlive a clean of any of them. `zones` bounds the zone numbers it meets.
 class NeighbourIndex {
 public:
+    explicit NeighbourIndex(int zones) : m_vHashed(zones > 0 ? zones : 0, 0) {}
     void add(SNeighbourhood& record, int zone, int neighbour, int count);
 
 private:
+    static constexpr int kWalked = 16;
     struct Slot {
         std::uint64_t key;
         SNeighbour* node;
@@ -33,8 +37,11 @@ private:
                static_cast<std::uint32_t>(neighbour);
     }
     Slot& slotOf(std::uint64_t key);
+    void insert(std::uint64_t key, SNeighbour* node);
     void grow();
+    static SNeighbour* append(SNeighbourhood& record, int neighbour, int count);
 
+    std::vector<unsigned char> m_vHashed;  // per zone: its list is in the hash
     std::vector<Slot> m_vSlots;
     std::size_t m_iUsed = 0;
 };

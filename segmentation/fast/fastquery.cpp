@@ -123,7 +123,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     summariseZoneColours(zones);
     stepDone("sums");
     if (rows > 3 && columns > 3) {
-        NeighbourIndex index;
+        NeighbourIndex index(zones);
         NeighbourBands::scan(
             rows, columns, [&map](int x) { return map.row(x); },
             [records](int c) { return records[c].m_iLabel == -1; },

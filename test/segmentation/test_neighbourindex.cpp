@@ -69,7 +69,7 @@ TEST(NeighbourIndex, BuildsTheListsOfTheWalkAlongEachList) {
         ASSERT_GT(listOf(walked->m_neighbourhoods[0]).size(), 3000u);
 
         auto indexed = std::make_unique<CSemiAutImgSeg>();
-        NeighbourIndex index;
+        NeighbourIndex index(kZones);
         for (const Event& e : events) {
             index.add(indexed->m_neighbourhoods[e[0]], e[0], e[1], 1);
         }
@@ -87,7 +87,7 @@ TEST(NeighbourIndex, BuildsTheListsOfTheWalkAlongEachList) {
                 bands.back().note(events[i][0], events[i][1]);
             }
         }
-        NeighbourIndex replay;
+        NeighbourIndex replay(kZones);
         for (const PairCounter& band : bands) {
             for (const PairCounter::Entry& e : band.entries()) {
                 replay.add(banded->m_neighbourhoods[e.zone], e.zone, e.neighbour, e.count);
