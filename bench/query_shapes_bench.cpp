@@ -5,7 +5,10 @@
 // has an unusually large number of zones. Not a test; CI times nothing.
 //
 //   bptseg-query-shapes-bench [--sizes 1,4,9] [--repeat N] [--shapes a,b,...]
-//                             [--flat MP] [--out FILE.md]
+//                             [--flat MP] [--threads N] [--out FILE.md]
+//
+// --threads sets the library's thread count (default 4; queries of fewer
+// than 400000 leaves run on one thread whatever it is).
 //
 // Shapes: test/binding/treefile_shapes.h.
 
@@ -22,6 +25,7 @@
 #include "png_image.h"
 #include "resample.h"
 #include "segment_phases.h"
+#include "storage/runtime/threadpool.h"
 #include "timing.h"
 #include "treefile_shapes.h"
 
@@ -37,6 +41,7 @@ struct Row {
     std::string slowestStep;
     int zones = 0;
     std::string failure;  // the query's error, if it failed
+    double initMs = 0;    // built trees: the time of init
 };
 
 double timeQueries(BptSegmenter::Impl& seg, const PngImage& scribbles, int repeat, Row& row) {
@@ -78,17 +83,39 @@ double timeQueries(BptSegmenter::Impl& seg, const PngImage& scribbles, int repea
     return bench::median(times);
 }
 
-Row measureBuilt(const std::string& name, const PngImage& image, const PngImage& scribbles,
-                 int repeat) {
-    Row row;
-    row.image = name;
-    row.shape = "built";
-    row.width = image.width;
-    row.height = image.height;
+// The photo's scribbles with dots added every 8 pixels of every 8th row
+// (foreground on the left half, background on the right): a built tree with
+// many zones, for the cost per zone on the engine's own trees.
+PngImage dotted(const PngImage& scribbles) {
+    PngImage out = scribbles;
+    for (int r = 0; r < out.height; r += 8) {
+        for (int c = 0; c < out.width; c += 8) {
+            out.data[static_cast<std::size_t>(r) * out.width + c] = c < out.width / 2 ? 1 : 2;
+        }
+    }
+    return out;
+}
+
+// The tree the engine builds, queried with the photo's scribbles and, if
+// `dots`, with the dotted ones too.
+std::vector<Row> measureBuilt(const std::string& name, const PngImage& image,
+                              const PngImage& scribbles, int repeat, bool dots) {
     BptSegmenter::Impl seg;
+    bench::Clock::time_point t = bench::Clock::now();
     seg.init(image.width, image.height, image.data.data());
-    row.queryMs = timeQueries(seg, scribbles, repeat, row);
-    return row;
+    const double initMs = bench::msSince(t);
+    std::vector<Row> rows;
+    for (int k = 0; k < (dots ? 2 : 1); ++k) {
+        Row row;
+        row.image = name;
+        row.shape = k == 0 ? "built" : "built, dotted scribbles";
+        row.width = image.width;
+        row.height = image.height;
+        row.initMs = initMs;
+        row.queryMs = timeQueries(seg, k == 0 ? scribbles : dotted(scribbles), repeat, row);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 Row measureForged(const std::string& name, const std::string& shape, const PngImage& image,
@@ -152,6 +179,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> shapes = forge::shapeNames();
     int repeat = 3;
     double flatMp = 0.5;
+    int threads = 4;
     std::string out;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--sizes") == 0) {
@@ -169,10 +197,13 @@ int main(int argc, char** argv) {
             repeat = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--flat") == 0) {
             flatMp = std::strtod(argv[i + 1], nullptr);
+        } else if (std::strcmp(argv[i], "--threads") == 0) {
+            threads = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--out") == 0) {
             out = argv[i + 1];
         }
     }
+    setPoolThreadCount(threads);
     std::vector<Row> rows;
     const PngImage photo = readPngRgb(samplePath("coffee.png"));
     const PngImage strokes = readPngGrey(samplePath("coffee-scribbles.png"));
@@ -183,8 +214,11 @@ int main(int argc, char** argv) {
         const PngImage scribbles = resampleNearest(strokes, factor);
         char name[64];
         std::snprintf(name, sizeof name, "coffee@%gMP", mp);
-        rows.push_back(measureBuilt(name, image, scribbles, repeat));
-        std::fprintf(stderr, "%s built: %.1f ms\n", name, rows.back().queryMs);
+        for (const Row& r : measureBuilt(name, image, scribbles, repeat, true)) {
+            rows.push_back(r);
+            std::fprintf(stderr, "%s %s: %.1f ms (init %.0f ms)\n", name, r.shape.c_str(),
+                         r.queryMs, r.initMs);
+        }
         for (const std::string& shape : shapes) {
             rows.push_back(measureForged(name, shape, image, scribbles, repeat));
             std::fprintf(stderr, "%s %s: %.1f ms %s\n", name, shape.c_str(), rows.back().queryMs,
@@ -197,9 +231,9 @@ int main(int argc, char** argv) {
         flatPhoto(flatMp, image, scribbles);
         char name[64];
         std::snprintf(name, sizeof name, "flat@%gMP", flatMp);
-        rows.push_back(measureBuilt(name, image, scribbles, repeat));
-        std::fprintf(stderr, "%s built: %.1f ms %s\n", name, rows.back().queryMs,
-                     rows.back().failure.c_str());
+        rows.push_back(measureBuilt(name, image, scribbles, repeat, false).front());
+        std::fprintf(stderr, "%s built: %.1f ms (init %.0f ms) %s\n", name, rows.back().queryMs,
+                     rows.back().initMs, rows.back().failure.c_str());
     }
     std::string table = "| image | size | tree | zones | query ms (median of " +
                         std::to_string(repeat) +
