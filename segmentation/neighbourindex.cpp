@@ -31,7 +31,7 @@ void NeighbourIndex::grow() {
     }
 }
 
-SNeighbour* NeighbourIndex::append(SNeighbourhood& record, int neighbour, int count) {
+SNeighbour* appendNeighbour(SNeighbourhood& record, int neighbour, int count) {
     SNeighbour* node = new SNeighbour{neighbour, count, record.m_pLastNeighbour, nullptr};
     if (record.m_pLastNeighbour == nullptr) {
         record.m_pFirstNeighbour = node;
@@ -57,7 +57,7 @@ void NeighbourIndex::add(SNeighbourhood& record, int zone, int neighbour, int co
         if (slot.key == key) {
             slot.node->m_iCount += count;
         } else {
-            insert(key, append(record, neighbour, count));
+            insert(key, appendNeighbour(record, neighbour, count));
         }
         return;
     }
@@ -69,7 +69,7 @@ void NeighbourIndex::add(SNeighbourhood& record, int zone, int neighbour, int co
         }
         ++walked;
     }
-    append(record, neighbour, count);
+    appendNeighbour(record, neighbour, count);
     if (walked + 1 > kWalked) {
         // The list has grown long: from now on its nodes are found by hash.
         m_vHashed[zone] = 1;

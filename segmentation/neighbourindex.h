@@ -6,6 +6,10 @@
 
 #include "segmentation/zonetable.h"
 
+// Appends a node for `neighbour` with `count` to the end of the record's list;
+// returns it.
+SNeighbour* appendNeighbour(SNeighbourhood& record, int neighbour, int count);
+
 // Builds the neighbour lists of one scan of a zone map: add(record, zone,
 // neighbour, count) does what a walk along the zone's list would (add the
 // count to the node of that neighbour, or append a node for it). Most lists
@@ -39,7 +43,6 @@ private:
     Slot& slotOf(std::uint64_t key);
     void insert(std::uint64_t key, SNeighbour* node);
     void grow();
-    static SNeighbour* append(SNeighbourhood& record, int neighbour, int count);
 
     std::vector<unsigned char> m_vHashed;  // per zone: its list is in the hash
     std::vector<Slot> m_vSlots;

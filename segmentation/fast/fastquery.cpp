@@ -10,7 +10,6 @@
 #include "segmentation/fast/querygrids.h"
 #include "segmentation/fast/scribbledleaves.h"
 #include "segmentation/fast/zonemap.h"
-#include "segmentation/neighbourindex.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/blocklayout.h"
 
@@ -123,11 +122,10 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     summariseZoneColours(zones);
     stepDone("sums");
     if (rows > 3 && columns > 3) {
-        NeighbourIndex index(zones);
         NeighbourBands::scan(
-            rows, columns, [&map](int x) { return map.row(x); },
+            rows, columns, zones, [&map](int x) { return map.row(x); },
             [records](int c) { return records[c].m_iLabel == -1; },
-            [records, &index](int c, int n, int count) { index.add(records[c], c, n, count); });
+            [records](int c) -> SNeighbourhood& { return records[c]; });
     }
     stepDone("neighbours");
     calcMinFGBGDistances();
