@@ -1,6 +1,6 @@
 #include "segmentation/decisionqueue.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -10,41 +10,110 @@ constexpr double kUntouched = 0.5;
 
 }  // namespace
 
+void DecisionQueue::Heap::siftUp(std::size_t at) {
+    const int zone = m_vZones[at];
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        if (!above(zone, m_vZones[parent])) {
+            break;
+        }
+        put(at, m_vZones[parent]);
+        at = parent;
+    }
+    put(at, zone);
+}
+
+void DecisionQueue::Heap::siftDown(std::size_t at) {
+    const int zone = m_vZones[at];
+    const std::size_t count = m_vZones.size();
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= count) {
+            break;
+        }
+        if (child + 1 < count && above(m_vZones[child + 1], m_vZones[child])) {
+            ++child;
+        }
+        if (!above(m_vZones[child], zone)) {
+            break;
+        }
+        put(at, m_vZones[child]);
+        at = child;
+    }
+    put(at, zone);
+}
+
+void DecisionQueue::Heap::remove(int zone) {
+    const int place = m_vPlace[zone];
+    if (place < 0) {
+        return;
+    }
+    m_vPlace[zone] = -1;
+    const int last = m_vZones.back();
+    m_vZones.pop_back();
+    if (last == zone) {
+        return;
+    }
+    put(static_cast<std::size_t>(place), last);
+    siftUp(static_cast<std::size_t>(place));
+    siftDown(static_cast<std::size_t>(m_vPlace[last]));
+}
+
+void DecisionQueue::Heap::set(int zone, double confidence) {
+    m_vConfidence[zone] = confidence;
+    if (!(confidence > 0)) {
+        remove(zone);
+        return;
+    }
+    const int place = m_vPlace[zone];
+    if (place < 0) {
+        m_vZones.push_back(zone);
+        siftUp(m_vZones.size() - 1);
+        return;
+    }
+    siftUp(static_cast<std::size_t>(place));
+    siftDown(static_cast<std::size_t>(m_vPlace[zone]));
+}
+
+void DecisionQueue::Heap::fill(std::vector<int> zones) {
+    // Zones whose confidences are already set, put in at once.
+    m_vZones = std::move(zones);
+    for (std::size_t i = 0; i < m_vZones.size(); ++i) {
+        m_vPlace[m_vZones[i]] = static_cast<int>(i);
+    }
+    for (std::size_t i = m_vZones.size() / 2; i-- > 0;) {
+        siftDown(i);
+    }
+}
+
 DecisionQueue::DecisionQueue(SNeighbourhood* records, int zones)
     : m_pRecords(records),
       m_iZones(zones > 0 ? zones : 0),
-      m_vFgNow(m_iZones),
-      m_vBgNow(m_iZones),
+      m_fg(m_iZones),
+      m_bg(m_iZones),
       m_vUntouched(m_iZones, 0) {
+    std::vector<int> fg;
+    std::vector<int> bg;
     for (int k = 0; k < m_iZones; ++k) {
         if (records[k].m_iLabel != -1) {
             continue;
         }
         const ZoneConfidences c = confidencesOf(records[k]);
-        m_vFgNow[k] = c.fg;
-        m_vBgNow[k] = c.bg;
         if (c.fg == kUntouched && c.bg == kUntouched) {
             m_vUntouched[k] = 1;
             continue;
         }
+        m_fg.prepare(k, c.fg);
+        m_bg.prepare(k, c.bg);
         if (c.fg > 0) {
-            m_vFg.push_back(Candidate{c.fg, k});
+            fg.push_back(k);
         }
         if (c.bg > 0) {
-            m_vBg.push_back(Candidate{c.bg, k});
+            bg.push_back(k);
         }
     }
-    std::make_heap(m_vFg.begin(), m_vFg.end(), Below{});
-    std::make_heap(m_vBg.begin(), m_vBg.end(), Below{});
-}
-
-void DecisionQueue::offer(std::vector<Candidate>& heap, double confidence, int zone) {
-    // A confidence of 0 (or not a number) never wins the scan's strict
-    // comparison against its start of 0.
-    if (confidence > 0) {
-        heap.push_back(Candidate{confidence, zone});
-        std::push_heap(heap.begin(), heap.end(), Below{});
-    }
+    m_fg.fill(std::move(fg));
+    m_bg.fill(std::move(bg));
 }
 
 void DecisionQueue::take(int zone) {
@@ -53,74 +122,51 @@ void DecisionQueue::take(int zone) {
         if (c.fg == kUntouched && c.bg == kUntouched) {
             return;
         }
-        // Touched: from now on its candidates are in the heaps.
+        // Touched: from now on it is in the heaps.
         m_vUntouched[zone] = 0;
-        m_vFgNow[zone] = c.fg;
-        m_vBgNow[zone] = c.bg;
-        offer(m_vFg, c.fg, zone);
-        offer(m_vBg, c.bg, zone);
+    } else if (c.fg == m_fg.confidenceOf(zone) && c.bg == m_bg.confidenceOf(zone)) {
         return;
     }
-    // Unchanged confidences already have their candidates. (Not a number
-    // never equals itself, but is never offered either.)
-    if (!(c.fg == m_vFgNow[zone])) {
-        m_vFgNow[zone] = c.fg;
-        offer(m_vFg, c.fg, zone);
-    }
-    if (!(c.bg == m_vBgNow[zone])) {
-        m_vBgNow[zone] = c.bg;
-        offer(m_vBg, c.bg, zone);
-    }
+    m_fg.set(zone, c.fg);
+    m_bg.set(zone, c.bg);
 }
 
-const DecisionQueue::Candidate* DecisionQueue::top(std::vector<Candidate>& heap,
-                                                   const std::vector<double>& current) const {
-    while (!heap.empty()) {
-        const Candidate& best = heap.front();
-        if (m_pRecords[best.zone].m_iLabel == -1 && m_vUntouched[best.zone] == 0 &&
-            best.confidence == current[best.zone]) {
-            return &best;
-        }
-        std::pop_heap(heap.begin(), heap.end(), Below{});
-        heap.pop_back();
-    }
-    return nullptr;
-}
-
-const DecisionQueue::Candidate* DecisionQueue::best(std::vector<Candidate>& heap,
-                                                    const std::vector<double>& current) {
+int DecisionQueue::best(const Heap& heap, double& confidence) {
     while (m_iFirstUntouched < m_iZones &&
            (m_vUntouched[m_iFirstUntouched] == 0 || m_pRecords[m_iFirstUntouched].m_iLabel != -1)) {
         ++m_iFirstUntouched;
     }
-    const Candidate* fromHeap = top(heap, current);
-    if (m_iFirstUntouched == m_iZones) {
-        return fromHeap;
+    const int fromHeap = heap.top();
+    const bool untouched = m_iFirstUntouched < m_iZones;
+    if (fromHeap < 0 && !untouched) {
+        return -1;
     }
-    m_untouched = Candidate{kUntouched, m_iFirstUntouched};
-    if (fromHeap == nullptr || Below{}(*fromHeap, m_untouched)) {
-        return &m_untouched;
+    if (fromHeap >= 0) {
+        const double c = heap.confidenceOf(fromHeap);
+        if (!untouched || c > kUntouched || (c == kUntouched && fromHeap < m_iFirstUntouched)) {
+            confidence = c;
+            return fromHeap;
+        }
     }
-    return fromHeap;
+    confidence = kUntouched;
+    return m_iFirstUntouched;
 }
 
 int DecisionQueue::decideNext() {
-    const Candidate* fg = best(m_vFg, m_vFgNow);
-    const double bestFg = fg != nullptr ? fg->confidence : 0;
-    const int fgZone = fg != nullptr ? fg->zone : -1;
-    const Candidate* bg = best(m_vBg, m_vBgNow);
-    const double bestBg = bg != nullptr ? bg->confidence : 0;
-    const int bgZone = bg != nullptr ? bg->zone : -1;
+    double bestFg = 0;
+    double bestBg = 0;
+    const int fgZone = best(m_fg, bestFg);
+    const int bgZone = best(m_bg, bestBg);
     if (fgZone == -1 && bgZone == -1) {
         return -1;
     }
     // Equal best confidences decide for background.
-    if (bestFg > bestBg) {
-        m_pRecords[fgZone].m_iLabel = 1;
-        return fgZone;
-    }
-    m_pRecords[bgZone].m_iLabel = 0;
-    return bgZone;
+    const bool foreground = bestFg > bestBg;
+    const int zone = foreground ? fgZone : bgZone;
+    m_pRecords[zone].m_iLabel = foreground ? 1 : 0;
+    m_fg.remove(zone);
+    m_bg.remove(zone);
+    return zone;
 }
 
 void DecisionQueue::distancesLowered(int zone) {

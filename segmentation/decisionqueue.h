@@ -26,13 +26,12 @@ inline ZoneConfidences confidencesOf(const SNeighbourhood& zone) {
 // confidence, above 0, the lower zone number on a tie, and background unless
 // the foreground one is strictly more confident.
 //
-// Candidates are kept in two heaps and never removed in place: one whose zone
-// has been decided, or whose confidence has changed since, is dropped when it
-// comes to the top. Zones that touch nothing decided yet (both distances at
-// the placeholder: 0.5 for both kinds) are most of the zones of a query with
-// very many, and stay out of the heaps until their distances change: among
-// them the lowest zone number is the candidate, found by a cursor that only
-// moves up, so the heaps hold the front of the decisions and stay small.
+// Zones that touch nothing decided yet (both distances at the placeholder:
+// 0.5 for both kinds) are most of the zones of a query with very many; they
+// stay out of the heaps until their distances change, and among them the
+// lowest zone number is the candidate, found by a cursor that only moves up.
+// The heaps hold each other undecided zone once, at its current confidence,
+// so they stay as small as the front of the decisions.
 class DecisionQueue {
 public:
     // Every undecided zone among records 0 .. zones - 1, with the distances
@@ -47,34 +46,52 @@ public:
     void distancesLowered(int zone);
 
 private:
-    struct Candidate {
-        double confidence;
-        int zone;
-    };
-    // Heap order: the top is the highest confidence, the lower zone on a tie.
-    struct Below {
-        bool operator()(const Candidate& a, const Candidate& b) const {
-            return a.confidence < b.confidence || (a.confidence == b.confidence && a.zone > b.zone);
+    // A binary heap of zones by one kind's confidence, the highest first and
+    // the lower zone on a tie, with each zone's place in it.
+    class Heap {
+    public:
+        explicit Heap(int zones) : m_vConfidence(zones), m_vPlace(zones, -1) {}
+        double confidenceOf(int zone) const { return m_vConfidence[zone]; }
+        // Puts the zone in at this confidence, or moves it there; a
+        // confidence of 0 or not a number (which never wins the scan's
+        // strict comparison against its start of 0) takes it out.
+        void set(int zone, double confidence);
+        void remove(int zone);
+        // The top zone, or -1.
+        int top() const { return m_vZones.empty() ? -1 : m_vZones.front(); }
+        // At the start: the confidence of a zone not in the heap yet, then
+        // every zone of a confidence above 0 put in at once.
+        void prepare(int zone, double confidence) { m_vConfidence[zone] = confidence; }
+        void fill(std::vector<int> zones);
+
+    private:
+        bool above(int a, int b) const {
+            return m_vConfidence[a] > m_vConfidence[b] ||
+                   (m_vConfidence[a] == m_vConfidence[b] && a < b);
         }
+        void put(std::size_t at, int zone) {
+            m_vZones[at] = zone;
+            m_vPlace[zone] = static_cast<int>(at);
+        }
+        void siftUp(std::size_t at);
+        void siftDown(std::size_t at);
+
+        std::vector<double> m_vConfidence;  // per zone: its confidence, last set
+        std::vector<int> m_vPlace;          // per zone: its index in m_vZones, or -1
+        std::vector<int> m_vZones;
     };
     void take(int zone);
-    static void offer(std::vector<Candidate>& heap, double confidence, int zone);
-    // The top candidate of a heap still current, or null.
-    const Candidate* top(std::vector<Candidate>& heap, const std::vector<double>& current) const;
-    // The better of a heap's top and the lowest untouched zone, or null.
-    const Candidate* best(std::vector<Candidate>& heap, const std::vector<double>& current);
+    // The better of a heap's top and the lowest untouched zone: its zone (or
+    // -1) and confidence.
+    int best(const Heap& heap, double& confidence);
 
     SNeighbourhood* m_pRecords;
     int m_iZones;
-    std::vector<Candidate> m_vFg;
-    std::vector<Candidate> m_vBg;
-    // The confidences each undecided zone had when it was last offered.
-    std::vector<double> m_vFgNow;
-    std::vector<double> m_vBgNow;
+    Heap m_fg;
+    Heap m_bg;
     // Zones still untouched, and the lowest one that may be.
     std::vector<unsigned char> m_vUntouched;
     int m_iFirstUntouched = 0;
-    Candidate m_untouched{0.5, -1};
 };
 
 #endif
