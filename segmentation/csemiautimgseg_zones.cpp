@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -118,8 +119,11 @@ void CSemiAutImgSeg::neighbourhoods_UpdateListOfNeighbours(int zone, int neighbo
 }
 
 double CSemiAutImgSeg::colourDistance(int a, int b) const {
-    const SNeighbourhood& p = m_neighbourhoods[a];
-    const SNeighbourhood& q = m_neighbourhoods[b];
+    // Both records reached before either is read: reaching one may move the
+    // table.
+    const SNeighbourhood* records = m_neighbourhoods.records(std::max(a, b) + 1);
+    const SNeighbourhood& p = records[a];
+    const SNeighbourhood& q = records[b];
     const double dl = p.m_dL - q.m_dL;
     const double du = p.m_dU - q.m_dU;
     const double dv = p.m_dV - q.m_dV;
@@ -128,6 +132,11 @@ double CSemiAutImgSeg::colourDistance(int a, int b) const {
 
 void CSemiAutImgSeg::calcMinFGBGDistances() {
     const int zones = m_tree.m_iNumberOfZones;
+    // The lists name zones of this query only: with all of them reached, no
+    // record moves during the loop.
+    if (zones > 0) {
+        m_neighbourhoods.records(zones);
+    }
     for (int k = 0; k < zones; ++k) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         if (zone.m_iLabel != -1) {
@@ -152,9 +161,11 @@ void CSemiAutImgSeg::calcMinFGBGDistances() {
 }
 
 void CSemiAutImgSeg::recalcFGBGMinDistances(int zone) {
-    if (zone < 0 || zone >= m_tree.m_iNumberOfZones) {
+    const int zones = m_tree.m_iNumberOfZones;
+    if (zone < 0 || zone >= zones) {
         return;
     }
+    m_neighbourhoods.records(zones);
     const bool foreground = m_neighbourhoods[zone].m_iLabel == 1;
     for (const SNeighbour* node = m_neighbourhoods[zone].m_pFirstNeighbour; node != nullptr;
          node = node->m_pNext) {

@@ -66,6 +66,9 @@ public:
         }
         return m_pRecords.get();
     }
+    const SNeighbourhood* records(int count) const {
+        return const_cast<ZoneTable&>(*this).records(count);
+    }
 
     // Frees the neighbour lists of every record, and the records' memory:
     // afterwards every record reads as clean again.
