@@ -96,23 +96,43 @@ PngImage dotted(const PngImage& scribbles) {
     return out;
 }
 
+// Scribbles on a quarter of the pixels, foreground and background side by
+// side everywhere: on the engine's own tree nearly every other pixel is a
+// zone of its own, as many zones as the forged chains make.
+PngImage dense(const PngImage& scribbles) {
+    PngImage out = scribbles;
+    for (int r = 0; r < out.height; ++r) {
+        for (int c = 0; c < out.width; ++c) {
+            unsigned char& code = out.data[static_cast<std::size_t>(r) * out.width + c];
+            code = r % 2 == 0 && c % 2 == 0 ? (c % 4 == 0 ? 1 : 2) : 0;
+        }
+    }
+    return out;
+}
+
 // The tree the engine builds, queried with the photo's scribbles and, if
-// `dots`, with the dotted ones too.
+// `more`, with the dotted and the dense ones too.
 std::vector<Row> measureBuilt(const std::string& name, const PngImage& image,
-                              const PngImage& scribbles, int repeat, bool dots) {
+                              const PngImage& scribbles, int repeat, bool more) {
     BptSegmenter::Impl seg;
     bench::Clock::time_point t = bench::Clock::now();
     seg.init(image.width, image.height, image.data.data());
     const double initMs = bench::msSince(t);
     std::vector<Row> rows;
-    for (int k = 0; k < (dots ? 2 : 1); ++k) {
+    for (int k = 0; k < (more ? 3 : 1); ++k) {
         Row row;
         row.image = name;
-        row.shape = k == 0 ? "built" : "built, dotted scribbles";
+        row.shape = k == 0   ? "built"
+                    : k == 1 ? "built, dotted scribbles"
+                             : "built, dense scribbles";
         row.width = image.width;
         row.height = image.height;
         row.initMs = initMs;
-        row.queryMs = timeQueries(seg, k == 0 ? scribbles : dotted(scribbles), repeat, row);
+        row.queryMs = timeQueries(seg,
+                                  k == 0   ? scribbles
+                                  : k == 1 ? dotted(scribbles)
+                                           : dense(scribbles),
+                                  repeat, row);
         rows.push_back(row);
     }
     return rows;
