@@ -1,7 +1,5 @@
 #include "segmentation/decisionqueue.h"
 
-#include <utility>
-
 namespace {
 
 // Both confidences of a zone that touches nothing decided: both distances
@@ -11,36 +9,36 @@ constexpr double kUntouched = 0.5;
 }  // namespace
 
 void DecisionQueue::Heap::siftUp(std::size_t at) {
-    const int zone = m_vZones[at];
+    const Entry entry = m_vEntries[at];
     while (at > 0) {
         const std::size_t parent = (at - 1) / 2;
-        if (!above(zone, m_vZones[parent])) {
+        if (!above(entry, m_vEntries[parent])) {
             break;
         }
-        put(at, m_vZones[parent]);
+        put(at, m_vEntries[parent]);
         at = parent;
     }
-    put(at, zone);
+    put(at, entry);
 }
 
 void DecisionQueue::Heap::siftDown(std::size_t at) {
-    const int zone = m_vZones[at];
-    const std::size_t count = m_vZones.size();
+    const Entry entry = m_vEntries[at];
+    const std::size_t count = m_vEntries.size();
     for (;;) {
         std::size_t child = 2 * at + 1;
         if (child >= count) {
             break;
         }
-        if (child + 1 < count && above(m_vZones[child + 1], m_vZones[child])) {
+        if (child + 1 < count && above(m_vEntries[child + 1], m_vEntries[child])) {
             ++child;
         }
-        if (!above(m_vZones[child], zone)) {
+        if (!above(m_vEntries[child], entry)) {
             break;
         }
-        put(at, m_vZones[child]);
+        put(at, m_vEntries[child]);
         at = child;
     }
-    put(at, zone);
+    put(at, entry);
 }
 
 void DecisionQueue::Heap::remove(int zone) {
@@ -49,14 +47,14 @@ void DecisionQueue::Heap::remove(int zone) {
         return;
     }
     m_vPlace[zone] = -1;
-    const int last = m_vZones.back();
-    m_vZones.pop_back();
-    if (last == zone) {
+    const Entry last = m_vEntries.back();
+    m_vEntries.pop_back();
+    if (last.zone == zone) {
         return;
     }
     put(static_cast<std::size_t>(place), last);
     siftUp(static_cast<std::size_t>(place));
-    siftDown(static_cast<std::size_t>(m_vPlace[last]));
+    siftDown(static_cast<std::size_t>(m_vPlace[last.zone]));
 }
 
 void DecisionQueue::Heap::set(int zone, double confidence) {
@@ -67,21 +65,24 @@ void DecisionQueue::Heap::set(int zone, double confidence) {
     }
     const int place = m_vPlace[zone];
     if (place < 0) {
-        m_vZones.push_back(zone);
-        siftUp(m_vZones.size() - 1);
+        m_vEntries.push_back(Entry{confidence, zone});
+        siftUp(m_vEntries.size() - 1);
         return;
     }
+    m_vEntries[static_cast<std::size_t>(place)].confidence = confidence;
     siftUp(static_cast<std::size_t>(place));
     siftDown(static_cast<std::size_t>(m_vPlace[zone]));
 }
 
-void DecisionQueue::Heap::fill(std::vector<int> zones) {
+void DecisionQueue::Heap::fill(const std::vector<int>& zones) {
     // Zones whose confidences are already set, put in at once.
-    m_vZones = std::move(zones);
-    for (std::size_t i = 0; i < m_vZones.size(); ++i) {
-        m_vPlace[m_vZones[i]] = static_cast<int>(i);
+    m_vEntries.clear();
+    m_vEntries.reserve(zones.size());
+    for (const int zone : zones) {
+        m_vPlace[zone] = static_cast<int>(m_vEntries.size());
+        m_vEntries.push_back(Entry{m_vConfidence[zone], zone});
     }
-    for (std::size_t i = m_vZones.size() / 2; i-- > 0;) {
+    for (std::size_t i = m_vEntries.size() / 2; i-- > 0;) {
         siftDown(i);
     }
 }
@@ -112,8 +113,8 @@ DecisionQueue::DecisionQueue(SNeighbourhood* records, int zones)
             bg.push_back(k);
         }
     }
-    m_fg.fill(std::move(fg));
-    m_bg.fill(std::move(bg));
+    m_fg.fill(fg);
+    m_bg.fill(bg);
 }
 
 void DecisionQueue::take(int zone) {

@@ -47,7 +47,8 @@ public:
 
 private:
     // A binary heap of zones by one kind's confidence, the highest first and
-    // the lower zone on a tie, with each zone's place in it.
+    // the lower zone on a tie, with each zone's place in it. Entries carry
+    // their confidence, so that moving one compares entries only.
     class Heap {
     public:
         explicit Heap(int zones) : m_vConfidence(zones), m_vPlace(zones, -1) {}
@@ -58,27 +59,30 @@ private:
         void set(int zone, double confidence);
         void remove(int zone);
         // The top zone, or -1.
-        int top() const { return m_vZones.empty() ? -1 : m_vZones.front(); }
+        int top() const { return m_vEntries.empty() ? -1 : m_vEntries.front().zone; }
         // At the start: the confidence of a zone not in the heap yet, then
         // every zone of a confidence above 0 put in at once.
         void prepare(int zone, double confidence) { m_vConfidence[zone] = confidence; }
-        void fill(std::vector<int> zones);
+        void fill(const std::vector<int>& zones);
 
     private:
-        bool above(int a, int b) const {
-            return m_vConfidence[a] > m_vConfidence[b] ||
-                   (m_vConfidence[a] == m_vConfidence[b] && a < b);
+        struct Entry {
+            double confidence;
+            int zone;
+        };
+        static bool above(const Entry& a, const Entry& b) {
+            return a.confidence > b.confidence || (a.confidence == b.confidence && a.zone < b.zone);
         }
-        void put(std::size_t at, int zone) {
-            m_vZones[at] = zone;
-            m_vPlace[zone] = static_cast<int>(at);
+        void put(std::size_t at, const Entry& entry) {
+            m_vEntries[at] = entry;
+            m_vPlace[entry.zone] = static_cast<int>(at);
         }
         void siftUp(std::size_t at);
         void siftDown(std::size_t at);
 
         std::vector<double> m_vConfidence;  // per zone: its confidence, last set
-        std::vector<int> m_vPlace;          // per zone: its index in m_vZones, or -1
-        std::vector<int> m_vZones;
+        std::vector<int> m_vPlace;          // per zone: its index in m_vEntries, or -1
+        std::vector<Entry> m_vEntries;
     };
     void take(int zone);
     // The better of a heap's top and the lowest untouched zone: its zone (or
