@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
-#include "rsst/buildphases.h"
+#include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/threadpool.h"
 
 namespace {
@@ -51,16 +50,17 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 
 BptSegmenter::~BptSegmenter() = default;
 
-void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control) {
-    m_impl->init(width, height, rgb, control);
+void BptSegmenter::init(int width, int height, const unsigned char* rgb,
+                        bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->init(width, height, rgb, control, mode);
 }
 
 void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(BuildControl* control) {
-    m_impl->build(control);
+void BptSegmenter::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->build(control, mode);
 }
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
@@ -84,12 +84,20 @@ std::uint64_t BptSegmenter::savedTreeBytes(const unsigned char* header, std::siz
     return CSemiAutImgSeg::treeFileBytes(header, size, height, width);
 }
 
+bool BptSegmenter::sizeFits(int width, int height) {
+    return M_RSST::byteCountsFit(height, width);
+}
+
 int BptSegmenter::width() const {
     return m_impl->width;
 }
 
 int BptSegmenter::height() const {
     return m_impl->height;
+}
+
+bptseg::BuildMode BptSegmenter::buildMode() const {
+    return m_impl->seg ? m_impl->seg->m_engine.m_eBuildMode : bptseg::BuildMode::Exact;
 }
 
 BptSegmenter::Impl::~Impl() {
@@ -106,9 +114,9 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              BuildControl* control) {
+                              bptseg::BuildControl* control, bptseg::BuildMode mode) {
     load(width, height, rgb);
-    build(control);
+    build(control, mode);
 }
 
 void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
@@ -117,19 +125,9 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(BuildControl* control) {
-    // The control follows the phases through the observer and the passes
-    // inside them through the engine; it is the engine's only while this runs.
-    std::optional<BuildProgress> progress;
-    if (control != nullptr) {
-        progress.emplace(*control);
-    }
-    struct ControlScope {
-        M_RSST& engine;
-        ~ControlScope() { engine.m_pBuildControl = nullptr; }
-    } scope{seg->m_engine};
-    seg->m_engine.m_pBuildControl = control;
-    seg->buildStored(height, width, progress ? &*progress : nullptr);
+void BptSegmenter::Impl::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    seg->m_engine.m_eBuildMode = mode;
+    seg->buildStored(height, width, nullptr, control);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

@@ -16,7 +16,6 @@
 #include "binding/JniBuildControl.h"
 #include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
-#include "rsst/m_rsst.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/treefile.h"
 
@@ -27,6 +26,10 @@ namespace {
 constexpr const char* kClassName = "orvane/segment/algorithm/BptSegmenter";
 constexpr const char* kPeerField = "peer";
 constexpr const char* kPeerSignature = "J";
+// The int field naming the build mode the next init uses: the ordinal of
+// BuildMode (0 EXACT, 1 FAST).
+constexpr const char* kBuildModeField = "buildModeCode";
+constexpr const char* kBuildModeSignature = "I";
 
 // The storages address each extent with a signed 16-bit coordinate.
 constexpr jint kMaxExtent = 32767;
@@ -39,6 +42,7 @@ constexpr jint kMaxExtent = 32767;
 // loaded.
 jclass g_declaringClass = nullptr;
 jfieldID g_peerField = nullptr;
+jfieldID g_buildModeField = nullptr;
 
 jfieldID peerField(JNIEnv*, jobject) {
     return g_peerField;
@@ -81,7 +85,7 @@ bool checkInitArguments(JNIEnv* env, jbyteArray image, jint width, jint height) 
         return reject(env, kIllegalArgument, "BptSegmenter.init: height %d outside 0..%d",
                       static_cast<int>(height), static_cast<int>(kMaxExtent));
     }
-    if (!M_RSST::byteCountsFit(width, height)) {
+    if (!BptSegmenter::sizeFits(width, height)) {
         return reject(env, kIllegalArgument,
                       "BptSegmenter.init: an image of %d x %d pixels is too large for the library",
                       static_cast<int>(width), static_cast<int>(height));
@@ -151,21 +155,23 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     jfieldID field = env->GetFieldID(cls, kPeerField, kPeerSignature);
-    if (field != nullptr) {
+    jfieldID mode =
+        field != nullptr ? env->GetFieldID(cls, kBuildModeField, kBuildModeSignature) : nullptr;
+    if (mode != nullptr) {
         g_declaringClass = static_cast<jclass>(env->NewGlobalRef(cls));
     }
     env->DeleteLocalRef(cls);
-    if (field == nullptr || g_declaringClass == nullptr) {
+    if (mode == nullptr || g_declaringClass == nullptr) {
         return JNI_ERR;
     }
     g_peerField = field;
+    g_buildModeField = mode;
     JniBuildControl::setDeclaringClass(env, g_declaringClass);
     return JNI_VERSION_1_8;
 }
 
-JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* env, jobject obj,
-                                                                       jbyteArray image, jint width,
-                                                                       jint height) {
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
+    JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height) {
     jfieldID field = peerField(env, obj);
     if (field == nullptr) {
         return;
@@ -191,9 +197,22 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* e
             }
             segmenter->load(width, height, pixels.data());
         }
-        segmenter->build(&control);
+        const bptseg::BuildMode mode = env->GetIntField(obj, g_buildModeField) == 1
+                                           ? bptseg::BuildMode::Fast
+                                           : bptseg::BuildMode::Exact;
+        segmenter->build(&control, mode);
         control.finished();
     });
+}
+
+JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_treeBuildMode(JNIEnv* env,
+                                                                                jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return 0;
+    }
+    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    return segmenter != nullptr && segmenter->buildMode() == bptseg::BuildMode::Fast ? 1 : 0;
 }
 
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
@@ -322,6 +341,22 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSetThrea
 JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThreads(JNIEnv*,
                                                                                    jclass) {
     return poolThreadCount();
+}
+
+// The size given to the init of the hierarchy held, the width in the high 32
+// bits and the height in the low ones; 0 without a hierarchy.
+JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSize(JNIEnv* env,
+                                                                              jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return 0;
+    }
+    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    if (segmenter == nullptr) {
+        return 0;
+    }
+    return static_cast<jlong>(static_cast<std::uint64_t>(segmenter->width()) << 32 |
+                              static_cast<std::uint32_t>(segmenter->height()));
 }
 
 // The cleaner's way of freeing the native object of a Java object that became

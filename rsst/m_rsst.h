@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
+#include "rsst/buildmode.h"
+#include "rsst/fast/fastgraph.h"
 #include "rsst/rsst_observer.h"
 #include "rsst/stage2/cluvcolormodel.h"
 #include "rsst/stage2/regionruns.h"
@@ -106,8 +109,10 @@ public:
     M_RSST& operator=(const M_RSST&) = delete;
 
     // Driver and memory (m_rsst.cpp). The observer, if any, watches this one
-    // call (see RsstObserver); without one the build is the same.
-    void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr);
+    // call (see RsstObserver); the control, if any, follows its progress and
+    // can stop it (BuildStopped). Without either the build is the same.
+    void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr,
+                      bptseg::BuildControl* control = nullptr);
     void* rsst_emalloc(int n);
     // The same for a block of which passes write only scattered entries (a
     // table by region number filled for the regions left after stage 1):
@@ -310,7 +315,8 @@ public:
     void rsst_compactLinks();
 
     // The merge loops call this after every merge: it counts the merges of
-    // the current build and tells the observer every kRsstMergeReportInterval.
+    // the current build (the one count of merges that observers and
+    // checkpoints read) and tells the observer every kRsstMergeReportInterval.
     void rsst_countMerge() {
         if (++m_uiMergesDone % kRsstMergeReportInterval == 0 && m_pObserver != nullptr) {
             rsst_reportMerges();
@@ -319,12 +325,23 @@ public:
     void rsst_reportMerges();
     unsigned int m_uiMergesDone = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
-    // Follows the build of processFrame inside its phases (the passes in
-    // pieces, the merges of stage 2) and can stop it; null for none. Set by
-    // the caller around processFrame, never owned.
-    BuildControl* m_pBuildControl = nullptr;
+    // Which stage 1 processFrame runs (set by the caller before the build);
+    // the fast one keeps its graph here from the graph phase to stage 1.
+    bptseg::BuildMode m_eBuildMode = bptseg::BuildMode::Exact;
+    std::unique_ptr<bptseg::fast::FastGraph> m_pFastGraph;
+    // merge_AvgColorAndSize without progress reports: for the fast build's
+    // last merges, which would count from the start of stage 1 again.
+    void rsst_mergeUnreported(unsigned int regions);
+    // The progress of one pass of the running build: nothing outside
+    // processFrame, or in a build without a control.
+    bptseg::PassProgress rsst_progressOf(bptseg::BuildPass pass) const {
+        return {m_pControl, pass};
+    }
 
 private:
+    // The build's control, set by processFrame for its own duration.
+    bptseg::BuildControl* m_pControl = nullptr;
+
     // The phases of processFrame, in order (m_rsst.cpp).
     void phaseLuv(S_CImageStorage& image);
     void phaseGraph(CBinaryTree& tree);
@@ -334,7 +351,7 @@ private:
     void phaseStage2();
     void phaseRelease();
     template <class Step>
-    void runPhase(RsstPhase phase, Step&& step);
+    void runPhase(bptseg::BuildPhase phase, Step&& step);
 };
 
 #endif

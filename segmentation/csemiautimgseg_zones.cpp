@@ -10,13 +10,9 @@
 
 namespace {
 
-// A channel sum over a zone's pixels, turned into the truncated mean on 0..1
-// and linearised: from the table of the 256 byte values, which holds exactly
-// linearChannel(mean / 255.0) (a query may have a zone for every pixel, and
-// the power function is the larger part of the cost of each).
-double linearMeanChannel(const double* linearBytes, double sum, int pixels) {
-    const int mean = static_cast<int>(sum / pixels);
-    return mean >= 0 && mean <= 255 ? linearBytes[mean] : linearChannel(mean / 255.0);
+// A channel sum over a zone's pixels, turned into the truncated mean byte.
+int meanChannel(double sum, int pixels) {
+    return static_cast<int>(sum / pixels);
 }
 
 }  // namespace
@@ -73,14 +69,14 @@ void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
 }
 
 void CSemiAutImgSeg::summariseZoneColours(int zones) {
-    const double* linear = linearByteTable();
     for (int k = 0; k < zones; ++k) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         const int pixels = zone.m_iNumberOfPixels;
         // The engine's input conversion, applied to the truncated mean colour.
-        const LuvColour luv = luvOfLinear(linearMeanChannel(linear, zone.m_dL, pixels),
-                                          linearMeanChannel(linear, zone.m_dU, pixels),
-                                          linearMeanChannel(linear, zone.m_dV, pixels));
+        const double* const linear = linearByteTable();
+        const LuvColour luv = luvOfLinear(linear[meanChannel(zone.m_dL, pixels)],
+                                          linear[meanChannel(zone.m_dU, pixels)],
+                                          linear[meanChannel(zone.m_dV, pixels)]);
         zone.m_dL = luv.l;
         zone.m_dU = luv.u;
         zone.m_dV = luv.v;

@@ -163,16 +163,63 @@ public class BptSegmenter implements AutoCloseable {
     }
 
     /**
-     * Builds the hierarchy of an image, replacing the one this object held. Takes a while on a
-     * large image (seconds for a few megapixels); the array is only copied at the start.
+     * The ordinal of the {@link BuildMode} the next native init uses. Read by native code; set
+     * only under this object's lock, for the duration of one init.
+     */
+    private int buildModeCode;
+
+    /**
+     * Builds the hierarchy of an image with {@link BuildMode#EXACT}, replacing the one this
+     * object held. Takes a while on a large image (seconds for a few megapixels); the array is
+     * only copied at the start.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row; a longer array is
+     *     accepted and only its first 3 x width x height bytes are read (a shorter one is refused
+     *     with {@link IllegalArgumentException})
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @throws CancellationException when the thread was interrupted or another thread called
+     *     {@link #cancel} or {@link #close} after this call began; the object then has no
+     *     hierarchy
+     */
+    public void init(byte[] image, int width, int height) { init(image, width, height, null); }
+
+    /**
+     * The build of {@code init}, under this object's lock, with the progress listener and the
+     * count of stop requests of this call in place.
+     */
+    private synchronized native void nativeInit(byte[] image, int width, int height);
+
+    /**
+     * Builds the hierarchy of an image in the given mode, reporting the progress of the build to
+     * a listener that can stop it.
      *
      * @param image 8-bit RGB pixels, three bytes per pixel, row after row
      * @param width pixels per row, 0..32767
      * @param height number of rows, 0..32767
-     * @throws CancellationException when the thread was interrupted or another thread called
-     *     {@link #cancel} or {@link #close} during the build; the object then has no hierarchy
+     * @param mode how to build the hierarchy
+     * @param listener called on this thread with the fraction done (see {@link
+     *     ProgressListener}); null for none
+     * @throws CancellationException when the listener returned false, the thread was
+     *     interrupted, or {@link #cancel} was called; the object then has no hierarchy
      */
-    public synchronized native void init(byte[] image, int width, int height);
+    public void init(
+        byte[] image, int width, int height, BuildMode mode, ProgressListener listener) {
+        Objects.requireNonNull(mode, "mode");
+        build(image, width, height, mode, listener);
+    }
+
+    /**
+     * The mode that built the hierarchy this object holds: the one given to the latest {@code
+     * init}, or the one its tree file names after {@link #initFromTree}. {@link BuildMode#EXACT}
+     * when there is no hierarchy.
+     *
+     * @return the build mode of the current hierarchy
+     */
+    public synchronized BuildMode getBuildMode() { return BuildMode.values()[treeBuildMode()]; }
+
+    /** The ordinal of the current hierarchy's build mode, 0 without one. */
+    private synchronized native int treeBuildMode();
 
     /**
      * Answers one scribble query on the hierarchy of the latest {@link #init}. Without a hierarchy
@@ -180,7 +227,12 @@ public class BptSegmenter implements AutoCloseable {
      * does nothing: no exception, and the mask keeps its contents, so a caller that queries on
      * every stroke may call it at any time.
      *
-     * Every query is answered, whatever number of zones its scribbles make (a chess board of
+     * <p>Both arrays must hold at least width x height bytes of the latest {@code init} (see
+     * {@link #getWidth}, {@link #getHeight}); longer arrays are accepted: only their first width
+     * x height bytes are read and written, and the rest of the mask is left as it is. A shorter
+     * array is refused with {@link IllegalArgumentException}.
+     *
+     * <p>Every query is answered, whatever number of zones its scribbles make (a chess board of
      * scribbles makes a zone of every pixel); its native scratch grows with that number, at most
      * to some bytes per pixel.
      *
@@ -212,15 +264,20 @@ public class BptSegmenter implements AutoCloseable {
 
     /**
      * Writes the tree file of the hierarchy this object holds to a file, replacing it atomically
-     * where the file system can: a reader sees the old file or the whole new one.
+     * where the file system can: a reader sees the old file or the whole new one (see {@link
+     * AtomicFiles}). A new file gets the default mode less the umask, a replaced one keeps its
+     * mode; a symbolic link is followed to the regular file it names.
      *
      * @param file the tree file to write; its folder must exist
+     * @throws java.nio.file.FileSystemException when something other than a regular file (or a
+     *     link to one) stands at the path: a folder, a device, a FIFO; it is left as it is
      * @throws IOException when writing fails
      * @throws IllegalStateException when this object holds no hierarchy
      */
     public void saveTree(Path file) throws IOException {
         Objects.requireNonNull(file, "file");
-        TreeFiles.writeAtomically(file, treeFile());
+        byte[] bytes = treeFile();
+        AtomicFiles.write(file, temp -> Files.write(temp, bytes));
     }
 
     /**
@@ -240,7 +297,8 @@ public class BptSegmenter implements AutoCloseable {
      */
     public void initFromTree(byte[] image, int width, int height, InputStream tree)
         throws IOException {
-        Objects.requireNonNull(tree, "tree");
+        Objects.requireNonNull(image, "BptSegmenter.initFromTree: image array is null");
+        Objects.requireNonNull(tree, "BptSegmenter.initFromTree: tree is null");
         byte[] file = TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
         initSaved(image, width, height, file);
     }
@@ -256,7 +314,8 @@ public class BptSegmenter implements AutoCloseable {
      * @throws IllegalArgumentException when the file is no tree file of this photo
      */
     public void initFromTree(byte[] image, int width, int height, Path tree) throws IOException {
-        Objects.requireNonNull(tree, "tree");
+        Objects.requireNonNull(image, "BptSegmenter.initFromTree: image array is null");
+        Objects.requireNonNull(tree, "BptSegmenter.initFromTree: tree is null");
         try (InputStream in = Files.newInputStream(tree)) {
             initFromTree(image, width, height, in);
         }
@@ -335,6 +394,24 @@ public class BptSegmenter implements AutoCloseable {
     public synchronized boolean hasTree() { return peer != 0; }
 
     /**
+     * The width of the image of the hierarchy this object holds: the width given to the {@code
+     * init} (or {@code initFromTree}) that made it.
+     *
+     * @return pixels per row, 0 without a hierarchy ({@link #hasTree} false)
+     */
+    public synchronized int getWidth() { return (int) (nativeSize() >>> 32); }
+
+    /**
+     * The height of the image of the hierarchy this object holds.
+     *
+     * @return number of rows, 0 without a hierarchy ({@link #hasTree} false)
+     */
+    public synchronized int getHeight() { return (int) nativeSize(); }
+
+    /** Width (high 32 bits) and height of the hierarchy held, 0 without one. */
+    private native long nativeSize();
+
+    /**
      * Same as {@link #finish}, but when another thread is running {@code init} on this object,
      * that build is stopped first (see {@link #cancel}), so that close returns within about a
      * hundredth of a second instead of waiting for the build to end.
@@ -368,23 +445,41 @@ public class BptSegmenter implements AutoCloseable {
      * @param listener called on this thread with the fraction done (see {@link
      *     ProgressListener}); null for none
      * @throws CancellationException when the listener returned false, the thread was
-     *     interrupted, or {@link #cancel} was called; the object then has no hierarchy
+     *     interrupted, or {@link #cancel} or {@link #close} was called after this call began; the
+     *     object then has no hierarchy
      */
     public void init(byte[] image, int width, int height, ProgressListener listener) {
+        build(image, width, height, BuildMode.EXACT, listener);
+    }
+
+    /** Every init: the native build in the given mode, with its listener and stop count. */
+    private void build(
+        byte[] image, int width, int height, BuildMode mode, ProgressListener listener) {
+        // A stop counts from the first instant of the call: the count is taken before this call
+        // waits for the lock (another call may hold it for seconds) and before the native code
+        // checks the arguments, so that a cancel or close meanwhile is not lost.
+        long requestsAtStart;
+        synchronized (stopLock) {
+            requestsAtStart = stopRequests;
+        }
         synchronized (this) {
             progressListener = listener;
+            stopRequestsAtStart = requestsAtStart;
+            buildModeCode = mode.ordinal();
             try {
-                init(image, width, height);
+                nativeInit(image, width, height);
             } finally {
                 progressListener = null;
+                buildModeCode = 0;
             }
         }
     }
 
     /**
-     * Asks the {@code init} that is running on this object, on another thread, to stop: it then
-     * throws {@link CancellationException}. Returns at once; does nothing when no build is
-     * running, and does not affect a build that starts later.
+     * Asks every {@code init} called on this object before this call and not yet returned (the
+     * one running and any waiting for it, on other threads) to stop: each then throws {@link
+     * CancellationException}. Returns at once; does nothing when no {@code init} is under way,
+     * and does not affect one called later.
      */
     public void cancel() {
         synchronized (stopLock) {
@@ -402,7 +497,10 @@ public class BptSegmenter implements AutoCloseable {
 
     private long stopRequests;
 
-    /** The value of stopRequests when the running build began. Guarded by this object's lock. */
+    /**
+     * The value of stopRequests when the running {@code init} was called (not when its build
+     * began). Guarded by this object's lock.
+     */
     private long stopRequestsAtStart;
 
     /**
@@ -412,9 +510,6 @@ public class BptSegmenter implements AutoCloseable {
      */
     private void buildStarted(long pixels) {
         initPixels = pixels;
-        synchronized (stopLock) {
-            stopRequestsAtStart = stopRequests;
-        }
         buildProgress(0);
     }
 

@@ -6,9 +6,12 @@ import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
+import orvane.segment.io.NativeWarnings;
+import orvane.segment.io.Orientation;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
 
@@ -25,6 +28,7 @@ final class QueryLoop {
     private final PrintStream out;
     private final PrintStream err;
     private final boolean quiet;
+    private final BuildMode build;
     private final Interruption interruption;
 
     QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
@@ -37,6 +41,7 @@ final class QueryLoop {
         this.out = out;
         this.err = err;
         this.quiet = options.quiet;
+        this.build = options.common.build;
         this.interruption = interruption;
     }
 
@@ -56,11 +61,21 @@ final class QueryLoop {
 
     private void init(BptSegmenter segmenter) throws ToolException {
         Timings timing = new Timings(1);
-        InitProgress progress =
-            quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
+        // A photo too small for a hierarchy is done at once, and the library's warning of it
+        // would share its line with the progress: it gets none.
+        boolean tooSmall = NativeWarnings.tooSmall(photo.width(), photo.height());
+        InitProgress progress = quiet || tooSmall
+            ? null
+            : new InitProgress(err, InitProgress.standardErrorIsTerminal());
         interruption.building(segmenter);
         try {
-            timing.time(() -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+            try {
+                timing.time(()
+                                -> segmenter.init(
+                                    photo.rgb(), photo.width(), photo.height(), build, progress));
+            } finally {
+                NativeWarnings.endLine(err, photo.width(), photo.height());
+            }
         } catch (CancellationException e) {
             if (progress != null) {
                 progress.abandon();
@@ -75,8 +90,8 @@ final class QueryLoop {
             interruption.building(null);
         }
         interruption.check();
-        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height()
-            + " pixels): " + timing.summary());
+        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height() + " pixels"
+            + orientationNote(photo) + "): " + timing.summary());
     }
 
     private void query(BptSegmenter segmenter, Scribbles scribbles, byte[] mask)
@@ -107,6 +122,16 @@ final class QueryLoop {
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());
         }
+    }
+
+    /** How the photo's EXIF orientation was used, for the init line; empty when it has none. */
+    static String orientationNote(RgbImage photo) {
+        if (photo.orientation() == Orientation.UPRIGHT) {
+            return "";
+        }
+        return (photo.upright() ? ", turned upright: " : ", as stored, not turned: ")
+            + "EXIF orientation " + photo.orientation() + ", "
+            + Orientation.describe(photo.orientation());
     }
 
     /** Shares of foreground, background and undecided pixels, in percent. */

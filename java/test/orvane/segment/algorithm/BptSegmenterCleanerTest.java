@@ -16,7 +16,7 @@ import org.junit.jupiter.api.Test;
 class BptSegmenterCleanerTest {
     private static final int W = 160;
     private static final int H = 120;
-    private static final TestImages.Rgb IMAGE = TestImages.twoHalves(W, H, 3);
+    private static final TestPhotos.Rgb IMAGE = TestPhotos.twoHalves(W, H, 3);
 
     /**
      * The address the cleaner would free for this object (0 for nothing). Also used by the child
@@ -35,7 +35,7 @@ class BptSegmenterCleanerTest {
     }
 
     private static void assertTracked(BptSegmenter segmenter, String after) throws Exception {
-        assertEquals(TestImages.peer(segmenter), registered(segmenter), "after " + after);
+        assertEquals(TestPhotos.peer(segmenter), registered(segmenter), "after " + after);
     }
 
     @Test
@@ -43,9 +43,9 @@ class BptSegmenterCleanerTest {
         BptSegmenter segmenter = new BptSegmenter();
         assertTracked(segmenter, "construction");
         segmenter.init(IMAGE.pixels, W, H);
-        assertNotEquals(0, TestImages.peer(segmenter));
+        assertNotEquals(0, TestPhotos.peer(segmenter));
         assertTracked(segmenter, "init");
-        long first = TestImages.peer(segmenter);
+        long first = TestPhotos.peer(segmenter);
         segmenter.init(IMAGE.pixels, W, H, f -> true);
         assertTracked(segmenter, "a second init");
         assertNotEquals(0, first);

@@ -18,24 +18,24 @@ class BptSegmenterFailureTest {
 
     @Test
     void aZoneForEveryPixelIsAnsweredAndTheHierarchyStays() {
-        TestImages.Rgb image = TestImages.twoHalves(W, H, 21);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(W, H, 21);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(image.pixels, W, H);
-            long peer = TestImages.peer(segmenter);
+            long peer = TestPhotos.peer(segmenter);
 
             // Every pixel is scribbled, and every pixel is a zone of its own: each keeps its
             // own scribble.
-            byte[] board = TestImages.checkerboard(W, H);
+            byte[] board = TestPhotos.checkerboard(W, H);
             byte[] mask = new byte[W * H];
             segmenter.segment(board, mask);
             assertArrayEquals(board, mask);
-            assertEquals(peer, TestImages.peer(segmenter));
+            assertEquals(peer, TestPhotos.peer(segmenter));
             assertTrue(segmenter.hasTree());
 
             // The next query on the same hierarchy answers as usual.
-            segmenter.segment(TestImages.twoStrokes(W, H), mask);
-            assertEquals(TestImages.FOREGROUND, mask[80 * W + 10]);
-            assertEquals(TestImages.BACKGROUND, mask[80 * W + 150]);
+            segmenter.segment(TestPhotos.twoStrokes(W, H), mask);
+            assertEquals(TestPhotos.FOREGROUND, mask[80 * W + 10]);
+            assertEquals(TestPhotos.BACKGROUND, mask[80 * W + 150]);
         }
     }
 }

@@ -79,10 +79,10 @@ class BptSegmenterOutOfMemoryTest {
         private static final long HEADROOM = 256L << 20;
 
         public static void main(String[] args) throws IOException, InterruptedException {
-            TestImages.Rgb small = TestImages.twoHalves(SMALL, SMALL, 5);
-            TestImages.Rgb large = TestImages.twoHalves(LARGE, LARGE, 6);
+            TestPhotos.Rgb small = TestPhotos.twoHalves(SMALL, SMALL, 5);
+            TestPhotos.Rgb large = TestPhotos.twoHalves(LARGE, LARGE, 6);
             byte[] mask = new byte[SMALL * SMALL];
-            byte[] scribbles = TestImages.twoStrokes(SMALL, SMALL);
+            byte[] scribbles = TestPhotos.twoStrokes(SMALL, SMALL);
             try (BptSegmenter segmenter = new BptSegmenter()) {
                 // Everything the JVM needs for the calls below is loaded and compiled first.
                 segmenter.init(small.pixels, SMALL, SMALL);
@@ -95,7 +95,7 @@ class BptSegmenterOutOfMemoryTest {
                     System.out.println("large init: " + e.getClass().getName());
                     System.out.println("message: " + e.getMessage());
                 }
-                System.out.println("peer after the failure: " + TestImages.peer(segmenter));
+                System.out.println("peer after the failure: " + TestPhotos.peer(segmenter));
                 // The memory is back: the object must work again. Under the cap a
                 // pool thread's first allocation (a new malloc arena reserves 64 MB
                 // of address space) could still fail, which says nothing of it.
@@ -103,8 +103,8 @@ class BptSegmenterOutOfMemoryTest {
                 segmenter.init(small.pixels, SMALL, SMALL);
                 java.util.Arrays.fill(mask, (byte) 0);
                 segmenter.segment(scribbles, mask);
-                boolean fg = mask[80 * SMALL + 10] == TestImages.FOREGROUND;
-                boolean bg = mask[80 * SMALL + 150] == TestImages.BACKGROUND;
+                boolean fg = mask[80 * SMALL + 10] == TestPhotos.FOREGROUND;
+                boolean bg = mask[80 * SMALL + 150] == TestPhotos.BACKGROUND;
                 System.out.println(
                     "small init after it: " + (fg && bg ? "foreground and background" : "wrong"));
             }
@@ -144,11 +144,11 @@ class BptSegmenterOutOfMemoryTest {
         private static final long HEADROOM = 4L << 20;
 
         public static void main(String[] args) throws Exception {
-            TestImages.Rgb small = TestImages.twoHalves(SMALL, SMALL, 5);
-            TestImages.Rgb medium = TestImages.twoHalves(MEDIUM, MEDIUM, 7);
+            TestPhotos.Rgb small = TestPhotos.twoHalves(SMALL, SMALL, 5);
+            TestPhotos.Rgb medium = TestPhotos.twoHalves(MEDIUM, MEDIUM, 7);
             byte[] mask = new byte[SMALL * SMALL];
-            byte[] scribbles = TestImages.twoStrokes(SMALL, SMALL);
-            byte[] mediumScribbles = TestImages.twoStrokes(MEDIUM, MEDIUM);
+            byte[] scribbles = TestPhotos.twoStrokes(SMALL, SMALL);
+            byte[] mediumScribbles = TestPhotos.twoStrokes(MEDIUM, MEDIUM);
             byte[] mediumMask = new byte[MEDIUM * MEDIUM];
             try (BptSegmenter segmenter = new BptSegmenter()) {
                 segmenter.init(small.pixels, SMALL, SMALL);
@@ -162,14 +162,14 @@ class BptSegmenterOutOfMemoryTest {
                     System.out.println("query under the cap: " + e.getClass().getName());
                 }
                 Child.capAddressSpace(-1);
-                System.out.println("peer after the failed query: " + TestImages.peer(segmenter));
+                System.out.println("peer after the failed query: " + TestPhotos.peer(segmenter));
                 System.out.println("cleaner record after the failed query: "
                     + BptSegmenterCleanerTest.registered(segmenter));
                 segmenter.init(small.pixels, SMALL, SMALL);
                 java.util.Arrays.fill(mask, (byte) 0);
                 segmenter.segment(scribbles, mask);
-                boolean fg = mask[80 * SMALL + 10] == TestImages.FOREGROUND;
-                boolean bg = mask[80 * SMALL + 150] == TestImages.BACKGROUND;
+                boolean fg = mask[80 * SMALL + 10] == TestPhotos.FOREGROUND;
+                boolean bg = mask[80 * SMALL + 150] == TestPhotos.BACKGROUND;
                 System.out.println(
                     "small init after it: " + (fg && bg ? "foreground and background" : "wrong"));
             }

@@ -17,13 +17,15 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /** Progress reports of init, and the ways of stopping it. */
 @Timeout(120)
 class BptSegmenterProgressTest {
-    private static final TestImages.Rgb PHOTO = TestImages.readSample("coffee.png");
+    private static final TestPhotos.Rgb PHOTO = TestPhotos.readSample("coffee.png");
     private static final byte[] SCRIBBLES =
-        TestImages.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
+        TestPhotos.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
 
     private static byte[] maskOf(BptSegmenter segmenter) {
         byte[] mask = new byte[PHOTO.width * PHOTO.height];
@@ -94,7 +96,7 @@ class BptSegmenterProgressTest {
                 }));
             double last = seen.get(seen.size() - 1);
             assertTrue(last >= 0.3 && last < 0.32, "stopped at " + last);
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
             byte[] untouched = new byte[PHOTO.width * PHOTO.height];
             Arrays.fill(untouched, (byte) 42);
             byte[] mask = untouched.clone();
@@ -118,7 +120,7 @@ class BptSegmenterProgressTest {
                     return true;
                 }));
             assertSame(thrown, caught);
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
         }
     }
 
@@ -159,7 +161,7 @@ class BptSegmenterProgressTest {
         build.interrupt();
         assertTrue(build.outcome() instanceof CancellationException, "" + build.thrown.get());
         assertTrue(build.interruptedAfter);
-        assertEquals(0, TestImages.peer(build.segmenter));
+        assertEquals(0, TestPhotos.peer(build.segmenter));
     }
 
     @Test
@@ -172,7 +174,7 @@ class BptSegmenterProgressTest {
             } finally {
                 assertTrue(Thread.interrupted(), "the interrupt status stays set");
             }
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
         }
     }
 
@@ -183,17 +185,47 @@ class BptSegmenterProgressTest {
         assertTrue(cancelled.running.await(60, TimeUnit.SECONDS));
         cancelled.segmenter.cancel();
         assertTrue(cancelled.outcome() instanceof CancellationException, "" + cancelled.thrown);
-        assertEquals(0, TestImages.peer(cancelled.segmenter));
+        assertEquals(0, TestPhotos.peer(cancelled.segmenter));
         // The request was for that build only: the next one runs to its end.
         cancelled.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
-        assertTrue(TestImages.peer(cancelled.segmenter) != 0);
+        assertTrue(TestPhotos.peer(cancelled.segmenter) != 0);
         cancelled.segmenter.close();
 
         BuildThread closed = new BuildThread();
         closed.start();
         assertTrue(closed.running.await(60, TimeUnit.SECONDS));
         closed.segmenter.close();
-        assertEquals(0, TestImages.peer(closed.segmenter));
+        assertEquals(0, TestPhotos.peer(closed.segmenter));
         assertTrue(closed.outcome() instanceof CancellationException, "" + closed.thrown);
+    }
+
+    /**
+     * A stop that arrives after init was called but before its build takes the object's lock
+     * (here held by the test, as a running call would hold it) still stops that build, with
+     * either way of asking for it.
+     */
+    @ParameterizedTest
+    @ValueSource(strings = {"cancel", "close"})
+    void aStopBeforeTheBuildTakesTheLockStopsIt(String how) throws Exception {
+        BuildThread waiting = new BuildThread();
+        synchronized (waiting.segmenter) {
+            waiting.start();
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(60);
+            while (waiting.getState() != Thread.State.BLOCKED && System.nanoTime() < deadline) {
+                Thread.sleep(1);
+            }
+            assertEquals(Thread.State.BLOCKED, waiting.getState(), "init waits for the lock");
+            if (how.equals("cancel")) {
+                waiting.segmenter.cancel();
+            } else {
+                waiting.segmenter.close();
+            }
+        }
+        assertTrue(waiting.outcome() instanceof CancellationException, "" + waiting.thrown.get());
+        assertEquals(0, TestPhotos.peer(waiting.segmenter));
+        // That stop was for the init under way only.
+        waiting.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+        assertTrue(TestPhotos.peer(waiting.segmenter) != 0);
+        waiting.segmenter.close();
     }
 }

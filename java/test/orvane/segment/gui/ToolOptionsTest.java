@@ -9,6 +9,7 @@ import java.io.File;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.algorithm.BuildMode;
 
 class ToolOptionsTest {
     @Test
@@ -23,10 +24,25 @@ class ToolOptionsTest {
     }
 
     @Test
+    void storedOrientationKeepsThePixelsAsStored() {
+        assertTrue(
+            ToolOptions.parse(new String[] {"--stored-orientation", "p.jpg"}).storedOrientation);
+        assertFalse(ToolOptions.parse(new String[] {"p.jpg"}).storedOrientation);
+        assertEquals(60, ToolOptions.parse(new String[] {"--scribble-tolerance", "60"}).tolerance);
+    }
+
+    @Test
     void noArgumentsOpenAnEmptyWindow() {
         ToolOptions o = ToolOptions.parse(new String[0]);
         assertEquals(null, o.image);
         assertFalse(o.hasScript());
+        assertEquals(BuildMode.FAST, o.build);
+    }
+
+    @Test
+    void theBuildModeIsChosenByName() {
+        assertEquals(BuildMode.EXACT, ToolOptions.parse(new String[] {"--build", "exact"}).build);
+        assertEquals(BuildMode.FAST, ToolOptions.parse(new String[] {"--build", "FAST"}).build);
     }
 
     @ParameterizedTest(name = "{0}")
@@ -39,6 +55,10 @@ class ToolOptionsTest {
                 "--quit | need an IMAGE",
                 "--scribbles s.png | --scribbles needs an IMAGE",
                 "photo.png --save-mask m.png | need --scribbles",
+                "--build quick | --build takes exact or fast",
+                "--build | --build takes exact or fast",
+                "--scribble-tolerance 128 | --scribble-tolerance needs a whole number from 0 to 127",
+                "--scribble-tolerance | --scribble-tolerance needs a whole number",
             })
     void
     badCommandLinesAreRefusedWithAReason(String line, String reason) {
