@@ -245,7 +245,8 @@ int main(int argc, char** argv) {
     const std::string reported = *reinterpret_cast<std::string*>(version(env, fakeClass()));
     ok &= check(reported == argv[2], "version " + reported + ", expected " + argv[2]);
 
-    const auto init = entry<InitFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_init");
+    const auto init =
+        entry<InitFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_nativeInit");
     const auto segment =
         entry<SegmentFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_segment");
     const auto finish =
