@@ -28,7 +28,7 @@ class StandaloneLoadingTest {
         Files.createDirectories(tmp);
         List<Path> before = list(tmp);
 
-        assertEquals(TestImages.FOREGROUND, TestImages.segmentSmallImage());
+        assertEquals(TestPhotos.FOREGROUND, TestPhotos.segmentSmallImage());
 
         String from = NativeLoader.loadedFrom();
         assertTrue(from.startsWith("the jar's " + NativeLoader.resourcePath()), from);
