@@ -51,16 +51,16 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 BptSegmenter::~BptSegmenter() = default;
 
 void BptSegmenter::init(int width, int height, const unsigned char* rgb,
-                        bptseg::BuildControl* control) {
-    m_impl->init(width, height, rgb, control);
+                        bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->init(width, height, rgb, control, mode);
 }
 
 void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(bptseg::BuildControl* control) {
-    m_impl->build(control);
+void BptSegmenter::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->build(control, mode);
 }
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
@@ -96,6 +96,10 @@ int BptSegmenter::height() const {
     return m_impl->height;
 }
 
+bptseg::BuildMode BptSegmenter::buildMode() const {
+    return m_impl->seg ? m_impl->seg->m_engine.m_eBuildMode : bptseg::BuildMode::Exact;
+}
+
 BptSegmenter::Impl::~Impl() {
     seg.reset();
 }
@@ -110,9 +114,9 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              bptseg::BuildControl* control) {
+                              bptseg::BuildControl* control, bptseg::BuildMode mode) {
     load(width, height, rgb);
-    build(control);
+    build(control, mode);
 }
 
 void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
@@ -121,7 +125,8 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(bptseg::BuildControl* control) {
+void BptSegmenter::Impl::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    seg->m_engine.m_eBuildMode = mode;
     seg->buildStored(height, width, nullptr, control);
 }
 

@@ -5,7 +5,9 @@
 // of block-laid trees (int grids and byte grids, alternately on one and on
 // several threads) and by the step-by-step road, and the whole state each
 // leaves (mask, every node's label and zone, lists, counter, zone records
-// and neighbour lists) must agree bit for bit.
+// and neighbour lists) must agree bit for bit. Inputs of odd length build the
+// tree in the fast mode (so that the corpus keeps its meaning byte for byte),
+// whose rounds then merge the palette's long runs of equal colours.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +101,8 @@ QueryState viaByteGrid(CSemiAutImgSeg& seg, const std::vector<int>& labels, bool
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
     PlaneImage image = paint(in);
-    auto seg = buildSegmentation(image);
+    auto seg = buildSegmentation(
+        image, size % 2 == 1 ? bptseg::BuildMode::Fast : bptseg::BuildMode::Exact);
     if (seg->m_tree.blockRows() == 0) {
         fail("the engine", "built no block-laid tree\n");
     }

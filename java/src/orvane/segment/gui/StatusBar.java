@@ -12,8 +12,8 @@ import javax.swing.JProgressBar;
 
 /**
  * The line under the image: a message, the progress of the build with the time left and a
- * button that stops it, which hierarchy the mask comes from, the image size, the latest timings,
- * the zoom.
+ * button that stops it, which hierarchy the mask comes from, which tree (build mode) the image
+ * has, the image size, the latest timings, the zoom.
  */
 final class StatusBar extends JPanel {
     private static final long serialVersionUID = 1L;
@@ -24,6 +24,7 @@ final class StatusBar extends JPanel {
     private final JLabel segment = new JLabel();
     private final JLabel zoom = new JLabel();
     private final JLabel source = new JLabel();
+    private final JLabel tree = new JLabel();
     final JProgressBar progress = new JProgressBar(0, 1000);
     final JButton cancel = new JButton("Cancel");
     /** The longest text the progress bar shows, which it is made wide enough for. */
@@ -49,6 +50,7 @@ final class StatusBar extends JPanel {
                 progress.getPreferredSize().height));
         JPanel labels = new JPanel(new FlowLayout(FlowLayout.RIGHT, 12, 0));
         labels.add(source);
+        labels.add(tree);
         labels.add(size);
         labels.add(init);
         labels.add(segment);
@@ -70,6 +72,7 @@ final class StatusBar extends JPanel {
         segment.setText("segment –");
         zoom.setText("");
         source.setText("");
+        tree.setText("");
     }
 
     /**
@@ -103,6 +106,9 @@ final class StatusBar extends JPanel {
         progress.setVisible(true);
         cancel.setVisible(true);
     }
+
+    /** Which tree the image has: "fast tree" or "exact tree". */
+    void setTree(String text) { tree.setText(text); }
 
     /** Which hierarchy the mask shown comes from. */
     void setSource(String text) { source.setText(text); }

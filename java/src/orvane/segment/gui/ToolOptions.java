@@ -1,6 +1,8 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 
 /** The command line of the scribble tool. */
@@ -17,6 +19,9 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --build MODE           build the hierarchy fast (default: a few tenths of a second",
+            "                         per megapixel) or exact (the library's reference tree);",
+            "                         the Hierarchy menu switches between them",
             "  --stored-orientation   show the pixels as stored, not turned upright by the",
             "                         image's EXIF orientation; saved masks then fit them too",
             "  --scribble-tolerance N in a colour drawing, count colours within N (0 to 127)",
@@ -34,6 +39,7 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    BuildMode build = BuildMode.FAST;
     boolean storedOrientation;
     int tolerance;
     boolean help;
@@ -62,6 +68,9 @@ final class ToolOptions {
                     break;
                 case "--verbose":
                     o.verbose = true;
+                    break;
+                case "--build":
+                    o.build = buildMode(args, ++i);
                     break;
                 case "--stored-orientation":
                     o.storedOrientation = true;
@@ -106,6 +115,18 @@ final class ToolOptions {
                 "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
         }
         return o;
+    }
+
+    private static BuildMode buildMode(String[] args, int i) {
+        String value = i < args.length ? args[i].toLowerCase(Locale.ROOT) : "";
+        switch (value) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw new IllegalArgumentException("--build takes exact or fast");
+        }
     }
 
     private static int tolerance(String[] args, int i, String option) {

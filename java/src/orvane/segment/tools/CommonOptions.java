@@ -2,6 +2,8 @@ package orvane.segment.tools;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 
 /**
@@ -12,6 +14,9 @@ import orvane.segment.algorithm.ByteMaps;
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
     private static final List<String[]> HELP = List.<String[]>of(
+        new String[] {"--build MODE", "how init builds the hierarchy: exact (default; the",
+            "reference tree) or fast (a few tenths of a second per",
+            "megapixel whatever the content; a different tree of the", "same quality on average)"},
         new String[] {"--stored-orientation", "read every picture's pixels as stored, not turned",
             "upright by its EXIF orientation (JPEG, PNG) as viewers show",
             "it; the outputs then fit the stored pixels too"},
@@ -19,6 +24,9 @@ final class CommonOptions {
             "in a colour drawing, count colours within N (0 to 127) of",
             "pure green or red in every channel, for drawings saved in a",
             "lossy format such as JPEG (default 0: pure colours only)"});
+
+    /** How the hierarchies are built. */
+    BuildMode build = BuildMode.EXACT;
 
     /** Pictures as stored rather than turned upright by their EXIF orientation. */
     boolean storedOrientation;
@@ -28,10 +36,23 @@ final class CommonOptions {
 
     /** Adds these options to a tool's command line. */
     void register(CommandLine line) {
-        line.flag(() -> storedOrientation = true, "--stored-orientation")
+        line.value((v, option) -> build = buildMode(line, v, option), "--build")
+            .flag(() -> storedOrientation = true, "--stored-orientation")
             .value((v, option)
                        -> tolerance = line.inRange(v, option, 0, ByteMaps.MAX_COLOUR_TOLERANCE),
                 "--scribble-tolerance");
+    }
+
+    /** The mode a --build value names: exact or fast, in any case. */
+    static BuildMode buildMode(CommandLine line, String value, String option) throws ToolException {
+        switch (value.toLowerCase(Locale.ROOT)) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw line.usage("option " + option + " takes exact or fast, not '" + value + "'");
+        }
     }
 
     /** Whether pictures are turned upright by their EXIF orientation. */

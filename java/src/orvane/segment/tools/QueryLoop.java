@@ -6,6 +6,7 @@ import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
@@ -27,6 +28,7 @@ final class QueryLoop {
     private final PrintStream out;
     private final PrintStream err;
     private final boolean quiet;
+    private final BuildMode build;
     private final Interruption interruption;
 
     QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
@@ -39,6 +41,7 @@ final class QueryLoop {
         this.out = out;
         this.err = err;
         this.quiet = options.quiet;
+        this.build = options.common.build;
         this.interruption = interruption;
     }
 
@@ -67,8 +70,9 @@ final class QueryLoop {
         interruption.building(segmenter);
         try {
             try {
-                timing.time(
-                    () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+                timing.time(()
+                                -> segmenter.init(
+                                    photo.rgb(), photo.width(), photo.height(), build, progress));
             } finally {
                 NativeWarnings.endLine(err, photo.width(), photo.height());
             }

@@ -9,6 +9,7 @@ import java.io.File;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.algorithm.BuildMode;
 
 class ToolOptionsTest {
     @Test
@@ -35,6 +36,13 @@ class ToolOptionsTest {
         ToolOptions o = ToolOptions.parse(new String[0]);
         assertEquals(null, o.image);
         assertFalse(o.hasScript());
+        assertEquals(BuildMode.FAST, o.build);
+    }
+
+    @Test
+    void theBuildModeIsChosenByName() {
+        assertEquals(BuildMode.EXACT, ToolOptions.parse(new String[] {"--build", "exact"}).build);
+        assertEquals(BuildMode.FAST, ToolOptions.parse(new String[] {"--build", "FAST"}).build);
     }
 
     @ParameterizedTest(name = "{0}")
@@ -47,6 +55,8 @@ class ToolOptionsTest {
                 "--quit | need an IMAGE",
                 "--scribbles s.png | --scribbles needs an IMAGE",
                 "photo.png --save-mask m.png | need --scribbles",
+                "--build quick | --build takes exact or fast",
+                "--build | --build takes exact or fast",
                 "--scribble-tolerance 128 | --scribble-tolerance needs a whole number from 0 to 127",
                 "--scribble-tolerance | --scribble-tolerance needs a whole number",
             })
