@@ -118,12 +118,13 @@ import java.util.concurrent.CancellationException;
  * dispatch thread.
  *
  * <p>Both {@code init} and {@code segment} spread the parts of their work whose result does not
- * depend on the order of their pieces (passes over pixels, leaves and records; the merges
- * themselves run in order on the calling thread) over one pool of worker threads that the
- * library keeps for the whole process and shares between all objects: it starts at most {@link
- * #MAX_THREADS} - 1 threads of its own (named {@code bptseg-pool}), however many objects build or
- * query at once, and each call also works on its caller's thread. The pool's threads sleep
- * between loops and end when the library is unloaded or the process exits.
+ * depend on the order of their pieces (passes over pixels, leaves and records, and the rounds of
+ * merges of {@link BuildMode#FAST}; the merges of {@link BuildMode#EXACT} run in order on the
+ * calling thread) over one pool of worker threads that the library keeps for the whole process
+ * and shares between all objects: it starts at most {@link #MAX_THREADS} - 1 threads of its own
+ * (named {@code bptseg-pool}), however many objects build or query at once, and each call also
+ * works on its caller's thread. The pool's threads sleep between loops and end when the library
+ * is unloaded or the process exits.
  *
  * <p>{@link #setThreads} chooses how many threads a build or a query may use, the caller's
  * included, for every object of the process: 1 keeps all work on the calling thread, 0 restores
