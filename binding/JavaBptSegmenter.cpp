@@ -215,9 +215,10 @@ JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_treeBuildMode(
     return segmenter != nullptr && segmenter->buildMode() == bptseg::BuildMode::Fast ? 1 : 0;
 }
 
-JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
-                                                                          jbyteArray scribbles,
-                                                                          jbyteArray mask) {
+namespace {
+
+void segmentWithMode(JNIEnv* env, jobject obj, jbyteArray scribbles, jbyteArray mask,
+                     bptseg::QueryMode mode) {
     jfieldID field = peerField(env, obj);
     if (field == nullptr) {
         return;
@@ -242,9 +243,24 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
         if (env->ExceptionCheck()) {
             return;  // the JVM's exception is pending; the hierarchy stays usable
         }
-        segmenter->update(bytes.get(), bytes.get());
+        segmenter->update(bytes.get(), bytes.get(), mode);
         env->SetByteArrayRegion(mask, 0, pixels, reinterpret_cast<const jbyte*>(bytes.get()));
     });
+}
+
+}  // namespace
+
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
+                                                                          jbyteArray scribbles,
+                                                                          jbyteArray mask) {
+    segmentWithMode(env, obj, scribbles, mask, bptseg::QueryMode::kExact);
+}
+
+// segment(scribbles, mask, mode): the mode's ordinal, 0 EXACT, 1 REFINED.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segmentInMode(
+    JNIEnv* env, jobject obj, jbyteArray scribbles, jbyteArray mask, jint mode) {
+    segmentWithMode(env, obj, scribbles, mask,
+                    mode == 1 ? bptseg::QueryMode::kRefined : bptseg::QueryMode::kExact);
 }
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,

@@ -54,10 +54,10 @@ import java.util.concurrent.CancellationException;
  *       engine used to keep; the limit stays so that the accepted sizes do not change): about
  *       29.8 megapixels, for instance 6000 x 4970 or 5461 x 5461. {@link ByteMaps#fitsLibrary}
  *       tells; larger images raise {@link IllegalArgumentException}.
- *   <li>Native memory: about 200 bytes per pixel at the peak of {@code init}, and 59 bytes per
- *       pixel held between queries (the hierarchy and the stored image), plus 64 bytes per zone
- *       of the latest query; a query takes 1 byte per pixel more for the length of the call, and
- *       its working arrays while it runs. The first image of a process also pays the library's
+ *   <li>Native memory: about 200 bytes per pixel at the peak of {@code init}, and about 61 bytes
+ *       per pixel held between queries (the hierarchy 56, the stored image 3, the refined mode's
+ *       regions 2), plus 64 bytes per zone of the latest query; a query takes 1 byte per pixel
+ *       more for the length of the call (a refined one 2), and its working arrays while it runs. The first image of a process also pays the library's
  *       one-time costs, about 0.5 MB (code pages, the worker threads). The Java side adds the
  *       arrays it passes (3 bytes per pixel for the image, 1 each for scribbles and mask).
  * </ul>
@@ -70,12 +70,13 @@ import java.util.concurrent.CancellationException;
  *       raises {@link IllegalArgumentException}. These checks come before anything is done: a
  *       rejected {@code init} keeps the previous hierarchy, a rejected {@code segment} leaves the
  *       hierarchy usable and the mask untouched.
- *   <li>A failure inside the library (for instance a query whose scribbles cut the hierarchy into
- *       15000 or more zones) raises {@link RuntimeException} with the library's message, and
- *       {@link OutOfMemoryError} when native memory runs out (with the library's message, such as
- *       "CBinaryTree::allocateTree, Memory allocation error!", when one of its own allocations
- *       failed). Either way the hierarchy is gone: later {@code segment} calls do nothing until
- *       the next {@code init}.
+ *   <li>A failure inside the library raises {@link RuntimeException} with the library's
+ *       message, and {@link OutOfMemoryError} when native memory runs out (with the library's
+ *       message, such as "CBinaryTree::allocateTree, Memory allocation error!", when one of its
+ *       own allocations failed). Either way the hierarchy is gone: later {@code segment} calls do
+ *       nothing until the next {@code init}. A query is answered whatever number of zones its
+ *       scribbles make (once 15000 or more failed), so running out of memory is the only way a
+ *       query on a valid hierarchy fails.
  *   <li>A stopped build raises {@link CancellationException} (see "Progress and cancellation").
  *   <li>No C++ exception ever reaches the Java virtual machine.
  * </ul>
@@ -304,10 +305,33 @@ public class BptSegmenter implements AutoCloseable {
      * x height bytes are read and written, and the rest of the mask is left as it is. A shorter
      * array is refused with {@link IllegalArgumentException}.
      *
+     * <p>Every query is answered, whatever number of zones its scribbles make (a chess board of
+     * scribbles makes a zone of every pixel); its native scratch grows with that number, at most
+     * to some bytes per pixel.
+     *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @throws OutOfMemoryError when native memory runs out during the query; as after any
+     *     failure, the object then has no hierarchy
      */
     public synchronized native void segment(byte[] scribbles, byte[] mask);
+
+    /**
+     * Answers one scribble query as {@link #segment(byte[], byte[])} does, in the given mode:
+     * {@link QueryMode#EXACT} gives exactly the answer of the two-argument form, {@link
+     * QueryMode#REFINED} refines it (see {@link QueryMode}). Every scribbled pixel keeps its label
+     * in the refined answer; with scribbles of one kind or none both modes give the same mask.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @param mode how to answer
+     * @throws NullPointerException when mode is null
+     */
+    public void segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        segmentInMode(scribbles, mask, Objects.requireNonNull(mode, "mode").ordinal());
+    }
+
+    private synchronized native void segmentInMode(byte[] scribbles, byte[] mask, int mode);
 
     /**
      * Frees the hierarchy, if any. May be called any number of times.

@@ -291,10 +291,26 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      * @return the hierarchy that answered, or null when none is ready
      */
     public Tree segment(byte[] scribbles, byte[] mask) {
+        return segment(scribbles, mask, QueryMode.EXACT);
+    }
+
+    /**
+     * Answers a scribble query as {@link #segment(byte[], byte[])} does, in the given mode (see
+     * {@link BptSegmenter#segment(byte[], byte[], QueryMode)}); the preview answers in the same
+     * mode.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @param mode how to answer
+     * @return the hierarchy that answered, or null when none is ready
+     * @throws NullPointerException when mode is null
+     */
+    public Tree segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        Objects.requireNonNull(mode, "mode");
         synchronized (lock) {
             if (ready == Tree.FULL) {
                 try {
-                    full.segment(scribbles, mask);
+                    full.segment(scribbles, mask, mode);
                 } catch (RuntimeException | Error e) {
                     ready = null;
                     throw e;
@@ -311,7 +327,7 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             }
             byte[] small = new byte[scale.width * scale.height];
             try {
-                preview.segment(scale.reduceScribbles(scribbles), small);
+                preview.segment(scale.reduceScribbles(scribbles), small, mode);
             } catch (RuntimeException | Error e) {
                 ready = null; // the preview is gone; the full build goes on
                 throw e;
