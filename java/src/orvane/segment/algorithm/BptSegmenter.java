@@ -57,9 +57,10 @@ import java.util.concurrent.CancellationException;
  *   <li>Native memory: about 200 bytes per pixel at the peak of {@code init}, and about 61 bytes
  *       per pixel held between queries (the hierarchy 56, the stored image 3, the refined mode's
  *       regions 2), plus 64 bytes per zone of the latest query; a query takes 1 byte per pixel
- *       more for the length of the call (a refined one 2), and its working arrays while it runs. The first image of a process also pays the library's
- *       one-time costs, about 0.5 MB (code pages, the worker threads). The Java side adds the
- *       arrays it passes (3 bytes per pixel for the image, 1 each for scribbles and mask).
+ *       more for the length of the call (a refined one 2), and its working arrays while it runs.
+ *       The first image of a process also pays the library's one-time costs, about 0.5 MB (code
+ *       pages, the worker threads). The Java side adds the arrays it passes (3 bytes per pixel
+ *       for the image, 1 each for scribbles and mask).
  * </ul>
  *
  * <h2>Errors</h2>
