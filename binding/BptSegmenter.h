@@ -12,6 +12,16 @@ namespace bptseg {
 class BuildControl;
 }
 
+namespace bptseg {
+
+// How a scribble query is answered: kExact by the tree's zones alone (the
+// default, bit for bit the classic answer), kRefined by a random walk over
+// the pieces of a fine cut of the tree that starts from it (see
+// segmentation/refined/refinedquery.h).
+enum class QueryMode { kExact = 0, kRefined = 1 };
+
+}  // namespace bptseg
+
 // The native object behind one Java BptSegmenter. It hides the segmentation
 // object and translates between the byte maps Java exchanges and the internal
 // grids and label codes.
@@ -40,7 +50,8 @@ public:
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed
     // the object is only fit to be destroyed.
-    void update(const unsigned char* scribbles, unsigned char* mask);
+    void update(const unsigned char* scribbles, unsigned char* mask,
+                bptseg::QueryMode mode = bptseg::QueryMode::kExact);
     // Saved trees (tree/treefile.h). initFromTree is init with the tree read
     // from a file instead of built; it raises TreeFileError when the file is
     // not one of this photo's trees, and leaves this object fit only to be

@@ -17,14 +17,12 @@ class CompactLabels;
 
 // Everything the library knows about one image: the image in RGB, the engine
 // that builds the merge hierarchy, the binary partition tree, and the zone
-// table that every scribble query fills (its records take memory only once a
-// query reaches them). The object is never copied.
+// table that every scribble query fills (it grows to the zones a query has,
+// at most one per leaf). The object is never copied.
 //
 // Members are public so that tests can lay out small trees and zone states by hand.
 class CSemiAutImgSeg {
 public:
-    // Records in the zone table; a query may use one fewer.
-    static constexpr int NEIGHBOURHOOD_CAPACITY = 15000;
     // Distance of a zone that touches no decided zone of a kind.
     static constexpr double NO_DISTANCE = 1000000.0;
     // Distances of a clean record.
@@ -90,30 +88,30 @@ public:
     // getMask on a tree that checkBlockLayout accepted (every tree
     // pre_segment builds), leaving the same mask and the same state of the
     // tree and the zone table in fewer passes over the nodes, most of them on
-    // the library's thread pool (segmentation/fast/). False, with
-    // the mask untouched, when the query is not one it answers: another tree,
-    // or too many zones; the step-by-step road then rewrites everything it
-    // wrote.
+    // the library's thread pool (segmentation/fast/), with no more threads
+    // than the tree's size is worth. False, with the mask untouched, for a
+    // tree it does not answer on (one not checked); the step-by-step road
+    // then rewrites everything.
     bool answerOnBlockTree(int** scribbleLabels, int** mask);
     // The same on one row-major byte grid of labels (1, 0, -1) and one of
     // decisions, of the image's extents; both may be the same buffer.
     bool answerOnBlockTree(const signed char* scribbleLabels, signed char* mask);
-    // The threads worth a query on this object's tree, for a PoolThreadCap
-    // around it: on a small photograph each pass lasts a few hundred
-    // microseconds, and the pool's helpers spend them pulling the lines of
-    // the tree over from the core that touched them last.
-    int queryThreads() const;
 
     // Called, when set, after each step of the road of block trees with the
     // step's name, so that a benchmark can time them.
     std::function<void(const char* step)> queryStepObserver;
 
-    ZoneTable m_neighbourhoods{NEIGHBOURHOOD_CAPACITY};
+    ZoneTable m_neighbourhoods;
     S_CImageStorage m_image;
     M_RSST m_engine;
     CBinaryTree m_tree;
 
 private:
+    // The threads worth a query on this object's tree, the cap the query
+    // puts on its passes: on a small photograph each pass lasts a few
+    // hundred microseconds, and the pool's helpers spend them pulling the
+    // lines of the tree over from the core that touched them last.
+    int queryThreads() const;
     template <class Grids>
     bool answerOnBlockTreeWith(const Grids& grids);
     template <class Zone, class Grids>
@@ -133,10 +131,8 @@ private:
     void prepareQueries(int rowCount, int columnCount, bptseg::BuildControl* control = nullptr);
     std::uint64_t photoChecksum();
 
-    // neighbourhoods_UpdateListOfNeighbours for `count` adjacencies at once.
-    void addNeighbour(int zone, int neighbour, int count);
     void summariseZoneColours(int zones);
-    void collectNeighbours(int** zoneMap, int rows, int columns);
+    void collectNeighbours(int** zoneMap, int rows, int columns, int zones);
     double colourDistance(int a, int b) const;
 };
 

@@ -3,6 +3,7 @@ package orvane.segment.gui;
 import java.util.Objects;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ProgressiveSegmenter;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.NativeWarnings;
 
 /**
@@ -27,6 +28,11 @@ public final class NativeSegmenter implements Segmenter {
     @Override
     public ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask) {
         return segmenter.segment(scribbles, mask);
+    }
+
+    @Override
+    public ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        return segmenter.segment(scribbles, mask, mode);
     }
 
     @Override

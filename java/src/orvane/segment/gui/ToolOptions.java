@@ -4,6 +4,7 @@ import java.io.File;
 import java.util.Locale;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
@@ -22,6 +23,8 @@ final class ToolOptions {
             "  --build MODE           build the hierarchy fast (default: a few tenths of a second",
             "                         per megapixel) or exact (the library's reference tree);",
             "                         the Hierarchy menu switches between them",
+            "  --query MODE           how the mask is answered: refined (the default) or exact",
+            "                         (switch it in the Query menu)",
             "  --stored-orientation   show the pixels as stored, not turned upright by the",
             "                         image's EXIF orientation; saved masks then fit them too",
             "  --scribble-tolerance N in a colour drawing, count colours within N (0 to 127)",
@@ -44,6 +47,7 @@ final class ToolOptions {
     int tolerance;
     boolean help;
     boolean version;
+    QueryMode query = QueryMode.REFINED;
 
     /** True when the options ask for work once the first mask is there. */
     boolean hasScript() {
@@ -90,6 +94,9 @@ final class ToolOptions {
                 case "--save-scribbles":
                     o.saveScribbles = file(args, ++i, arg);
                     break;
+                case "--query":
+                    o.query = query(args, ++i, arg);
+                    break;
                 case "--screenshot":
                     o.screenshot = file(args, ++i, arg);
                     break;
@@ -126,6 +133,21 @@ final class ToolOptions {
                 return BuildMode.FAST;
             default:
                 throw new IllegalArgumentException("--build takes exact or fast");
+        }
+    }
+
+    private static QueryMode query(String[] args, int i, String option) {
+        if (i >= args.length) {
+            throw new IllegalArgumentException(option + " needs exact or refined");
+        }
+        switch (args[i]) {
+            case "exact":
+                return QueryMode.EXACT;
+            case "refined":
+                return QueryMode.REFINED;
+            default:
+                throw new IllegalArgumentException(
+                    option + " takes exact or refined, not '" + args[i] + "'");
         }
     }
 

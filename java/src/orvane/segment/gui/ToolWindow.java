@@ -50,6 +50,7 @@ import javax.swing.SwingUtilities;
 import javax.swing.filechooser.FileNameExtensionFilter;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -76,6 +77,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final List<SegmentationSession> sessions = new ArrayList<>();
     private final ScriptedRun script;
     private final boolean verbose;
+    /** How the queries are answered (the Query menu; --query sets the first). */
+    private QueryMode queryMode;
     /** Whether images are turned upright by their EXIF orientation. */
     private final boolean upright;
     /** How far a colour drawing's colours may be from pure green and red. */
@@ -132,6 +135,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     ToolWindow(ToolOptions options) {
         verbose = options.verbose;
         build = options.build;
+        queryMode = options.query;
+        status.setQueryMode(queryMode);
         upright = !options.storedOrientation;
         tolerance = options.tolerance;
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
@@ -198,6 +203,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         BuildMode mode = build;
         session = new SegmentationSession(image,
             () -> new NativeSegmenter(mode), SwingUtilities::invokeLater, new SessionListener(doc));
+        session.setQueryMode(queryMode);
         sessions.add(session);
         int size = Math.max(5, Math.min(image.width(), image.height()) / 100);
         brush.setValue(size);
@@ -549,6 +555,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         bar.add(edit);
         bar.add(view);
         bar.add(hierarchy);
+        bar.add(queryMenu());
         return bar;
     }
 
@@ -575,6 +582,33 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         install(old.source(), old.image());
         if (!strokes.isEmpty()) {
             document.paintAndCommit(strokes);
+            requestSegment();
+        }
+    }
+
+    /** The two ways of answering, one chosen; a change answers the scribbles again. */
+    private JMenu queryMenu() {
+        JMenu menu = new JMenu("Query");
+        ButtonGroup group = new ButtonGroup();
+        for (QueryMode mode : QueryMode.values()) {
+            JRadioButtonMenuItem item = new JRadioButtonMenuItem(
+                mode == QueryMode.REFINED ? "Refined (along the outline)" : "Exact (the zones)",
+                mode == queryMode);
+            item.addActionListener(e -> setQueryMode(mode));
+            group.add(item);
+            menu.add(item);
+        }
+        return menu;
+    }
+
+    private void setQueryMode(QueryMode mode) {
+        if (mode == queryMode) {
+            return;
+        }
+        queryMode = mode;
+        status.setQueryMode(mode);
+        if (session != null) {
+            session.setQueryMode(mode);
             requestSegment();
         }
     }

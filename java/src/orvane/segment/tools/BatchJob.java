@@ -221,7 +221,7 @@ final class BatchJob {
         try {
             byte[] mask = new byte[w * h];
             long start = System.nanoTime();
-            segmenter.segment(scribbles, mask);
+            segmenter.segment(scribbles, mask, plan.query);
             double segmentMs = (System.nanoTime() - start) / 1e6;
             Path file = outputs.mask(set, photo.name);
             MaskScore score = truth == null ? null : MaskScore.of(mask, truth);

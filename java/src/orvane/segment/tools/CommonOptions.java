@@ -5,6 +5,7 @@ import java.util.List;
 import java.util.Locale;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 
 /**
  * The options every command-line tool takes, parsed and described in this one place: a new
@@ -23,7 +24,10 @@ final class CommonOptions {
         new String[] {"--scribble-tolerance N",
             "in a colour drawing, count colours within N (0 to 127) of",
             "pure green or red in every channel, for drawings saved in a",
-            "lossy format such as JPEG (default 0: pure colours only)"});
+            "lossy format such as JPEG (default 0: pure colours only)"},
+        new String[] {"--query MODE", "how each scribble map is answered: exact (the default, the",
+            "tree's zones) or refined (the zones' answer refined along the",
+            "object's outline, a few ms per megapixel more)"});
 
     /** How the hierarchies are built. */
     BuildMode build = BuildMode.EXACT;
@@ -34,13 +38,17 @@ final class CommonOptions {
     /** How far a colour drawing's colours may be from pure green and red. */
     int tolerance;
 
+    /** How the queries are answered (--query). */
+    QueryMode query = QueryMode.EXACT;
+
     /** Adds these options to a tool's command line. */
     void register(CommandLine line) {
         line.value((v, option) -> build = buildMode(line, v, option), "--build")
             .flag(() -> storedOrientation = true, "--stored-orientation")
             .value((v, option)
                        -> tolerance = line.inRange(v, option, 0, ByteMaps.MAX_COLOUR_TOLERANCE),
-                "--scribble-tolerance");
+                "--scribble-tolerance")
+            .value((v, option) -> query = queryMode(line, v, option), "--query");
     }
 
     /** The mode a --build value names: exact or fast, in any case. */
@@ -57,6 +65,19 @@ final class CommonOptions {
 
     /** Whether pictures are turned upright by their EXIF orientation. */
     boolean upright() { return !storedOrientation; }
+
+    private static QueryMode queryMode(CommandLine line, String text, String option)
+        throws ToolException {
+        switch (text.toLowerCase(Locale.ROOT)) {
+            case "exact":
+                return QueryMode.EXACT;
+            case "refined":
+                return QueryMode.REFINED;
+            default:
+                throw line.usage(
+                    "option " + option + " takes exact or refined, not '" + text + "'");
+        }
+    }
 
     /** The help lines of these options, the descriptions starting at the given column. */
     static List<String> help(int column) {

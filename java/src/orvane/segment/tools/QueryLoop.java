@@ -8,6 +8,7 @@ import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.NativeWarnings;
@@ -30,6 +31,7 @@ final class QueryLoop {
     private final boolean quiet;
     private final BuildMode build;
     private final Interruption interruption;
+    private final QueryMode mode;
 
     QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
         PrintStream err, Interruption interruption) {
@@ -43,6 +45,7 @@ final class QueryLoop {
         this.quiet = options.quiet;
         this.build = options.common.build;
         this.interruption = interruption;
+        this.mode = options.common.query;
     }
 
     void run(List<Scribbles> queries) throws ToolException {
@@ -100,7 +103,7 @@ final class QueryLoop {
         try {
             for (int i = 0; i < repeat; i++) {
                 interruption.check();
-                timing.time(() -> segmenter.segment(scribbles.codes(), mask));
+                timing.time(() -> segmenter.segment(scribbles.codes(), mask, mode));
             }
         } catch (RuntimeException e) {
             throw new ToolException(

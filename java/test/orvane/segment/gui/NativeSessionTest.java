@@ -13,6 +13,7 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.EnumSource;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.BuildMode;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -85,7 +86,8 @@ class NativeSessionTest {
         try (BptSegmenter direct = new BptSegmenter()) {
             direct.init(image.rgb(), image.width(), image.height(), mode, null);
             assertEquals(mode, direct.getBuildMode());
-            direct.segment(codes, expected);
+            // The session answers in the refined mode unless told otherwise.
+            direct.segment(codes, expected, QueryMode.REFINED);
         }
         assertArrayEquals(expected, result.mask());
         assertEquals(doc.canvas().revision(), result.revision());

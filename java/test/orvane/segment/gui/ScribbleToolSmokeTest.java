@@ -22,6 +22,7 @@ import org.junit.jupiter.api.Test;
 import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -86,7 +87,7 @@ class ScribbleToolSmokeTest {
         Path cliOut = OUT.resolve("cli");
         Path cliLog = OUT.resolve("cli.log");
         int cli = run(java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out",
-                          cliOut.toString(), "--build", "fast"),
+                          cliOut.toString(), "--build", "fast", "--query", "refined"),
             cliLog);
         assertEquals(0, cli, "the command-line tool failed: " + Files.readString(cliLog));
         int[] guiMask = grey(mask);
@@ -97,7 +98,7 @@ class ScribbleToolSmokeTest {
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(photo.rgb(), photo.width(), photo.height(), BuildMode.FAST, null);
-            segmenter.segment(codes, direct);
+            segmenter.segment(codes, direct, QueryMode.REFINED);
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {
@@ -159,7 +160,7 @@ class ScribbleToolSmokeTest {
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(photo.rgb(), photo.width(), photo.height(), BuildMode.FAST, null);
-            segmenter.segment(codes, direct);
+            segmenter.segment(codes, direct, QueryMode.REFINED); // the tool's default
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {

@@ -11,6 +11,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import orvane.segment.algorithm.BuildMode;
+import orvane.segment.algorithm.QueryMode;
 
 /** The grammar both tools' command lines share, and the messages of a bad one. */
 class CommandLineTest {
@@ -85,5 +86,20 @@ class CommandLineTest {
             ToolException.class, () -> Options.parse("seg", "img.png", "s.png", "--build", "slow"));
         assertEquals(ToolException.USAGE, e.status());
         assertTrue(e.getMessage().contains("takes exact or fast"), e.getMessage());
+    }
+
+    @Test
+    void bothToolsTakeTheQueryMode() throws ToolException {
+        assertEquals(QueryMode.EXACT, Options.parse("seg", "img.png", "s.png").common.query);
+        assertEquals(QueryMode.REFINED,
+            Options.parse("seg", "img.png", "--query", "refined", "s.png").common.query);
+        assertEquals(QueryMode.EXACT,
+            BatchOptions.parse("imgs", "s", "out", "--query", "exact").common.query);
+        assertEquals(QueryMode.REFINED,
+            BatchOptions.parse("imgs", "s", "out", "--query", "REFINED").common.query);
+        ToolException e = assertThrows(
+            ToolException.class, () -> Options.parse("seg", "img.png", "--query", "fast"));
+        assertEquals(ToolException.USAGE, e.status());
+        assertTrue(e.getMessage().contains("exact or refined"), e.getMessage());
     }
 }
