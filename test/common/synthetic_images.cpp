@@ -34,6 +34,14 @@ RgbImage noiseImage(int width, int height, std::uint32_t seed, NoiseDraw draw) {
         });
     }
     std::mt19937 gen(seed);
+    if (draw == NoiseDraw::Mt19937PerByte) {
+        RgbImage image{width, height,
+                       std::vector<unsigned char>(3 * static_cast<std::size_t>(width) * height)};
+        for (unsigned char& byte : image.rgb) {
+            byte = static_cast<unsigned char>(gen());
+        }
+        return image;
+    }
     return paintImage(width, height, [&gen](int, int) {
         const std::uint32_t v = gen();
         return Colour{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),

@@ -77,6 +77,8 @@ private:
 enum class NoiseDraw {
     // One mt19937 draw v per pixel: red v, green v >> 8, blue v >> 16.
     Mt19937PerPixel,
+    // One mt19937 draw v per byte, the byte v's lowest 8 bits.
+    Mt19937PerByte,
     // One Lcg step s per pixel: red s >> 24, green s >> 16, blue s >> 8.
     LcgPerPixel,
     // One Lcg step s per byte, the byte s >> 24.
