@@ -125,10 +125,12 @@ TEST(TbmCost, SinglePixelInsideARegionSharesAllItsBoundary) {
     buildPartition(e, part, 2);
     extractModelsAndContours(e);
 
-    const TbmMass colour = tbmMap(colourEvidence(10.0), 0.0f, 104.0f, 208.0f);
-    const TbmMass shape{0.0f, 0.0f, 1.0f};
-    const TbmMass boundary = tbmDiscount(tbmMap(0.0f, 0.07f, 0.5f, 1.0f), 0.1f);
-    const TbmMass fused = tbmCombine(tbmCombine(colour, shape), boundary);
+    const bptseg::tbm::Mass colour = bptseg::tbm::map(colourEvidence(10.0), 0.0f, 104.0f, 208.0f);
+    const bptseg::tbm::Mass shape{0.0f, 0.0f, 1.0f};
+    const bptseg::tbm::Mass boundary =
+        bptseg::tbm::discount(bptseg::tbm::map(0.0f, 0.07f, 0.5f, 1.0f), 0.1f);
+    const bptseg::tbm::Mass fused =
+        bptseg::tbm::combine(bptseg::tbm::combine(colour, shape), boundary);
     const double factor = fused.d + (1.0 - fused.s);
     const double expected = static_cast<float>(factor * ((1.0 * 35.0) / (35.0 + 1.0) / 36.0));
     EXPECT_EQ(cost(e, 0, 14), expected);
