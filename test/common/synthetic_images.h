@@ -1,5 +1,5 @@
-#ifndef BPTSEG_TEST_COMMON_TEST_IMAGES_H
-#define BPTSEG_TEST_COMMON_TEST_IMAGES_H
+#ifndef BPTSEG_TEST_COMMON_SYNTHETIC_IMAGES_H
+#define BPTSEG_TEST_COMMON_SYNTHETIC_IMAGES_H
 
 // The images the C++ tests synthesise, each kind made in one place, and the
 // adapters to the pixel forms the code under test takes. Expected results

@@ -35,7 +35,8 @@ void fillStorage(S_CImageStorage& image, short width, short height, F colourOf) 
 }
 
 inline void fillUniform(S_CImageStorage& image, short width, short height, Rgb colour) {
-    fillStorage(image, width, height, [colour](short, short) { return colour; });
+    bptseg::test::storeImage(
+        image, bptseg::test::uniformImage(height, width, {colour.r, colour.g, colour.b}));
 }
 
 // Random bytes, one mt19937 draw per pel: no two link costs are equal in
