@@ -52,16 +52,16 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 BptSegmenter::~BptSegmenter() = default;
 
 void BptSegmenter::init(int width, int height, const unsigned char* rgb,
-                        bptseg::BuildControl* control) {
-    m_impl->init(width, height, rgb, control);
+                        bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->init(width, height, rgb, control, mode);
 }
 
 void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(bptseg::BuildControl* control) {
-    m_impl->build(control);
+void BptSegmenter::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->build(control, mode);
 }
 
 void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask,
@@ -98,6 +98,10 @@ int BptSegmenter::height() const {
     return m_impl->height;
 }
 
+bptseg::BuildMode BptSegmenter::buildMode() const {
+    return m_impl->seg ? m_impl->seg->m_engine.m_eBuildMode : bptseg::BuildMode::Exact;
+}
+
 BptSegmenter::Impl::~Impl() {
     seg.reset();
 }
@@ -113,9 +117,9 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              bptseg::BuildControl* control) {
+                              bptseg::BuildControl* control, bptseg::BuildMode mode) {
     load(width, height, rgb);
-    build(control);
+    build(control, mode);
 }
 
 void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
@@ -124,7 +128,8 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(bptseg::BuildControl* control) {
+void BptSegmenter::Impl::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    seg->m_engine.m_eBuildMode = mode;
     seg->buildStored(height, width, nullptr, control);
     prepareRefined();
 }
@@ -215,8 +220,7 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
 
 void BptSegmenter::Impl::answerStepByStep(signed char* labels) {
     // Trees the engine did not lay out (none, for an image under 5 rows or
-    // columns) and queries with too many zones: the int grids of the
-    // step-by-step road, for this query only.
+    // columns): the int grids of the step-by-step road, for this query only.
     Image<int> labelGrid(width, height, false);
     Image<int> maskGrid(width, height, false);
     for (std::size_t i = 0; i < labelGrid.size; ++i) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "rsst/buildmode.h"
+
 namespace bptseg {
 class BuildControl;
 }
@@ -35,12 +37,15 @@ public:
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
     // control, if given, follows the build and can stop it (BuildStopped).
+    // mode chooses the engine's stage 1 (rsst/buildmode.h).
     void init(int width, int height, const unsigned char* rgb,
-              bptseg::BuildControl* control = nullptr);
+              bptseg::BuildControl* control = nullptr,
+              bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     // init in two halves: load keeps its own copy of the photo, so that the
     // caller may release rgb before build makes the hierarchy.
     void load(int width, int height, const unsigned char* rgb);
-    void build(bptseg::BuildControl* control = nullptr);
+    void build(bptseg::BuildControl* control = nullptr,
+               bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     // scribbles and mask: width * height bytes of the latest init; they may be
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed
@@ -65,6 +70,9 @@ public:
     // Extents of the latest init (0 before any), so that the JNI layer can
     // check the lengths of the arrays it hands to update.
     int width() const;
+    // The mode that built the latest init's tree, or the one a loaded tree
+    // file names; Exact before any init.
+    bptseg::BuildMode buildMode() const;
     int height() const;
 
     class Impl;

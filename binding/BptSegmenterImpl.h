@@ -24,9 +24,11 @@ public:
 
     void realloc(int width, int height);
     void init(int width, int height, const unsigned char* rgb,
-              bptseg::BuildControl* control = nullptr);
+              bptseg::BuildControl* control = nullptr,
+              bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     void load(int width, int height, const unsigned char* rgb);
-    void build(bptseg::BuildControl* control = nullptr);
+    void build(bptseg::BuildControl* control = nullptr,
+               bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
                       std::size_t size);
     void update(const unsigned char* scribbles, unsigned char* mask,

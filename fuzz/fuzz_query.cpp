@@ -5,10 +5,13 @@
 // of block-laid trees (int grids and byte grids, alternately on one and on
 // several threads) and by the step-by-step road, and the whole state each
 // leaves (mask, every node's label and zone, lists, counter, zone records
-// and neighbour lists) must agree bit for bit. The refined answer, made
-// from the byte road's exact one, must be the same on one and on several
-// threads (its model too), keep every scribbled pixel's label, and be the
-// exact answer itself for a query without scribbles of both kinds.
+// and neighbour lists) must agree bit for bit. Inputs of odd length build the
+// tree in the fast mode (so that the corpus keeps its meaning byte for byte),
+// whose rounds then merge the palette's long runs of equal colours. The
+// refined answer, made from the byte road's exact one, must be the same on
+// one and on several threads (its model too), keep every scribbled pixel's
+// label, and be the exact answer itself for a query without scribbles of
+// both kinds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -172,7 +175,8 @@ void checkRefined(CSemiAutImgSeg& seg, const RefinedModel& model, const PlaneIma
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
     PlaneImage image = paint(in);
-    auto seg = buildSegmentation(image);
+    auto seg = buildSegmentation(
+        image, size % 2 == 1 ? bptseg::BuildMode::Fast : bptseg::BuildMode::Exact);
     if (seg->m_tree.blockRows() == 0) {
         fail("the engine", "built no block-laid tree\n");
     }

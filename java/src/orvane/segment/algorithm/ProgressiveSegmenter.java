@@ -211,6 +211,22 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      *     interrupted, or {@link #cancel} or {@link #close} was called; no hierarchy is left
      */
     public void init(byte[] image, int width, int height, Listener listener) {
+        init(image, width, height, BuildMode.EXACT, listener);
+    }
+
+    /**
+     * {@link #init(byte[], int, int, Listener)} with both hierarchies built in the given mode.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param mode how to build both hierarchies
+     * @param listener told of the progress and of each hierarchy that becomes ready; may be null
+     * @throws CancellationException when the listener stopped a build, the thread was
+     *     interrupted, or {@link #cancel} or {@link #close} was called; no hierarchy is left
+     */
+    public void init(byte[] image, int width, int height, BuildMode mode, Listener listener) {
+        Objects.requireNonNull(mode, "mode");
         Listener told = listener != null ? listener : new Listener() {};
         long cancelsAtStart = cancels.get();
         ProgressListener previewProgress =
@@ -231,15 +247,15 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             if ((long) width * height > PREVIEW_THRESHOLD && image != null
                 && image.length >= 3L * width * height) {
                 PreviewScale reduced = PreviewScale.toAtMost(width, height, PREVIEW_PIXELS);
-                preview.init(
-                    reduced.reduceImage(image), reduced.width, reduced.height, previewProgress);
+                preview.init(reduced.reduceImage(image), reduced.width, reduced.height, mode,
+                    previewProgress);
                 synchronized (lock) {
                     scale = reduced;
                     ready = Tree.PREVIEW;
                 }
                 told.ready(Tree.PREVIEW);
             }
-            full.init(image, width, height, fullProgress);
+            full.init(image, width, height, mode, fullProgress);
             synchronized (lock) {
                 ready = Tree.FULL;
                 scale = null;
@@ -315,6 +331,14 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             return Tree.PREVIEW;
         }
     }
+
+    /**
+     * The mode that built the full hierarchy (the one given to {@code init}, or the one a loaded
+     * tree file names); {@link BuildMode#EXACT} while there is none.
+     *
+     * @return the build mode of the full hierarchy
+     */
+    public BuildMode getBuildMode() { return full.getBuildMode(); }
 
     /**
      * The best hierarchy that is ready now.

@@ -1,6 +1,8 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.algorithm.QueryMode;
 
@@ -18,6 +20,9 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --build MODE           build the hierarchy fast (default: a few tenths of a second",
+            "                         per megapixel) or exact (the library's reference tree);",
+            "                         the Hierarchy menu switches between them",
             "  --query MODE           how the mask is answered: refined (the default) or exact",
             "                         (switch it in the Query menu)",
             "  --stored-orientation   show the pixels as stored, not turned upright by the",
@@ -37,6 +42,7 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    BuildMode build = BuildMode.FAST;
     boolean storedOrientation;
     int tolerance;
     boolean help;
@@ -66,6 +72,9 @@ final class ToolOptions {
                     break;
                 case "--verbose":
                     o.verbose = true;
+                    break;
+                case "--build":
+                    o.build = buildMode(args, ++i);
                     break;
                 case "--stored-orientation":
                     o.storedOrientation = true;
@@ -113,6 +122,18 @@ final class ToolOptions {
                 "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
         }
         return o;
+    }
+
+    private static BuildMode buildMode(String[] args, int i) {
+        String value = i < args.length ? args[i].toLowerCase(Locale.ROOT) : "";
+        switch (value) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw new IllegalArgumentException("--build takes exact or fast");
+        }
     }
 
     private static QueryMode query(String[] args, int i, String option) {

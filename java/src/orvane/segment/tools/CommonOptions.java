@@ -3,6 +3,7 @@ package orvane.segment.tools;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.algorithm.QueryMode;
 
@@ -14,6 +15,9 @@ import orvane.segment.algorithm.QueryMode;
 final class CommonOptions {
     /** The help entries: the option as shown, then its description's lines. */
     private static final List<String[]> HELP = List.<String[]>of(
+        new String[] {"--build MODE", "how init builds the hierarchy: exact (default; the",
+            "reference tree) or fast (a few tenths of a second per",
+            "megapixel whatever the content; a different tree of the", "same quality on average)"},
         new String[] {"--stored-orientation", "read every picture's pixels as stored, not turned",
             "upright by its EXIF orientation (JPEG, PNG) as viewers show",
             "it; the outputs then fit the stored pixels too"},
@@ -24,6 +28,9 @@ final class CommonOptions {
         new String[] {"--query MODE", "how each scribble map is answered: exact (the default, the",
             "tree's zones) or refined (the zones' answer refined along the",
             "object's outline, a few ms per megapixel more)"});
+
+    /** How the hierarchies are built. */
+    BuildMode build = BuildMode.EXACT;
 
     /** Pictures as stored rather than turned upright by their EXIF orientation. */
     boolean storedOrientation;
@@ -36,11 +43,24 @@ final class CommonOptions {
 
     /** Adds these options to a tool's command line. */
     void register(CommandLine line) {
-        line.flag(() -> storedOrientation = true, "--stored-orientation")
+        line.value((v, option) -> build = buildMode(line, v, option), "--build")
+            .flag(() -> storedOrientation = true, "--stored-orientation")
             .value((v, option)
                        -> tolerance = line.inRange(v, option, 0, ByteMaps.MAX_COLOUR_TOLERANCE),
                 "--scribble-tolerance")
             .value((v, option) -> query = queryMode(line, v, option), "--query");
+    }
+
+    /** The mode a --build value names: exact or fast, in any case. */
+    static BuildMode buildMode(CommandLine line, String value, String option) throws ToolException {
+        switch (value.toLowerCase(Locale.ROOT)) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw line.usage("option " + option + " takes exact or fast, not '" + value + "'");
+        }
     }
 
     /** Whether pictures are turned upright by their EXIF orientation. */

@@ -6,6 +6,7 @@ import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFileException;
@@ -28,6 +29,7 @@ final class QueryLoop {
     private final PrintStream out;
     private final PrintStream err;
     private final boolean quiet;
+    private final BuildMode build;
     private final Interruption interruption;
     private final QueryMode mode;
 
@@ -41,6 +43,7 @@ final class QueryLoop {
         this.out = out;
         this.err = err;
         this.quiet = options.quiet;
+        this.build = options.common.build;
         this.interruption = interruption;
         this.mode = options.common.query;
     }
@@ -70,8 +73,9 @@ final class QueryLoop {
         interruption.building(segmenter);
         try {
             try {
-                timing.time(
-                    () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+                timing.time(()
+                                -> segmenter.init(
+                                    photo.rgb(), photo.width(), photo.height(), build, progress));
             } finally {
                 NativeWarnings.endLine(err, photo.width(), photo.height());
             }

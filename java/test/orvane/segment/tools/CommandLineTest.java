@@ -10,6 +10,7 @@ import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.QueryMode;
 
 /** The grammar both tools' command lines share, and the messages of a bad one. */
@@ -72,6 +73,19 @@ class CommandLineTest {
         ToolException e = assertThrows(
             ToolException.class, () -> BatchOptions.parse("imgs", "s", "out", "--memory", "lots"));
         assertEquals(ToolException.USAGE, e.status());
+    }
+
+    @Test
+    void bothToolsTakeTheBuildMode() throws ToolException {
+        assertEquals(BuildMode.EXACT, Options.parse("seg", "img.png", "s.png").common.build);
+        assertEquals(BuildMode.FAST,
+            Options.parse("seg", "img.png", "--build", "fast", "s.png").common.build);
+        assertEquals(
+            BuildMode.FAST, BatchOptions.parse("imgs", "s", "out", "--build", "Fast").common.build);
+        ToolException e = assertThrows(
+            ToolException.class, () -> Options.parse("seg", "img.png", "s.png", "--build", "slow"));
+        assertEquals(ToolException.USAGE, e.status());
+        assertTrue(e.getMessage().contains("takes exact or fast"), e.getMessage());
     }
 
     @Test
