@@ -48,6 +48,12 @@ jfieldID peerField(JNIEnv*, jobject) {
     return g_peerField;
 }
 
+// The native object of obj, for a look at what it holds; null without one.
+const BptSegmenter* heldSegmenter(JNIEnv* env, jobject obj) {
+    jfieldID field = peerField(env, obj);
+    return field == nullptr ? nullptr : JniPeer<BptSegmenter>::get(env, obj, field);
+}
+
 // Raises className with a printf-formatted message; always returns false so
 // that a check can end with it.
 bool reject(JNIEnv* env, const char* className, const char* format, ...) {
@@ -215,11 +221,7 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
 
 JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_treeBuildMode(JNIEnv* env,
                                                                                 jobject obj) {
-    jfieldID field = peerField(env, obj);
-    if (field == nullptr) {
-        return 0;
-    }
-    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    const BptSegmenter* segmenter = heldSegmenter(env, obj);
     return segmenter != nullptr && segmenter->buildMode() == bptseg::BuildMode::Fast ? 1 : 0;
 }
 
@@ -366,11 +368,7 @@ JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThrea
 // bits and the height in the low ones; 0 without a hierarchy.
 JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSize(JNIEnv* env,
                                                                               jobject obj) {
-    jfieldID field = peerField(env, obj);
-    if (field == nullptr) {
-        return 0;
-    }
-    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    const BptSegmenter* segmenter = heldSegmenter(env, obj);
     if (segmenter == nullptr) {
         return 0;
     }
