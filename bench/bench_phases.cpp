@@ -37,8 +37,8 @@
 #include "rsst/rsst_observer.h"
 #include "segment_phases.h"
 #include "storage/rgbfill.h"
+#include "storage/runtime/threadpool.h"
 #include "storage/s_cimagestorage.h"
-#include "storage/threadpool.h"
 #include "timing.h"
 #include "tree/cbinarytree.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "timing.h"
 
 const char* const kQuerySteps[kQueryStepCount] = {"labels",  "lists",  "up",    "zones",

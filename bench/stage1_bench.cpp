@@ -17,8 +17,8 @@
 #include "rsst/m_rsst.h"
 #include "rsst/rsst_observer.h"
 #include "storage/rgbfill.h"
+#include "storage/runtime/threadpool.h"
 #include "storage/s_cimagestorage.h"
-#include "storage/threadpool.h"
 #include "timing.h"
 #include "tree/cbinarytree.h"
 

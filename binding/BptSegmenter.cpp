@@ -7,7 +7,7 @@
 
 #include "binding/BptSegmenterImpl.h"
 #include "rsst/buildphases.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 

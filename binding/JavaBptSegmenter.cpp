@@ -17,7 +17,7 @@
 #include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
 #include "rsst/m_rsst.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "tree/treefile.h"
 
 namespace {

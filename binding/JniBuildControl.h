@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "rsst/buildcontrol.h"
+#include "storage/runtime/buildcontrol.h"
 
 // The progress of one init, passed on to the Java object's private methods
 // buildStarted(long pixels), once, and buildProgress(double fraction), which

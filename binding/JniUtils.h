@@ -7,8 +7,8 @@
 #include <new>
 
 #include "binding/JniBuildControl.h"
-#include "rsst/buildcontrol.h"
 #include "storage/memoryerror.h"
+#include "storage/runtime/buildcontrol.h"
 
 // Helpers of the JNI layer: raising Java exceptions, the native object held in
 // a Java long field, and pinned access to Java byte arrays.

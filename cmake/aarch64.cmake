@@ -12,10 +12,10 @@ find_program(BPTSEG_AARCH64_CXX aarch64-linux-gnu-g++)
 if(NOT BPTSEG_AARCH64_CXX)
     if(BPTSEG_AARCH64 STREQUAL "ON")
         message(FATAL_ERROR "bptseg: BPTSEG_AARCH64=ON but aarch64-linux-gnu-g++ is not installed "
-            "(scripts/install-deps.sh installs it)")
+            "(scripts/install-deps.sh --cross installs it)")
     endif()
     message(WARNING "bptseg: aarch64-linux-gnu-g++ not found: the jar gets the ${BPTSEG_PLATFORM} "
-        "library only (scripts/install-deps.sh installs the cross compiler)")
+        "library only (scripts/install-deps.sh --cross installs the cross compiler)")
     return()
 endif()
 
@@ -48,7 +48,7 @@ add_test(NAME binding_no_fused_multiply_add_linux-aarch64
 find_program(BPTSEG_QEMU_AARCH64 qemu-aarch64)
 if(NOT BPTSEG_QEMU_AARCH64)
     message(WARNING "bptseg: qemu-aarch64 not found: the aarch64 library is built but its "
-        "digests are not checked (scripts/install-deps.sh installs qemu-user)")
+        "digests are not checked (scripts/install-deps.sh --cross installs qemu-user)")
     return()
 endif()
 add_test(NAME equivalence_digests_linux-aarch64

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "query_state.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #ifndef BPTSEG_RSST_BUILDPHASES_H
 #define BPTSEG_RSST_BUILDPHASES_H
 
-#include "rsst/buildcontrol.h"
 #include "rsst/rsst_observer.h"
+#include "storage/runtime/buildcontrol.h"
 
 // Where the phases of a build lie in the fraction of the whole that progress
 // reports: each phase gets the share of the build's time it usually takes

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
+#include "storage/runtime/bigblock.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "rsst/buildcontrol.h"
-#include "rsst/cluvcolormodel.h"
-#include "rsst/regionruns.h"
 #include "rsst/rsst_observer.h"
+#include "rsst/stage2/cluvcolormodel.h"
+#include "rsst/stage2/regionruns.h"
+#include "storage/runtime/buildcontrol.h"
 #include "storage/s_cimagestorage.h"
 #include "storage/t_array.h"
 #include "tree/cbinarytree.h"
@@ -255,7 +255,7 @@ public:
     unsigned int* m_puiLinkMarks = nullptr;
     unsigned int m_uiLinkMarkRound = 0;
     unsigned int* rsst_linkMarks();
-    // Stage 1's look-ahead (m_rsst_lookahead.cpp): while one merge runs, the
+    // Stage 1's look-ahead (rsst/stage1/m_rsst_lookahead.h and .cpp): while one merge runs, the
     // records of the merge most likely to come next are fetched, so that
     // their cache misses overlap this merge's work instead of starting the
     // next one. A hint only: nothing is written, and a wrong guess costs a
@@ -280,24 +280,8 @@ public:
     // entry with the parent's and the children's, and its regions, which the
     // guessed merge's searches and refreshes read, are fetched, and the
     // record after it.
-    void rsst_advanceGuessedLists() {
-        for (unsigned int& node : m_guess.m_uiNodes) {
-            if (node != 0) {
-                const RSSTLink& link = m_pLinks[rsst_nodeLink(node)];
-                const unsigned int slot = link.m_uiHeapIndex;
-                __builtin_prefetch(&m_pHeap[slot]);
-                __builtin_prefetch(&m_pHeap[slot / 2]);
-                if (2 * slot <= m_uiNumberOfLinks) {
-                    __builtin_prefetch(&m_pHeap[2 * slot]);
-                }
-                __builtin_prefetch(&m_pRegions[link.m_iRegion1]);
-                __builtin_prefetch(&m_pRegions[link.m_iRegion2]);
-                node = link.m_uiNext[node & 1];
-                __builtin_prefetch(&m_pLinks[rsst_nodeLink(node)]);
-            }
-        }
-    }
-    void rsst_dropGuess() { m_guess = RSSTMergeGuess{}; }
+    inline void rsst_advanceGuessedLists();
+    inline void rsst_dropGuess();
     // The stage-2 fields of every region, taken at their first use (sparse:
     // only the records of the regions left after stage 1 are written).
     RSSTRegionCold* rsst_coldRegions();

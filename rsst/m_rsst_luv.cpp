@@ -3,7 +3,7 @@
 #include "rsst/buildphases.h"
 #include "rsst/luvconversion.h"
 #include "rsst/m_rsst.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "rsst/buildphases.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 // Runs f(y0, y1) over bands of image rows that together cover 0 .. rows - 1,
 // on the library's pool. The passes given to it write only the records of

@@ -3,25 +3,41 @@
 # lacks. Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev xvfb xauth)
-# The jar also carries the library for Linux aarch64, cross-built here and
-# checked under user-mode emulation. Without them the build makes the jar for
-# this machine's processor only, so a user who cannot install them can still
-# build and try the library.
+# What building the library, the jars and the tests needs: enough for the demo and
+# the tools. The groups below add what only some commands use; several may be given.
+#   --test    the test command: a virtual display for the desktop tool's smoke test
+#   --cross   packaging and CI: the jar also carries the library for Linux aarch64,
+#             cross-built here and checked under user-mode emulation. Without them
+#             the build makes the jar for this machine's processor only.
+#   --list    print the packages the other arguments ask for, install nothing
+packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev)
 cross_packages=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
-packages+=("${cross_packages[@]}")
-case "${1:-}" in
-    --bench) packages+=(linux-perf) ;;
-    # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
-    --fuzz) packages+=(clang libclang-rt-dev) ;;
-    # The format check of CI compares against clang-format 14's output.
-    --format) packages+=(clang-format-14) ;;
-    # A headless JDK cannot open windows; the desktop tool needs the full runtime.
-    --gui)
-        java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
-        [[ -f "$java_home/lib/libawt_xawt.so" ]] || packages+=(openjdk-17-jre)
-        ;;
-esac
+list=false
+for group in "$@"; do
+    case "$group" in
+        --test) packages+=(xvfb xauth) ;;
+        --cross) packages+=("${cross_packages[@]}") ;;
+        --list) list=true ;;
+        --bench) packages+=(linux-perf) ;;
+        # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
+        --fuzz) packages+=(clang libclang-rt-dev) ;;
+        # The format check of CI compares against clang-format 14's output.
+        --format) packages+=(clang-format-14) ;;
+        # A headless JDK cannot open windows; the desktop tool needs the full runtime.
+        --gui)
+            java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
+            [[ -f "$java_home/lib/libawt_xawt.so" ]] || packages+=(openjdk-17-jre)
+            ;;
+        *)
+            echo "install-deps: unknown group '$group'" >&2
+            exit 2
+            ;;
+    esac
+done
+if $list; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 #include "segmentation/csemiautimgseg.h"
-#include "rsst/buildcontrol.h"
+#include "storage/runtime/buildcontrol.h"
 
 #include "storage/rgbfill.h"
 

@@ -87,7 +87,7 @@ public:
     // getMask on a tree that checkBlockLayout accepted (every tree
     // pre_segment builds), leaving the same mask and the same state of the
     // tree and the zone table in fewer passes over the nodes, most of them on
-    // the library's thread pool (csemiautimgseg_fastquery.cpp). False, with
+    // the library's thread pool (segmentation/fast/). False, with
     // the mask untouched, when the query is not one it answers: another tree,
     // or too many zones; the step-by-step road then rewrites everything it
     // wrote.

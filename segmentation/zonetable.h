@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "storage/bigblock.h"
+#include "storage/runtime/bigblock.h"
 
 // One node of a zone's doubly linked list of touching zones.
 struct SNeighbour {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 static_assert(sizeof(E_RgbPel) == 3, "an RGB pel is the three interleaved bytes");
 

@@ -5,9 +5,9 @@
 #include <new>
 #include <type_traits>
 
-#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
+#include "storage/runtime/bigblock.h"
 
 // A checked two-dimensional array that owns its memory. Element (x, y) lives in
 // m_ppData[x][y]: one stretch of m_sHeight elements per x, so walks with x

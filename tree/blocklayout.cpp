@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 

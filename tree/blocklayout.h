@@ -22,27 +22,6 @@ struct BlockLayout {
     }
 };
 
-// Calls visit(leaf) once for every leaf of a block-ordered tree over
-// `evenRows` rows and `evenColumns` columns, in bands of rows: within a band,
-// the leaves of each pair of columns, in index order. A pass over the leaves
-// in plain index order runs down whole columns of every grid it touches,
-// a page per row; a band keeps those pages and lines in the caches.
-template <class Visit>
-void forEachLeafInBands(BlockLayout layout, int evenColumns, Visit&& visit) {
-    constexpr int kBandBlocks = 32;  // 64 rows
-    for (int firstBlock = 0; firstBlock < layout.halfRows; firstBlock += kBandBlocks) {
-        const int blocks =
-            layout.halfRows - firstBlock < kBandBlocks ? layout.halfRows - firstBlock : kBandBlocks;
-        for (int pair = 0; pair < evenColumns / 2; ++pair) {
-            const int first = 4 * (pair * layout.halfRows + firstBlock);
-            const int last = first + 4 * blocks;
-            for (int leaf = first; leaf < last; ++leaf) {
-                visit(leaf);
-            }
-        }
-    }
-}
-
 // True when `tree` is one tree of 2n - 1 nodes over n leaves in block order
 // covering the rows x columns image cut to even extents: every leaf has the
 // pixel of its index and no children, every internal node two distinct

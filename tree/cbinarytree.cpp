@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "storage/bigblock.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
+#include "storage/runtime/bigblock.h"
 #include "tree/blocklayout.h"
 
 // Exported by the JNI library, for programs that read the counter.

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "rsst/m_rsst.h"
-#include "rsst/m_rsst_scratch.h"
+#include "rsst/stage2/m_rsst_scratch.h"
 #include "storage/errormsg.h"
 #include "tuning/tuning_file.h"
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "rsst/m_rsst.h"
-#include "rsst/m_rsst_scratch.h"
+#include "rsst/stage2/m_rsst_scratch.h"
 #include "storage/errormsg.h"
 #include "storage/memoryerror.h"
 #include "tuning/median.h"

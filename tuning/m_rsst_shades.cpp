@@ -5,7 +5,7 @@
 
 #include "rsst/luvconversion.h"
 #include "rsst/m_rsst.h"
-#include "rsst/m_rsst_scratch.h"
+#include "rsst/stage2/m_rsst_scratch.h"
 #include "storage/errormsg.h"
 #include "tuning/luv2rgb.h"
 #include "tuning/tuning_file.h"

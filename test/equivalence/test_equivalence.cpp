@@ -22,7 +22,7 @@
 #include "golden_compare.h"
 #include "golden_file.h"
 #include "pipeline_digest.h"
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 
 namespace {
 

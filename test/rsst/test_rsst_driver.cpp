@@ -14,7 +14,7 @@
 #include "messages.h"
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
-#include "storage/bigblock.h"
+#include "storage/runtime/bigblock.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hand_layout.h"
-#include "rsst/buildcontrol.h"
 #include "rsst/buildphases.h"
+#include "storage/runtime/buildcontrol.h"
 
 namespace {
 

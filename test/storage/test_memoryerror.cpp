@@ -14,8 +14,8 @@
 #include <typeinfo>
 
 #include "rsst/m_rsst.h"
-#include "storage/bigblock.h"
 #include "storage/memoryerror.h"
+#include "storage/runtime/bigblock.h"
 #include "storage/s_regionstorage.h"
 #include "storage/t_array.h"
 #include "tree/cbinarytree.h"

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "storage/threadpool.h"
+#include "storage/runtime/threadpool.h"
 #include "tree/blocklayout.h"
 #include "tree/cbinarytree.h"
 
@@ -48,13 +48,6 @@ TEST(BlockLayout, PixelAndLeafAreInverse) {
         layout.pixelOf(i, x, y);
         EXPECT_EQ(i, layout.leafOf(x, y));
     }
-}
-
-TEST(BlockLayout, BandsVisitEveryLeafOnce) {
-    const BlockLayout layout{40};  // 80 rows: more than one band
-    std::vector<int> seen(80 * 6, 0);
-    forEachLeafInBands(layout, 6, [&](int leaf) { ++seen[leaf]; });
-    EXPECT_EQ(std::vector<int>(80 * 6, 1), seen);
 }
 
 struct Corruption {

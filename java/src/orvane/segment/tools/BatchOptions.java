@@ -10,8 +10,11 @@ import orvane.segment.io.ToolInfo;
 /** The parsed command line of the batch command. */
 final class BatchOptions {
     private static final String PROGRAM = ToolInfo.program(BatchCommand.class.getName());
-    static final String USAGE =
-        String.join("\n", "Usage: " + PROGRAM + " IMAGES SCRIBBLES... OUT [options]",
+    static final String USAGE = usageText();
+
+    private static String usageText() {
+        List<String> lines = new ArrayList<>(List.of(
+            "Usage: " + PROGRAM + " IMAGES SCRIBBLES... OUT [options]",
             "Segments every photo of the folder IMAGES with the scribble file of the same name",
             "(extension aside) in each SCRIBBLES folder: the tree of a photo is built (or loaded)",
             "once and answers the scribbles of every folder. Masks go to OUT/<name of the",
@@ -32,12 +35,15 @@ final class BatchOptions {
             "  --summary FILE  where the summary goes (default OUT/summary.csv, or",
             "                  OUT/summary-K-of-N.csv for a shard; .jsonl with --format json)",
             "  --format F      csv (default) or json (one JSON object per line)",
-            "  --redo          process every photo again, even those whose outputs all exist",
-            "  -h, --help      print this help", "",
+            "  --redo          process every photo again, even those whose outputs all exist"));
+        lines.addAll(CommonOptions.help(18));
+        lines.addAll(List.of("  -h, --help      print this help", "",
             "A photo that fails is reported and skipped; the others go on. Every output is",
             "written under a temporary name and renamed when complete, and a rerun skips the",
             "photos whose outputs all exist, so an interrupted batch resumes where it stopped.",
-            "Exit status: 0 all done, 1 some photos failed, 2 bad command line.");
+            "Exit status: 0 all done, 1 some photos failed, 2 bad command line."));
+        return String.join("\n", lines);
+    }
 
     final Path images;
     final List<Path> scribbles;
@@ -53,6 +59,8 @@ final class BatchOptions {
     final boolean json;
     final boolean redo;
     final boolean help;
+    /** The options every tool takes. */
+    final CommonOptions common;
 
     private BatchOptions(Builder b) {
         images = b.files.isEmpty() ? null : b.files.get(0);
@@ -71,6 +79,7 @@ final class BatchOptions {
         json = b.json;
         redo = b.redo;
         help = b.help;
+        common = b.common;
     }
 
     private static final class Builder {
@@ -86,6 +95,7 @@ final class BatchOptions {
         boolean json;
         boolean redo;
         boolean help;
+        final CommonOptions common = new CommonOptions();
     }
 
     /** The summary file: the one given, or the default for this shard and format. */
@@ -99,87 +109,31 @@ final class BatchOptions {
 
     static BatchOptions parse(String... args) throws ToolException {
         Builder b = new Builder();
-        boolean onlyFiles = false;
-        for (int i = 0; i < args.length; i++) {
-            String arg = args[i];
-            if (onlyFiles || !arg.startsWith("-") || arg.equals("-")) {
-                b.files.add(Path.of(arg));
-                continue;
-            }
-            switch (arg) {
-                case "--":
-                    onlyFiles = true;
-                    break;
-                case "-h":
-                case "--help":
-                    b.help = true;
-                    return new BatchOptions(b);
-                case "--threads":
-                    b.threads = positive(value(args, ++i, arg), arg);
-                    break;
-                case "--engine-threads":
-                    b.engineThreads = positive(value(args, ++i, arg), arg);
-                    break;
-                case "--memory":
-                    b.memoryBytes = size(value(args, ++i, arg), arg);
-                    break;
-                case "--trees":
-                    b.trees = Path.of(value(args, ++i, arg));
-                    break;
-                case "--truth":
-                    b.truth = Path.of(value(args, ++i, arg));
-                    break;
-                case "--shard":
-                    shard(value(args, ++i, arg), b);
-                    break;
-                case "--summary":
-                    b.summary = Path.of(value(args, ++i, arg));
-                    break;
-                case "--format":
-                    b.json = format(value(args, ++i, arg));
-                    break;
-                case "--redo":
-                    b.redo = true;
-                    break;
-                default:
-                    throw usage("unknown option " + arg);
-            }
+        CommandLine line = new CommandLine(PROGRAM);
+        line.request(() -> b.help = true, "-h", "--help")
+            .value((v, option) -> b.threads = line.positive(v, option), "--threads")
+            .value((v, option) -> b.engineThreads = line.positive(v, option), "--engine-threads")
+            .value((v, option) -> b.memoryBytes = line.size(v, option), "--memory")
+            .value((v, option) -> b.trees = Path.of(v), "--trees")
+            .value((v, option) -> b.truth = Path.of(v), "--truth")
+            .value((v, option) -> shard(line, v, b), "--shard")
+            .value((v, option) -> b.summary = Path.of(v), "--summary")
+            .value((v, option) -> b.json = format(line, v), "--format")
+            .flag(() -> b.redo = true, "--redo");
+        b.common.register(line);
+        b.files.addAll(line.parse(args));
+        if (b.help) {
+            return new BatchOptions(b);
         }
         if (b.files.size() < 3) {
-            throw usage(b.files.isEmpty() ? "no image folder given"
-                    : b.files.size() == 1 ? "no scribble folder given"
-                                          : "no output folder given");
+            throw line.usage(b.files.isEmpty() ? "no image folder given"
+                    : b.files.size() == 1      ? "no scribble folder given"
+                                               : "no output folder given");
         }
         return new BatchOptions(b);
     }
 
-    /** A size such as 800m, 6g, 6G, 1024k or a plain number of bytes. */
-    static long size(String text, String option) throws ToolException {
-        String t = text.trim().toLowerCase(Locale.ROOT);
-        long unit = 1;
-        if (t.endsWith("b")) {
-            t = t.substring(0, t.length() - 1);
-        }
-        if (!t.isEmpty()) {
-            char last = t.charAt(t.length() - 1);
-            int power = "kmgt".indexOf(last);
-            if (power >= 0) {
-                unit = 1L << (10 * (power + 1));
-                t = t.substring(0, t.length() - 1);
-            }
-        }
-        try {
-            double amount = Double.parseDouble(t);
-            if (amount > 0 && amount * unit < Long.MAX_VALUE / 2) {
-                return (long) (amount * unit);
-            }
-        } catch (NumberFormatException e) {
-            // reported below
-        }
-        throw usage("option " + option + " needs a size such as 800m or 6g, not '" + text + "'");
-    }
-
-    private static void shard(String text, Builder b) throws ToolException {
+    private static void shard(CommandLine line, String text, Builder b) throws ToolException {
         String[] parts = text.split("/", -1);
         try {
             if (parts.length == 2) {
@@ -194,10 +148,11 @@ final class BatchOptions {
         } catch (NumberFormatException e) {
             // reported below
         }
-        throw usage("option --shard needs K/N with 1 <= K <= N, such as 2/8, not '" + text + "'");
+        throw line.usage(
+            "option --shard needs K/N with 1 <= K <= N, such as 2/8, not '" + text + "'");
     }
 
-    private static boolean format(String text) throws ToolException {
+    private static boolean format(CommandLine line, String text) throws ToolException {
         switch (text.toLowerCase(Locale.ROOT)) {
             case "csv":
                 return false;
@@ -205,17 +160,7 @@ final class BatchOptions {
             case "jsonl":
                 return true;
             default:
-                throw usage("option --format takes csv or json, not '" + text + "'");
+                throw line.usage("option --format takes csv or json, not '" + text + "'");
         }
     }
-
-    private static String value(String[] args, int i, String option) throws ToolException {
-        return Options.value(PROGRAM, args, i, option);
-    }
-
-    private static int positive(String text, String option) throws ToolException {
-        return Options.positive(PROGRAM, text, option);
-    }
-
-    private static ToolException usage(String message) { return Options.usage(PROGRAM, message); }
 }

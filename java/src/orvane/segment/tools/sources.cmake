@@ -7,6 +7,8 @@ list(APPEND BPTSEG_JAVA_TOOL_SOURCES
     src/orvane/segment/tools/BatchOutputs.java
     src/orvane/segment/tools/BatchPlan.java
     src/orvane/segment/tools/BatchRow.java
+    src/orvane/segment/tools/CommandLine.java
+    src/orvane/segment/tools/CommonOptions.java
     src/orvane/segment/tools/MaskScore.java
     src/orvane/segment/tools/MemoryBudget.java
     src/orvane/segment/tools/Options.java

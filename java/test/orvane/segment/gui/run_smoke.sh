@@ -5,7 +5,7 @@
 set -euo pipefail
 for tool in xvfb-run Xvfb xauth; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+        echo "skipped: $tool is not installed (scripts/install-deps.sh --test installs it)"
         exit 77
     fi
 done

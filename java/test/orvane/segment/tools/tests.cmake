@@ -1,6 +1,7 @@
 # JUnit tests of orvane.segment.tools, paths relative to java/.
 list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
     test/orvane/segment/tools/BatchCommandTest.java
+    test/orvane/segment/tools/CommandLineTest.java
     test/orvane/segment/tools/MemoryBudgetTest.java
     test/orvane/segment/tools/SegmentImageErrorTest.java
     test/orvane/segment/tools/SegmentImageJarTest.java

@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "segmentation/csemiautimgseg.h"
+#include "segmentation/fast/compactlabels.h"
+#include "segmentation/fast/leafwrites.h"
+#include "segmentation/fast/neighbourbands.h"
+#include "segmentation/fast/querygrids.h"
+#include "segmentation/fast/scribbledleaves.h"
+#include "segmentation/fast/zonemap.h"
+#include "storage/runtime/threadpool.h"
+#include "tree/blocklayout.h"
+
+using namespace bptseg::fastquery;
+
+// The whole query on a tree checked by checkBlockLayout (every tree the engine
+// builds), leaving the state the step-by-step road leaves: the labels of the
+// internal nodes are settled in a byte array and written into the records
+// once, when every zone is known; the leaf records are written once, at the
+// end, with their zone and final label (the decided label of their zone,
+// which is what the fill gives every leaf: a leaf holding a label of its own
+// lies in a zone of that label). The passes over leaves, records and pixels
+// run on the pool in pieces fixed by the image alone; only the walks up from
+// the scribbled leaves, the numbering of zones and the decisions run in order.
+template <class Grids>
+bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
+    CBinaryTree& tree = m_tree;
+    const int rows = m_image.getWidth();
+    const int columns = m_image.getHeight();
+    if (tree.blockRows() != (rows & ~1) || tree.blockColumns() != (columns & ~1) ||
+        tree.blockRows() == 0) {
+        return false;
+    }
+    const bool bothKinds = listScribbledLeaves(tree, grids);
+    stepDone("lists");
+    if (!bothKinds) {
+        answerUndecided(tree, grids, rows, columns);
+        stepDone("write");
+        return true;
+    }
+    CompactLabels labels(tree);
+    const int written = labels.propagateFromListedLeaves();
+    stepDone("up");
+    std::vector<int> leafTops;
+    const int zones = labels.countZones(leafTops);
+    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
+        return false;  // the step-by-step road fails on it
+    }
+    resetNodeUpdateCount();
+    addNodeUpdates(written);
+    std::vector<int> zoneLabels(zones);
+    labels.fillZones(zoneLabels);
+    stepDone("zones");
+    labels.writeInternalRecords(zoneLabels);
+    stepDone("records");
+    tree.m_iNumberOfZones = zones;
+    if (CompactLabels::narrowZones(zones)) {
+        answerZones<std::uint8_t>(grids, labels, leafTops, zoneLabels);
+    } else {
+        answerZones<std::uint16_t>(grids, labels, leafTops, zoneLabels);
+    }
+    grids.edges(rows, columns);
+    stepDone("edges");
+    return true;
+}
+
+// From the zones of the internal nodes on: the zone map from the leaves,
+// zone records, decisions, and every leaf and mask element.
+template <class Zone, class Grids>
+void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels,
+                                 const std::vector<int>& leafTops, std::vector<int>& zoneLabels) {
+    CBinaryTree& tree = m_tree;
+    const int rows = m_image.getWidth();
+    const int columns = m_image.getHeight();
+    const int zones = static_cast<int>(zoneLabels.size());
+    const BlockLayout layout{tree.blockRows() / 2};
+    ZoneMap<Zone> map(rows, columns);
+    map.markUncovered(tree.blockRows(), tree.blockColumns());
+    // Leaves under a mixed parent top zones of their own, numbered first.
+    STreeNode* nodes = tree.m_pNodes;
+    const int leaves = tree.m_iNumberOfLeaves;
+    int* leafParents = labels.parentsOfLeaves();
+    // A tree small enough to stay in the caches gets the label and zone of
+    // each leaf written into its record, whose line the pass over the leaves
+    // has just read; a larger one gets whole records streamed past the
+    // caches, made from the parents this pass keeps.
+    const bool streamed = streamLeafRecords(leaves);
+    auto leafTop = [&](int leaf, int x, int y) {
+        const int zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
+                                          leafTops.begin());
+        zoneLabels[zone] = grids.label(x, y);
+        return zone;
+    };
+    auto mapZones = [&](auto keepParents) {
+        mapLeafZones<Zone, decltype(keepParents)::value>(
+            layout, tree.blockColumns(), nodes, leaves, labels.zonesOfInternalNodes<Zone>(),
+            CompactLabels::kMixed<Zone>, leafParents, map.zones.get(),
+            static_cast<std::size_t>(columns), leafTop);
+    };
+    if (streamed) {
+        mapZones(std::true_type{});
+    } else {
+        mapZones(std::false_type{});
+    }
+    stepDone("leaves");
+
+    const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
+    SNeighbourhood* records = m_neighbourhoods.records(zones);
+    for (int k = 0; k < zones; ++k) {
+        neighbourhoods_Clean(static_cast<unsigned int>(k));
+        records[k].m_iLabel = zoneLabels[k];
+        records[k].m_iNumberOfPixels = sums[k].pixels;
+        records[k].m_dL = static_cast<double>(sums[k].red);
+        records[k].m_dU = static_cast<double>(sums[k].green);
+        records[k].m_dV = static_cast<double>(sums[k].blue);
+    }
+    summariseZoneColours(zones);
+    stepDone("sums");
+    if (rows > 3 && columns > 3) {
+        NeighbourBands::scan(
+            rows, columns, zones, [&map](int x) { return map.row(x); },
+            [records](int c) { return records[c].m_iLabel == -1; },
+            [this](int c, int n, int count) { addNeighbour(c, n, count); });
+    }
+    stepDone("neighbours");
+    calcMinFGBGDistances();
+    assignRegions();
+    stepDone("decide");
+
+    for (int k = 0; k < zones; ++k) {
+        zoneLabels[k] = records[k].m_iLabel;
+    }
+    if (streamed) {
+        writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),
+                           static_cast<std::size_t>(columns), zoneLabels.data(), grids);
+    } else {
+        writeLeafLabelsAndMask(layout, tree.blockColumns(), nodes, map.zones.get(),
+                               static_cast<std::size_t>(columns), zoneLabels.data(), grids);
+    }
+    stepDone("write");
+}
+
+int CSemiAutImgSeg::queryThreads() const {
+    // Measured on photographs of 0.25 and 0.5 MP: one thread answered in
+    // 60-80 % of the time of eight at 0.25 MP and about as fast at 0.5 MP;
+    // at 1 MP eight took half the time of one.
+    constexpr int kLeavesForThePool = 400000;
+    return m_tree.m_iNumberOfLeaves < kLeavesForThePool ? 1 : kPoolMaxThreads;
+}
+
+bool CSemiAutImgSeg::answerOnBlockTree(int** scribbleLabels, int** mask) {
+    return answerOnBlockTreeWith(IntGrids{scribbleLabels, mask});
+}
+
+bool CSemiAutImgSeg::answerOnBlockTree(const signed char* scribbleLabels, signed char* mask) {
+    return answerOnBlockTreeWith(ByteGrids{scribbleLabels, mask, m_image.getHeight()});
+}
