@@ -83,4 +83,4 @@ add_test(NAME binding_native_smoke_windows-x86-64
     COMMAND ${BPTSEG_WINE64} ${_bptseg_windows_smoke} ${BPTSEG_WINDOWS_LIBRARY}
         ${PROJECT_VERSION})
 set_tests_properties(binding_native_smoke_windows-x86-64 PROPERTIES
-    ENVIRONMENT "${_bptseg_wine_env}" FIXTURES_REQUIRED bptseg_wine TIMEOUT 300)
+    ENVIRONMENT "${_bptseg_wine_env}" FIXTURES_REQUIRED bptseg_wine TIMEOUT 120)

@@ -8,8 +8,8 @@
 #include <string>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 #else
 #include <dirent.h>
 #include <dlfcn.h>
