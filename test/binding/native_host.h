@@ -8,8 +8,9 @@
 #include <string>
 
 #ifdef _WIN32
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 #else
 #include <dirent.h>
 #include <dlfcn.h>
