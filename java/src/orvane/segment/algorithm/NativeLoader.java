@@ -348,11 +348,21 @@ public final class NativeLoader {
      * now, so that no other start removes it as stale meanwhile), else written to a file beside it
      * and moved into place in one step, so that no process ever loads a half-written copy. In a
      * folder shared by several users, only a plain file of this user that no one else may write
-     * is loaded: anyone else could change its contents between the check and the load.
+     * is loaded (anyone else could change its contents between the check and the load): another
+     * user's file of the name is left alone, a file of this user that others may write replaced.
      */
     private static void extract(byte[] contents, Path file, UserPrincipal user) throws IOException {
-        if (Files.exists(file, LinkOption.NOFOLLOW_LINKS) && !ownedAlone(file, user)) {
-            throw new IOException(file + " is not a file of this user alone");
+        if (user != null && Files.exists(file, LinkOption.NOFOLLOW_LINKS)) {
+            PosixFileAttributes attributes =
+                Files.readAttributes(file, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+            if (!attributes.owner().equals(user)) {
+                throw new IOException(file + " belongs to " + attributes.owner().getName());
+            }
+            if (attributes.permissions().contains(PosixFilePermission.GROUP_WRITE)
+                || attributes.permissions().contains(PosixFilePermission.OTHERS_WRITE)) {
+                write(contents, file);
+                return;
+            }
         }
         if (holds(file, contents)) {
             try {
@@ -362,6 +372,10 @@ public final class NativeLoader {
             }
             return;
         }
+        write(contents, file);
+    }
+
+    private static void write(byte[] contents, Path file) throws IOException {
         Path part = Files.createTempFile(file.getParent(), file.getFileName() + ".", ".part");
         try {
             Files.write(part, contents);
@@ -377,17 +391,6 @@ public final class NativeLoader {
         } finally {
             Files.deleteIfExists(part);
         }
-    }
-
-    private static boolean ownedAlone(Path file, UserPrincipal user) throws IOException {
-        if (user == null) {
-            return Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS);
-        }
-        PosixFileAttributes attributes =
-            Files.readAttributes(file, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
-        return attributes.isRegularFile() && attributes.owner().equals(user)
-            && !attributes.permissions().contains(PosixFilePermission.GROUP_WRITE)
-            && !attributes.permissions().contains(PosixFilePermission.OTHERS_WRITE);
     }
 
     private static boolean holds(Path file, byte[] contents) throws IOException {

@@ -17,6 +17,8 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.FileTime;
+import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.time.Duration;
 import java.time.Instant;
 import java.util.Arrays;
@@ -73,12 +75,22 @@ class StandaloneLoadingTest {
         // A later start loads the same file as it is.
         Object key = Files.readAttributes(copy, BasicFileAttributes.class).fileKey();
         List<Path> before = list();
-        ChildJvm child = ChildJvm.run(StandaloneLoadingTest.class,
-            List.of("-D" + NativeLoader.TMPDIR_PROPERTY + "=" + TMP,
-                "-Djava.library.path=" + System.getProperty("java.library.path")));
+        List<String> childOptions = List.of("-D" + NativeLoader.TMPDIR_PROPERTY + "=" + TMP,
+            "-Djava.library.path=" + System.getProperty("java.library.path"));
+        ChildJvm child = ChildJvm.run(StandaloneLoadingTest.class, childOptions);
         assertEquals(0, child.status, child.output);
         assertTrue(child.hasLine("loaded from " + from), child.output);
         assertEquals(key, Files.readAttributes(copy, BasicFileAttributes.class).fileKey());
+        assertEquals(before, list());
+
+        // A copy that others may write could be changed between the check and the load: it is
+        // written afresh instead.
+        Files.setPosixFilePermissions(copy, PosixFilePermissions.fromString("rw-rw-rw-"));
+        child = ChildJvm.run(StandaloneLoadingTest.class, childOptions);
+        assertEquals(0, child.status, child.output);
+        assertTrue(child.hasLine("loaded from " + from), child.output);
+        assertFalse(key.equals(Files.readAttributes(copy, BasicFileAttributes.class).fileKey()));
+        assertFalse(Files.getPosixFilePermissions(copy).contains(PosixFilePermission.OTHERS_WRITE));
         assertEquals(before, list());
     }
 
