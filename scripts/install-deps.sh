@@ -28,6 +28,8 @@ for group in "$@"; do
         --fuzz) packages+=(clang libclang-rt-dev) ;;
         # The format check of CI compares against clang-format 14's output.
         --format) packages+=(clang-format-14) ;;
+        # The cluster test starts a one-node Slurm of its own (test/cluster/).
+        --slurm) packages+=(slurm-wlm munge) ;;
         # A headless JDK cannot open windows; the desktop tool needs the full runtime.
         --gui)
             java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java || echo /nonexistent)")")")"
