@@ -275,6 +275,10 @@ public final class NativeLoader {
         Path folder =
             Paths.get(System.getProperty(TMPDIR_PROPERTY, System.getProperty("java.io.tmpdir")))
                 .toAbsolutePath();
+        if (!Files.isDirectory(folder)) {
+            tried.add(where + " (no folder " + folder + " to extract it to)");
+            return;
+        }
         String stem = LIBRARY_NAME + "-" + version() + "-" + contentHash(contents);
         removeStaleCopies(folder, stem);
         UserPrincipal user;
@@ -308,7 +312,7 @@ public final class NativeLoader {
                 tried.add(extracted + " (" + e + ")");
                 return;
             }
-            tryLoad(tried, extracted, () -> {});
+            tryLoad(tried, extracted, () -> {}); // loaded above: the version check alone
             return;
         }
     }
