@@ -10,11 +10,13 @@
 // the code it is built from, is known to work there. Exits 1 on any failure.
 #include <jni.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "native_host.h"
@@ -314,7 +316,13 @@ bool unload(void* library, const char* path, int threadsBefore) {
     const int threadsLoaded = bptseg::host::threadCount();
     const auto onUnload = entry<OnUnloadFn>(library, "JNI_OnUnload");
     onUnload(&g_vm, nullptr);
-    const int threadsAfter = bptseg::host::threadCount();
+    // A joined thread can stay listed by the system for a moment after the
+    // join (under user-mode emulation longer): the count gets a few seconds.
+    int threadsAfter = bptseg::host::threadCount();
+    for (int wait = 0; wait < 100 && threadsAfter != threadsBefore; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        threadsAfter = bptseg::host::threadCount();
+    }
     ok &= check(threadsAfter == threadsBefore,
                 "JNI_OnUnload leaves " + std::to_string(threadsAfter) + " threads (" +
                     std::to_string(threadsBefore) + " before the load, " +

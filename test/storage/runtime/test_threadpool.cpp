@@ -277,7 +277,13 @@ TEST_F(ThreadPool, StopJoinsEveryHelperAndLaterLoopsStartNewOnes) {
         EXPECT_EQ(total.load(), 3LL * (63 * 64 / 2)) << "round " << round;
         EXPECT_GE(poolThreads(), 1) << "round " << round << ": the loops had helpers";
         stopPool();
-        EXPECT_EQ(poolThreads(), 0) << "round " << round << ": helpers left after the stop";
+        // A joined thread can stay listed for a moment after the join.
+        int left = poolThreads();
+        for (int wait = 0; wait < 100 && left != 0; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            left = poolThreads();
+        }
+        EXPECT_EQ(left, 0) << "round " << round << ": helpers left after the stop";
     }
 }
 
