@@ -68,10 +68,10 @@ struct Sample {
 };
 
 // "fill" stores the photograph; the others are the engine's phases.
-constexpr int kPhaseCount = 1 + kRsstPhaseCount;
+constexpr int kPhaseCount = 1 + bptseg::kBuildPhaseCount;
 
 const char* phaseName(int i) {
-    return i == 0 ? "fill" : rsstPhaseName(static_cast<RsstPhase>(i - 1));
+    return i == 0 ? "fill" : bptseg::buildPhaseName(static_cast<bptseg::BuildPhase>(i - 1));
 }
 
 struct Row {
@@ -99,10 +99,10 @@ using bench::msSince;
 class PhaseTimer : public RsstObserver {
 public:
     explicit PhaseTimer(double* ms) : m_ms(ms) {}
-    void phaseBegin(M_RSST&, RsstPhase) override { m_start = Clock::now(); }
-    void phaseEnd(M_RSST& engine, RsstPhase phase) override {
+    void phaseBegin(M_RSST&, bptseg::BuildPhase) override { m_start = Clock::now(); }
+    void phaseEnd(M_RSST& engine, bptseg::BuildPhase phase) override {
         m_ms[1 + static_cast<int>(phase)] = msSince(m_start);
-        if (phase == RsstPhase::Stage1) {
+        if (phase == bptseg::BuildPhase::Stage1) {
             stage1Merges = engine.m_uiMergesDone;
         }
     }
@@ -153,7 +153,8 @@ Row measurePhases(const Sample& s, const Options& opt, int threads) {
         row.phaseMs[i] = median(phases[i]);
     row.buildMs = median(builds);
     row.usPerMerge =
-        merges > 0 ? 1000.0 * row.phaseMs[1 + static_cast<int>(RsstPhase::Stage1)] / merges : 0.0;
+        merges > 0 ? 1000.0 * row.phaseMs[1 + static_cast<int>(bptseg::BuildPhase::Stage1)] / merges
+                   : 0.0;
     setPoolThreadCount(0);
     return row;
 }

@@ -29,12 +29,12 @@ using bench::msSince;
 
 class Stage1Timer : public RsstObserver {
 public:
-    void phaseBegin(M_RSST&, RsstPhase phase) override {
-        if (phase == RsstPhase::Stage1)
+    void phaseBegin(M_RSST&, bptseg::BuildPhase phase) override {
+        if (phase == bptseg::BuildPhase::Stage1)
             m_start = Clock::now();
     }
-    void phaseEnd(M_RSST& engine, RsstPhase phase) override {
-        if (phase == RsstPhase::Stage1) {
+    void phaseEnd(M_RSST& engine, bptseg::BuildPhase phase) override {
+        if (phase == bptseg::BuildPhase::Stage1) {
             ms = msSince(m_start);
             merges = engine.m_uiMergesDone;
         }

@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
-#include "rsst/buildphases.h"
+#include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/threadpool.h"
 
 namespace {
@@ -51,7 +50,8 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 
 BptSegmenter::~BptSegmenter() = default;
 
-void BptSegmenter::init(int width, int height, const unsigned char* rgb, BuildControl* control) {
+void BptSegmenter::init(int width, int height, const unsigned char* rgb,
+                        bptseg::BuildControl* control) {
     m_impl->init(width, height, rgb, control);
 }
 
@@ -59,7 +59,7 @@ void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(BuildControl* control) {
+void BptSegmenter::build(bptseg::BuildControl* control) {
     m_impl->build(control);
 }
 
@@ -84,6 +84,10 @@ std::uint64_t BptSegmenter::savedTreeBytes(const unsigned char* header, std::siz
     return CSemiAutImgSeg::treeFileBytes(header, size, height, width);
 }
 
+bool BptSegmenter::sizeFits(int width, int height) {
+    return M_RSST::byteCountsFit(height, width);
+}
+
 int BptSegmenter::width() const {
     return m_impl->width;
 }
@@ -106,7 +110,7 @@ void BptSegmenter::Impl::realloc(int width, int height) {
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              BuildControl* control) {
+                              bptseg::BuildControl* control) {
     load(width, height, rgb);
     build(control);
 }
@@ -117,19 +121,8 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(BuildControl* control) {
-    // The control follows the phases through the observer and the passes
-    // inside them through the engine; it is the engine's only while this runs.
-    std::optional<BuildProgress> progress;
-    if (control != nullptr) {
-        progress.emplace(*control);
-    }
-    struct ControlScope {
-        M_RSST& engine;
-        ~ControlScope() { engine.m_pBuildControl = nullptr; }
-    } scope{seg->m_engine};
-    seg->m_engine.m_pBuildControl = control;
-    seg->buildStored(height, width, progress ? &*progress : nullptr);
+void BptSegmenter::Impl::build(bptseg::BuildControl* control) {
+    seg->buildStored(height, width, nullptr, control);
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+namespace bptseg {
 class BuildControl;
+}
 
 // The native object behind one Java BptSegmenter. It hides the segmentation
 // object and translates between the byte maps Java exchanges and the internal
@@ -23,11 +25,12 @@ public:
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
     // control, if given, follows the build and can stop it (BuildStopped).
-    void init(int width, int height, const unsigned char* rgb, BuildControl* control = nullptr);
+    void init(int width, int height, const unsigned char* rgb,
+              bptseg::BuildControl* control = nullptr);
     // init in two halves: load keeps its own copy of the photo, so that the
     // caller may release rgb before build makes the hierarchy.
     void load(int width, int height, const unsigned char* rgb);
-    void build(BuildControl* control = nullptr);
+    void build(bptseg::BuildControl* control = nullptr);
     // scribbles and mask: width * height bytes of the latest init; they may be
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed
@@ -44,6 +47,10 @@ public:
     std::vector<unsigned char> saveTree() const;
     static std::uint64_t savedTreeBytes(const unsigned char* header, std::size_t size, int width,
                                         int height);
+    // Whether a photo of these extents is within the supported size (at most
+    // MAX_PIXELS of the engine after the cut to even extents); init refuses
+    // larger ones.
+    static bool sizeFits(int width, int height);
     // Extents of the latest init (0 before any), so that the JNI layer can
     // check the lengths of the arrays it hands to update.
     int width() const;

@@ -22,9 +22,10 @@ public:
     Impl& operator=(const Impl&) = delete;
 
     void realloc(int width, int height);
-    void init(int width, int height, const unsigned char* rgb, BuildControl* control = nullptr);
+    void init(int width, int height, const unsigned char* rgb,
+              bptseg::BuildControl* control = nullptr);
     void load(int width, int height, const unsigned char* rgb);
-    void build(BuildControl* control = nullptr);
+    void build(bptseg::BuildControl* control = nullptr);
     void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
                       std::size_t size);
     void update(const unsigned char* scribbles, unsigned char* mask);

@@ -16,7 +16,6 @@
 #include "binding/JniBuildControl.h"
 #include "binding/JniPeerWatch.h"
 #include "binding/JniUtils.h"
-#include "rsst/m_rsst.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/treefile.h"
 
@@ -82,7 +81,7 @@ bool checkInitArguments(JNIEnv* env, jbyteArray image, jint width, jint height) 
         return reject(env, kIllegalArgument, "BptSegmenter.init: height %d outside 0..%d",
                       static_cast<int>(height), static_cast<int>(kMaxExtent));
     }
-    if (!M_RSST::byteCountsFit(width, height)) {
+    if (!BptSegmenter::sizeFits(width, height)) {
         return reject(env, kIllegalArgument,
                       "BptSegmenter.init: an image of %d x %d pixels is too large for the library",
                       static_cast<int>(width), static_cast<int>(height));
@@ -179,9 +178,8 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
     g_peerField = nullptr;
 }
 
-JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_init(JNIEnv* env, jobject obj,
-                                                                       jbyteArray image, jint width,
-                                                                       jint height) {
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
+    JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height) {
     jfieldID field = peerField(env, obj);
     if (field == nullptr) {
         return;

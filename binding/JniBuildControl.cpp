@@ -28,7 +28,7 @@ bool JniBuildControl::releaseLater(JNIEnv* env, jlong address) {
 }
 
 JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass, jlong pixels)
-    : m_pEnv(env), m_obj(obj), m_class(declaringClass), m_owner(std::this_thread::get_id()) {
+    : m_pEnv(env), m_obj(obj), m_class(declaringClass) {
     m_started = env->GetMethodID(declaringClass, "buildStarted", "(J)V");
     if (m_started != nullptr) {
         m_method = env->GetMethodID(declaringClass, "buildProgress", "(D)V");
@@ -43,10 +43,6 @@ JniBuildControl::JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass
 }
 
 void JniBuildControl::progress(double fraction) {
-    if (std::this_thread::get_id() != m_owner) {
-        throwIfStopped();
-        return;
-    }
     if (m_method == nullptr) {
         return;
     }
@@ -71,7 +67,7 @@ void JniBuildControl::progress(double fraction) {
 }
 
 void JniBuildControl::finished() {
-    if (m_method != nullptr) {
+    if (m_method != nullptr && m_dLastSent < 1) {
         m_dHighest = 1;
         call(1);
     }
@@ -87,6 +83,6 @@ void JniBuildControl::call(double fraction) {
 void JniBuildControl::stopIfThrown() {
     if (m_pEnv->ExceptionCheck()) {
         requestStop();  // the pool's threads stop at their next piece
-        throw BuildStopped{};
+        throw bptseg::BuildStopped{};
     }
 }

@@ -4,7 +4,6 @@
 #include <jni.h>
 
 #include <chrono>
-#include <thread>
 
 #include "storage/runtime/buildcontrol.h"
 
@@ -16,13 +15,13 @@
 // stays pending, the build unwinds as BuildStopped, and the binding hands the
 // exception to the caller of init unchanged.
 //
-// Calls reach Java only from the thread of init (the JNIEnv belongs to it),
-// once the fraction has grown by another half per cent, or else once 10 ms
-// have passed since the last call; a checkpoint more than 1 % ahead of the
-// last call is reached in calls 1 % apart. Checkpoints on the pool's threads
-// only look at the stop flag. A call costs about a microsecond, so the checks
+// Calls reach Java only from the thread of init (the JNIEnv belongs to it;
+// the control gets progress calls on that thread alone), once the fraction
+// has grown by another half per cent, or else once 10 ms have passed since
+// the last call; a checkpoint more than 1 % ahead of the last call is
+// reached in calls 1 % apart. A call costs about a microsecond, so the checks
 // cost nothing that can be measured.
-class JniBuildControl final : public BuildControl {
+class JniBuildControl final : public bptseg::BuildControl {
 public:
     // Reports the start of the build of an image of that many pixels
     // (fraction 0); throws BuildStopped when Java refuses it (an interrupted
@@ -30,10 +29,6 @@ public:
     // methods are those of declaringClass (the class declaring the peer
     // field), called without virtual dispatch.
     JniBuildControl(JNIEnv* env, jobject obj, jclass declaringClass, jlong pixels);
-    JniBuildControl(const JniBuildControl&) = delete;
-    JniBuildControl& operator=(const JniBuildControl&) = delete;
-
-    void progress(double fraction) override;
 
     // The class declaring the Java callbacks, set once when the library is
     // loaded; its static releaseLater(long) takes over the native object of
@@ -46,6 +41,7 @@ public:
     void finished();
 
 private:
+    void progress(double fraction) override;
     void call(double fraction);
     void stopIfThrown();
 
@@ -58,7 +54,6 @@ private:
     jclass m_class;
     jmethodID m_method = nullptr;
     jmethodID m_started = nullptr;
-    std::thread::id m_owner;
     double m_dHighest = 0;
     double m_dLastSent = 0;
     std::chrono::steady_clock::time_point m_lastSentAt;

@@ -127,7 +127,7 @@ template <class T, class Body>
 void JniRunGuarded(JNIEnv* env, jobject obj, jfieldID field, Body&& body) noexcept {
     try {
         body();
-    } catch (const BuildStopped&) {
+    } catch (const bptseg::BuildStopped&) {
         JniFailStopped<T>(env, obj, field);
     } catch (const std::bad_alloc&) {
         JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError",

@@ -11,7 +11,7 @@ function(bptseg_add_native_checks platform library nm objdump)
     add_test(NAME binding_exported_symbols_${platform}
         COMMAND ${PROJECT_SOURCE_DIR}/binding/check_exports.sh ${nm} ${library}
             "Java_orvane_segment_algorithm_[A-Za-z0-9_]+|JNI_OnLoad|JNI_OnUnload|glob_NumberOfNodeUpdated"
-            Java_orvane_segment_algorithm_BptSegmenter_init
+            Java_orvane_segment_algorithm_BptSegmenter_nativeInit
             Java_orvane_segment_algorithm_BptSegmenter_segment
             Java_orvane_segment_algorithm_BptSegmenter_finish
             Java_orvane_segment_algorithm_NativeLoader_libraryVersion

@@ -47,7 +47,7 @@ add_test(NAME binding_exported_symbols_windows-x86-64
     COMMAND ${PROJECT_SOURCE_DIR}/binding/check_dll_exports.sh ${BPTSEG_MINGW_OBJDUMP}
         ${BPTSEG_WINDOWS_LIBRARY}
         "Java_orvane_segment_algorithm_[A-Za-z0-9_]+|JNI_OnLoad|JNI_OnUnload|glob_NumberOfNodeUpdated"
-        Java_orvane_segment_algorithm_BptSegmenter_init
+        Java_orvane_segment_algorithm_BptSegmenter_nativeInit
         Java_orvane_segment_algorithm_BptSegmenter_segment
         Java_orvane_segment_algorithm_BptSegmenter_finish
         Java_orvane_segment_algorithm_NativeLoader_libraryVersion

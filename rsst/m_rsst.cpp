@@ -55,7 +55,8 @@ M_RSST::~M_RSST() {
     }
 }
 
-void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer) {
+void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer,
+                          bptseg::BuildControl* control) {
     if (image.getWidth() <= 4 || image.getHeight() <= 4) {
         std::fprintf(stderr, "\nWARNING: %s", "\nInput image too small!");
         return;
@@ -65,30 +66,41 @@ void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserve
     if (!byteCountsFit(image.getWidth(), image.getHeight())) {
         ErrorMsg(kTooLarge);
     }
-    struct ObserverScope {
+    struct WatchScope {
         M_RSST& engine;
-        ~ObserverScope() { engine.m_pObserver = nullptr; }
+        ~WatchScope() {
+            engine.m_pObserver = nullptr;
+            engine.m_pControl = nullptr;
+        }
     } scope{*this};
     m_pObserver = observer;
+    m_pControl = control;
     m_uiMergesDone = 0;
 
-    runPhase(RsstPhase::Luv, [&] { phaseLuv(image); });
-    runPhase(RsstPhase::Graph, [&] { phaseGraph(tree); });
-    runPhase(RsstPhase::Stage1, [&] { phaseStage1(); });
-    runPhase(RsstPhase::Models, [&] { phaseModels(); });
-    runPhase(RsstPhase::Contours, [&] { phaseContours(); });
-    runPhase(RsstPhase::Stage2, [&] { phaseStage2(); });
-    runPhase(RsstPhase::Release, [&] { phaseRelease(); });
+    runPhase(bptseg::BuildPhase::Luv, [&] { phaseLuv(image); });
+    runPhase(bptseg::BuildPhase::Graph, [&] { phaseGraph(tree); });
+    runPhase(bptseg::BuildPhase::Stage1, [&] { phaseStage1(); });
+    runPhase(bptseg::BuildPhase::Models, [&] { phaseModels(); });
+    runPhase(bptseg::BuildPhase::Contours, [&] { phaseContours(); });
+    runPhase(bptseg::BuildPhase::Stage2, [&] { phaseStage2(); });
+    runPhase(bptseg::BuildPhase::Release, [&] { phaseRelease(); });
 }
 
 template <class Step>
-void M_RSST::runPhase(RsstPhase phase, Step&& step) {
+void M_RSST::runPhase(bptseg::BuildPhase phase, Step&& step) {
+    // The start and the end of every phase are checkpoints of the build.
+    if (m_pControl != nullptr) {
+        m_pControl->reached(bptseg::phaseStart(phase));
+    }
     if (m_pObserver != nullptr) {
         m_pObserver->phaseBegin(*this, phase);
     }
     step();
     if (m_pObserver != nullptr) {
         m_pObserver->phaseEnd(*this, phase);
+    }
+    if (m_pControl != nullptr) {
+        m_pControl->reached(bptseg::phaseEnd(phase));
     }
 }
 
@@ -237,9 +249,3 @@ bool M_RSST::byteCountsFit(int width, int height) {
 static_assert(sizeof(M_RSST::RSSTRegion) == 32, "stage-1 region records are 32 bytes");
 static_assert(sizeof(M_RSST::RSSTLink) == 20, "link records are 20 bytes");
 static_assert(sizeof(M_RSST::RSSTHeapEntry) == 16, "heap entries are 16 bytes");
-
-const char* rsstPhaseName(RsstPhase phase) {
-    static const char* const kNames[kRsstPhaseCount] = {"luv",      "graph",  "stage1", "models",
-                                                        "contours", "stage2", "release"};
-    return kNames[static_cast<int>(phase)];
-}

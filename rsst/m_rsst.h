@@ -106,8 +106,10 @@ public:
     M_RSST& operator=(const M_RSST&) = delete;
 
     // Driver and memory (m_rsst.cpp). The observer, if any, watches this one
-    // call (see RsstObserver); without one the build is the same.
-    void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr);
+    // call (see RsstObserver); the control, if any, follows its progress and
+    // can stop it (BuildStopped). Without either the build is the same.
+    void processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserver* observer = nullptr,
+                      bptseg::BuildControl* control = nullptr);
     void* rsst_emalloc(int n);
     // The same for a block of which passes write only scattered entries (a
     // table by region number filled for the regions left after stage 1):
@@ -310,7 +312,8 @@ public:
     void rsst_compactLinks();
 
     // The merge loops call this after every merge: it counts the merges of
-    // the current build and tells the observer every kRsstMergeReportInterval.
+    // the current build (the one count of merges that observers and
+    // checkpoints read) and tells the observer every kRsstMergeReportInterval.
     void rsst_countMerge() {
         if (++m_uiMergesDone % kRsstMergeReportInterval == 0 && m_pObserver != nullptr) {
             rsst_reportMerges();
@@ -319,12 +322,16 @@ public:
     void rsst_reportMerges();
     unsigned int m_uiMergesDone = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
-    // Follows the build of processFrame inside its phases (the passes in
-    // pieces, the merges of stage 2) and can stop it; null for none. Set by
-    // the caller around processFrame, never owned.
-    BuildControl* m_pBuildControl = nullptr;
+    // The progress of one pass of the running build: nothing outside
+    // processFrame, or in a build without a control.
+    bptseg::PassProgress rsst_progressOf(bptseg::BuildPass pass) const {
+        return {m_pControl, pass};
+    }
 
 private:
+    // The build's control, set by processFrame for its own duration.
+    bptseg::BuildControl* m_pControl = nullptr;
+
     // The phases of processFrame, in order (m_rsst.cpp).
     void phaseLuv(S_CImageStorage& image);
     void phaseGraph(CBinaryTree& tree);
@@ -334,7 +341,7 @@ private:
     void phaseStage2();
     void phaseRelease();
     template <class Step>
-    void runPhase(RsstPhase phase, Step&& step);
+    void runPhase(bptseg::BuildPhase phase, Step&& step);
 };
 
 #endif

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "rsst/buildphases.h"
 #include "rsst/luvconversion.h"
 #include "rsst/m_rsst.h"
 #include "storage/runtime/threadpool.h"
@@ -47,12 +46,12 @@ void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
     // each pixel back to RGB on the way out.
     E_RgbPel** const rgb = image->getColorModel() == COLOR_RGB ? image->getRgbArray() : nullptr;
     const short height = m_sHeight;
-    const BuildStretch stretch = BuildStretch::of(m_pBuildControl, RsstPhase::Luv);
+    const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Luv);
     const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk);
     parallelForRange(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk,
                      [&](int, std::size_t begin, std::size_t end) {
-                         stretch.piecesDone(static_cast<double>(begin / kColumnsPerChunk),
-                                            static_cast<double>(chunks));
+                         progress.piecesDone(static_cast<double>(begin / kColumnsPerChunk),
+                                             static_cast<double>(chunks));
                          for (std::size_t column = begin; column < end; ++column) {
                              const short x = static_cast<short>(column);
                              for (short y = 0; y < height; ++y) {

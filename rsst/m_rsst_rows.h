@@ -4,16 +4,19 @@
 #include <atomic>
 #include <cstddef>
 
-#include "rsst/buildphases.h"
+#include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/threadpool.h"
 
-// Runs f(y0, y1) over bands of image rows that together cover 0 .. rows - 1,
-// on the library's pool. The passes given to it write only the records of
-// their own rows, so the bands may run in any order and at once; the bands
-// depend on the row count only. After each band the build's progress moves
-// along `stretch` (or the band ends the build once a stop was asked for).
+namespace bptseg {
+
+// Runs f(y0, y1) over bands of the engine's rows y (the second index of its
+// planes, pixel p = y * m_sWidth + x) that together cover 0 .. rows - 1, on
+// the library's pool. The passes given to it write only the records of their
+// own rows, so the bands may run in any order and at once; the bands depend
+// on the row count only. After each band the pass's progress moves on (or
+// the band ends the build once a stop was asked for).
 template <class F>
-void rsstForRows(int rows, const BuildStretch& stretch, F&& f) {
+void forEngineRows(int rows, const PassProgress& progress, F&& f) {
     constexpr std::size_t kBand = 16;
     const std::size_t n = static_cast<std::size_t>(rows);
     const std::size_t bands = poolChunkCount(n, kBand);
@@ -22,13 +25,15 @@ void rsstForRows(int rows, const BuildStretch& stretch, F&& f) {
         f(static_cast<int>(poolChunkBegin(n, kBand, band)),
           static_cast<int>(poolChunkBegin(n, kBand, band + 1)));
         const std::size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
-        stretch.piecesDone(static_cast<double>(done), static_cast<double>(bands));
+        progress.piecesDone(static_cast<double>(done), static_cast<double>(bands));
     });
 }
 
 template <class F>
-void rsstForRows(int rows, F&& f) {
-    rsstForRows(rows, BuildStretch{}, f);
+void forEngineRows(int rows, F&& f) {
+    forEngineRows(rows, PassProgress{}, f);
 }
+
+}  // namespace bptseg
 
 #endif

@@ -1,7 +1,7 @@
 #include "segmentation/csemiautimgseg.h"
-#include "storage/runtime/buildcontrol.h"
 
 #include "storage/rgbfill.h"
+#include "storage/runtime/buildcontrol.h"
 
 // The zone table frees the lists of all its records, whatever state the
 // object reached.
@@ -47,27 +47,21 @@ void CSemiAutImgSeg::storeRgbImage(int rowCount, int columnCount, const unsigned
     fillStorageFromRgb(m_image, rowCount, columnCount, rgb);
 }
 
-void CSemiAutImgSeg::buildStored(int rowCount, int columnCount, RsstObserver* observer) {
-    m_engine.processFrame(m_image, m_tree, observer);
-    prepareQueries(rowCount, columnCount, m_engine.m_pBuildControl);
+void CSemiAutImgSeg::buildStored(int rowCount, int columnCount, RsstObserver* observer,
+                                 bptseg::BuildControl* control) {
+    m_engine.processFrame(m_image, m_tree, observer, control);
+    prepareQueries(rowCount, columnCount, control);
+    if (control != nullptr) {
+        control->reached(1.0);  // the build is complete
+    }
 }
 
-void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount, BuildControl* control) {
+void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount, bptseg::BuildControl* control) {
     // Once per tree, so that every query may take the road of such trees. The
     // check reads the whole tree (a large part of a second on a 12 MP photo):
-    // a build asked to stop meanwhile ends at the next checkpoint. progress(0)
-    // reports nothing new (progress never goes back) but lets the caller look
-    // for a stop request of its own, such as an interrupted thread.
-    TreeCheckpoint checkpoint;
-    if (control != nullptr) {
-        checkpoint.context = control;
-        checkpoint.reached = [](void* context) {
-            auto* c = static_cast<BuildControl*>(context);
-            c->throwIfStopped();
-            c->progress(0);
-        };
-    }
-    m_tree.checkBlockLayout(rowCount, columnCount, checkpoint);
+    // it is the build's last pass, and a build asked to stop meanwhile ends
+    // at its next checkpoint.
+    m_tree.checkBlockLayout(rowCount, columnCount, control);
     // Every record clean, none of them holding memory.
     m_neighbourhoods.clear();
 }

@@ -48,7 +48,10 @@ public:
     // photo's bytes before the long build: the bytes into the storage (its
     // only copy), then the tree built on the stored image.
     void storeRgbImage(int rowCount, int columnCount, const unsigned char* rgb);
-    void buildStored(int rowCount, int columnCount, RsstObserver* observer = nullptr);
+    // The control, if any, follows the build and the check of its tree and
+    // can stop them (BuildStopped).
+    void buildStored(int rowCount, int columnCount, RsstObserver* observer = nullptr,
+                     bptseg::BuildControl* control = nullptr);
 
     // Saved trees (csemiautimgseg_treefile.cpp). saveTree gives the file of
     // the tree pre_segment built; pre_segment_saved is pre_segment with the
@@ -127,7 +130,7 @@ private:
     void storeImage(int rowCount, int columnCount, unsigned char** red, unsigned char** green,
                     unsigned char** blue);
     // With a control, a build being stopped leaves the check of the tree early.
-    void prepareQueries(int rowCount, int columnCount, BuildControl* control = nullptr);
+    void prepareQueries(int rowCount, int columnCount, bptseg::BuildControl* control = nullptr);
     std::uint64_t photoChecksum();
 
     // neighbourhoods_UpdateListOfNeighbours for `count` adjacencies at once.

@@ -8,20 +8,17 @@
 namespace {
 
 // Both passes test every node on its own and read nothing they write, so
-// they run in chunks of kTreeCheckpointNodes nodes on the pool and the answer
-// is the same for any number of threads. The checkpoint may report to the
-// thread that runs the check only: that thread passes it before the first
-// chunk and at the start of every further chunk it takes itself (with one
-// thread: once per chunk, as in a pass of its own); a stop it throws ends
-// the check.
+// they run in chunks of kTreeCheckNodes nodes on the pool and the answer is
+// the same for any number of threads. Every chunk starts at a checkpoint
+// (which reports only on the thread that runs the check); `progress` spans
+// the nodes of both passes, `base` of them checked before this one.
 template <class NodeOk>
-bool everyNode(int begin, int end, TreeCheckpoint checkpoint, NodeOk nodeOk) {
+bool everyNode(int begin, int end, const bptseg::PassProgress& progress, int base, int nodes,
+               NodeOk nodeOk) {
     const std::size_t count = end > begin ? static_cast<std::size_t>(end - begin) : 0;
     std::atomic<bool> ok{true};
-    auto piece = [&](int worker, std::size_t from, std::size_t to) {
-        if (worker == 0 && from > 0) {
-            checkpoint();
-        }
+    auto piece = [&](int, std::size_t from, std::size_t to) {
+        progress.piecesDone(static_cast<double>(base) + static_cast<double>(from), nodes);
         if (!ok.load(std::memory_order_relaxed)) {
             return;
         }
@@ -32,14 +29,14 @@ bool everyNode(int begin, int end, TreeCheckpoint checkpoint, NodeOk nodeOk) {
             }
         }
     };
-    checkpoint();
-    parallelForRange(count, kTreeCheckpointNodes, piece);
+    progress.piecesDone(base, nodes);
+    parallelForRange(count, bptseg::kTreeCheckNodes, piece);
     return ok.load(std::memory_order_relaxed);
 }
 
 bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout,
-                        TreeCheckpoint checkpoint) {
-    return everyNode(0, leaves, checkpoint, [&](int i) {
+                        const bptseg::PassProgress& progress, int count) {
+    return everyNode(0, leaves, progress, 0, count, [&](int i) {
         const STreeNode& leaf = nodes[i];
         int x = 0;
         int y = 0;
@@ -50,7 +47,7 @@ bool leavesInBlockOrder(const STreeNode* nodes, int leaves, BlockLayout layout,
 }
 
 bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
-                              TreeCheckpoint checkpoint) {
+                              const bptseg::PassProgress& progress) {
     if (nodes[count - 1].m_iParent != -1) {
         return false;
     }
@@ -59,7 +56,7 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
     // The children lie all over the node array; asking for those of the node
     // a few steps ahead lets the misses overlap. A hint only.
     constexpr int kAhead = 8;
-    return everyNode(leaves, count, checkpoint, [&](int i) {
+    return everyNode(leaves, count, progress, leaves, count, [&](int i) {
         if (i + kAhead < count) {
             const STreeNode& ahead = nodes[i + kAhead];
             if (ahead.m_iLeftChild >= 0 && ahead.m_iLeftChild < count && ahead.m_iRightChild >= 0 &&
@@ -78,7 +75,7 @@ bool internalNodesFormOneTree(const STreeNode* nodes, int leaves, int count,
 }  // namespace
 
 bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns,
-                         TreeCheckpoint checkpoint) {
+                         bptseg::BuildControl* control) {
     const int evenRows = rows & ~1;
     const int evenColumns = columns & ~1;
     const int leaves = tree.m_iNumberOfLeaves;
@@ -87,6 +84,8 @@ bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns,
         tree.m_iNumberOfNodes != 2 * leaves - 1) {
         return false;
     }
-    return leavesInBlockOrder(tree.m_pNodes, leaves, BlockLayout{evenRows / 2}, checkpoint) &&
-           internalNodesFormOneTree(tree.m_pNodes, leaves, tree.m_iNumberOfNodes, checkpoint);
+    const bptseg::PassProgress progress(control, bptseg::BuildPass::TreeCheck);
+    const int count = tree.m_iNumberOfNodes;
+    return leavesInBlockOrder(tree.m_pNodes, leaves, BlockLayout{evenRows / 2}, progress, count) &&
+           internalNodesFormOneTree(tree.m_pNodes, leaves, count, progress);
 }

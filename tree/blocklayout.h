@@ -1,6 +1,7 @@
 #ifndef BPTSEG_TREE_BLOCKLAYOUT_H
 #define BPTSEG_TREE_BLOCKLAYOUT_H
 
+#include "storage/runtime/buildcontrol.h"
 #include "tree/cbinarytree.h"
 
 // The engine creates the leaves block by block: 2 x 2 pixel blocks down the
@@ -30,9 +31,14 @@ struct BlockLayout {
 // index.
 //
 // The check reads every node of the tree: on a large photograph it takes a
-// noticeable moment, so a caller that may have to abandon the work passes a
-// checkpoint (tree/treecheckpoint.h) that may throw.
+// noticeable moment, so it is a pass of the build (BuildPass::TreeCheck)
+// with a checkpoint per piece of kTreeCheckNodes nodes; the build's control,
+// if given, follows it and can stop it (BuildStopped).
 bool isCompleteBlockTree(const CBinaryTree& tree, int rows, int columns,
-                         TreeCheckpoint checkpoint = {});
+                         bptseg::BuildControl* control = nullptr);
+
+namespace bptseg {
+constexpr int kTreeCheckNodes = 1 << 16;
+}
 
 #endif

@@ -167,10 +167,10 @@ void CBinaryTree::propagateLabelsFromRoot2Leafes() {
     }
 }
 
-bool CBinaryTree::checkBlockLayout(int rows, int columns, TreeCheckpoint checkpoint) {
+bool CBinaryTree::checkBlockLayout(int rows, int columns, bptseg::BuildControl* control) {
     m_iBlockRows = 0;
     m_iBlockColumns = 0;
-    if (isCompleteBlockTree(*this, rows, columns, checkpoint)) {
+    if (isCompleteBlockTree(*this, rows, columns, control)) {
         m_iBlockRows = rows & ~1;
         m_iBlockColumns = columns & ~1;
     }

@@ -1,7 +1,9 @@
 #ifndef BPTSEG_TREE_CBINARYTREE_H
 #define BPTSEG_TREE_CBINARYTREE_H
 
-#include "tree/treecheckpoint.h"
+namespace bptseg {
+class BuildControl;
+}
 
 // Labels used in the tree: 1 foreground, 0 background, -1 unlabelled, -2 mixed
 // (the subtree holds both foreground and background scribbles).
@@ -56,9 +58,9 @@ public:
     // parents agree, over leaves in 2 x 2 block order covering the image cut
     // to even extents (see tree/blocklayout.h). Remembers the answer until
     // the tree is allocated or freed again, so that queries may rely on it.
-    // The checkpoint lets a build that is being
-    // stopped leave the check early.
-    bool checkBlockLayout(int rows, int columns, TreeCheckpoint checkpoint = {});
+    // The check is the last pass of a build: its control, if any, follows it
+    // and can stop it (BuildStopped).
+    bool checkBlockLayout(int rows, int columns, bptseg::BuildControl* control = nullptr);
     // Even extents of a tree checked by checkBlockLayout, else 0.
     int blockRows() const { return m_iBlockRows; }
     int blockColumns() const { return m_iBlockColumns; }

@@ -60,7 +60,7 @@ void M_RSST::rsst_compactLinks() {
 
     RSSTRegion* const regions = m_pRegions;
     const int width = m_sWidth;
-    rsstForRows(m_sHeight, [&](int y0, int y1) {
+    bptseg::forEngineRows(m_sHeight, [&](int y0, int y1) {
         for (int r = y0 * width; r < y1 * width; ++r) {
             regions[r].m_uiLinks = 0;
         }

@@ -42,31 +42,30 @@ void fillRegions(M_RSST& engine, CBinaryTree* tree) {
     const int base = tree != nullptr ? tree->m_iNumberOfNodes : 0;
     STreeNode* nodes = tree != nullptr ? tree->m_pNodes : nullptr;
 
-    const BuildStretch regionsStretch =
-        BuildStretch::of(engine.m_pBuildControl, RsstPhase::Graph, 0.0, 0.15);
-    rsstForRows(H, regionsStretch, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < W; ++x) {
-                const int p = y * W + x;
-                M_RSST::RSSTRegion& r = regions[p];
-                r.m_dL = filtL[x][y];
-                r.m_dU = filtU[x][y];
-                r.m_dV = filtV[x][y];
-                r.m_uiSize = 1;
-                r.m_uiLinks = 0;
-                if (nodes != nullptr) {
-                    const int n = base + leafOf(x, y, W);
-                    STreeNode& leaf = nodes[n];
-                    leaf.m_iLeftChild = -1;
-                    leaf.m_iRightChild = -1;
-                    leaf.m_iParent = -1;
-                    leaf.m_iRow = x;
-                    leaf.m_iColumn = y;
-                    ends[p].m_iTreeNode = n;
-                }
-            }
-        }
-    });
+    bptseg::forEngineRows(H, engine.rsst_progressOf(bptseg::BuildPass::Regions),
+                          [&](int y0, int y1) {
+                              for (int y = y0; y < y1; ++y) {
+                                  for (int x = 0; x < W; ++x) {
+                                      const int p = y * W + x;
+                                      M_RSST::RSSTRegion& r = regions[p];
+                                      r.m_dL = filtL[x][y];
+                                      r.m_dU = filtU[x][y];
+                                      r.m_dV = filtV[x][y];
+                                      r.m_uiSize = 1;
+                                      r.m_uiLinks = 0;
+                                      if (nodes != nullptr) {
+                                          const int n = base + leafOf(x, y, W);
+                                          STreeNode& leaf = nodes[n];
+                                          leaf.m_iLeftChild = -1;
+                                          leaf.m_iRightChild = -1;
+                                          leaf.m_iParent = -1;
+                                          leaf.m_iRow = x;
+                                          leaf.m_iColumn = y;
+                                          ends[p].m_iTreeNode = n;
+                                      }
+                                  }
+                              }
+                          });
     if (tree != nullptr) {
         tree->m_iNumberOfNodes = base + static_cast<int>(pixels);
         tree->m_iNumberOfLeaves = tree->m_iNumberOfNodes;
@@ -132,9 +131,7 @@ void M_RSST::rsst_initLinks() {
     RSSTLink* const links = m_pLinks;
     RSSTHeapEntry* const heap = m_pHeap;
     const LinkCostFn cost = m_pfLinkCost;
-    const BuildStretch linksStretch =
-        BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.15, 0.6);
-    rsstForRows(H, linksStretch, [&](int y0, int y1) {
+    bptseg::forEngineRows(H, rsst_progressOf(bptseg::BuildPass::Links), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < W; ++x) {
                 const int p = y * W + x;
@@ -178,7 +175,7 @@ void M_RSST::rsst_initLinks() {
         }
     });
 
-    const BuildStretch heapStretch = BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.6, 0.9);
+    const bptseg::PassProgress heapProgress = rsst_progressOf(bptseg::BuildPass::Heap);
     constexpr unsigned kInsertionsPerReport = 1u << 16;
     // An entry that is not cheaper than its parent stays where it is, with
     // the slot its link already names: the sift-up would only write both back.
@@ -187,7 +184,7 @@ void M_RSST::rsst_initLinks() {
             rsst_upHeapLPA(n);
         }
         if (n % kInsertionsPerReport == 0) {
-            heapStretch.piecesDone(n, static_cast<double>(L));
+            heapProgress.piecesDone(n, static_cast<double>(L));
         }
     }
     m_uiNumberOfLinks = static_cast<unsigned int>(L);
@@ -201,9 +198,7 @@ void M_RSST::rsst_initPL() {
     m_piNextPixel = static_cast<int*>(rsst_emalloc(rsst_byteCount(pixels, sizeof(int))));
     int* const next = m_piNextPixel;
     RSSTRegionEnds* const ends = m_pRegionEnds;
-    const BuildStretch pixelsStretch =
-        BuildStretch::of(m_pBuildControl, RsstPhase::Graph, 0.9, 1.0);
-    rsstForRows(H, pixelsStretch, [&](int y0, int y1) {
+    bptseg::forEngineRows(H, rsst_progressOf(bptseg::BuildPass::PixelLists), [&](int y0, int y1) {
         for (int p = y0 * W; p < y1 * W; ++p) {
             next[p] = -1;
             ends[p].m_iLastPixel = p;

@@ -1,7 +1,17 @@
 #include "rsst/m_rsst.h"
 
-#include "rsst/buildphases.h"
 #include "rsst/stage1/m_rsst_lookahead.h"
+
+namespace {
+
+// Stage 1 reports once per this many merges (about a millisecond of work
+// while regions are small), and after every merge once fewer than
+// kStage1FewRegions regions are left: the last merges join large regions
+// with long link lists and may take milliseconds each.
+constexpr unsigned int kStage1MergesPerReport = 1024;
+constexpr unsigned int kStage1FewRegions = 32768;
+
+}  // namespace
 
 double M_RSST::linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2) {
     return colourAndSizeCost(*r1, *r2);
@@ -26,10 +36,9 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
         return;
     }
     // Progress counts the merges out of those this call makes.
-    BuildControl* const control = m_pBuildControl;
+    const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Stage1);
+    const unsigned int first = m_uiMergesDone;
     const double merges = static_cast<double>(m_uiNumberOfRegions - regions);
-    unsigned int sinceReport = 0;
-    unsigned int merged = 0;
     // No guess outlives the loop, whichever way it is left: stage 2 and the
     // tools merge on blocks of other sizes.
     struct GuessScope {
@@ -37,12 +46,11 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
         ~GuessScope() { engine.rsst_dropGuess(); }
     } guessScope{*this};
     do {
-        if (control != nullptr &&
-            (++sinceReport == kStage1MergesPerReport || m_uiNumberOfRegions < kStage1FewRegions)) {
-            sinceReport = 0;
-            BuildStretch::of(control, RsstPhase::Stage1).piecesDone(merged, merges);
+        const unsigned int merged = m_uiMergesDone - first;
+        if (progress.active() &&
+            (merged % kStage1MergesPerReport == 0 || m_uiNumberOfRegions < kStage1FewRegions)) {
+            progress.piecesDone(merged, merges);
         }
-        ++merged;
         // The cheapest link; its first region survives.
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];
         rsst_guessNextMerge();

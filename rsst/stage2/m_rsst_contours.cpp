@@ -2,7 +2,6 @@
 #include <utility>
 #include <vector>
 
-#include "rsst/buildphases.h"
 #include "rsst/m_rsst.h"
 #include "rsst/stage2/m_rsst_contourgeometry.h"
 #include "rsst/stage2/m_rsst_scratch.h"
@@ -84,7 +83,7 @@ void M_RSST::extractContours() {
     const std::size_t records = regions.size();
     const double columns = static_cast<double>(poolChunkCount(width, kScanColumns));
     parallelFor(records, [&](int, std::size_t c) {
-        BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0, 0.25).piecesDone(c, records);
+        rsst_progressOf(bptseg::BuildPass::ContourMap).piecesDone(c, records);
         for (int p = regions[c]; p >= 0; p = m_piNextPixel[p]) {
             map[p % width][p / width] = regions[c];
         }
@@ -108,7 +107,7 @@ void M_RSST::extractContours() {
     std::vector<unsigned int> count(chunks * records, 0);
     parallelForRange(static_cast<std::size_t>(width), kScanColumns,
                      [&](int, std::size_t begin, std::size_t end) {
-                         BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0.25, 0.5)
+                         rsst_progressOf(bptseg::BuildPass::ContourCounts)
                              .piecesDone(begin / kScanColumns, columns);
                          unsigned int* counts = &count[begin / kScanColumns * records];
                          for (std::size_t x = begin; x < end; ++x) {
@@ -131,40 +130,39 @@ void M_RSST::extractContours() {
         }
         m_pContours[c].m_uiNumberOfPixels = kept;
     }
-    parallelForRange(
-        static_cast<std::size_t>(width), kScanColumns,
-        [&](int, std::size_t begin, std::size_t end) {
-            const std::size_t k = begin / kScanColumns;
-            BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0.5, 0.8).piecesDone(k, columns);
-            std::vector<unsigned int> next(first.begin() + k * records,
-                                           first.begin() + (k + 1) * records);
-            for (std::size_t column = begin; column < end; ++column) {
-                const int x = static_cast<int>(column);
-                for (int y = 0; y < height; ++y) {
-                    if (isInteriorPixel(map, x, y, width, height)) {
-                        continue;
-                    }
-                    const int v = map[x][y];
-                    const int c = cold[v].m_iContour;
-                    unsigned int& slot = next[c];
-                    if (slot - first[k * records + c] >= count[k * records + c]) {
-                        continue;  // beyond the record's capacity
-                    }
-                    float weight = 1.0f;
-                    if (!onImageBorder(x, y, width, height)) {
-                        bool same[8];
-                        neighboursHolding(map, x, y, v, same);
-                        weight = localBoundaryLength(x, y, same);
-                    }
-                    RSSTContour& contour = m_pContours[c];
-                    contour.m_iX[slot] = x;
-                    contour.m_iY[slot] = y;
-                    contour.m_fCurvature[slot] = 0.25f;
-                    contour.m_fLengthWeight[slot] = weight;
-                    ++slot;
-                }
-            }
-        });
+    parallelForRange(static_cast<std::size_t>(width), kScanColumns,
+                     [&](int, std::size_t begin, std::size_t end) {
+                         const std::size_t k = begin / kScanColumns;
+                         rsst_progressOf(bptseg::BuildPass::ContourPixels).piecesDone(k, columns);
+                         std::vector<unsigned int> next(first.begin() + k * records,
+                                                        first.begin() + (k + 1) * records);
+                         for (std::size_t column = begin; column < end; ++column) {
+                             const int x = static_cast<int>(column);
+                             for (int y = 0; y < height; ++y) {
+                                 if (isInteriorPixel(map, x, y, width, height)) {
+                                     continue;
+                                 }
+                                 const int v = map[x][y];
+                                 const int c = cold[v].m_iContour;
+                                 unsigned int& slot = next[c];
+                                 if (slot - first[k * records + c] >= count[k * records + c]) {
+                                     continue;  // beyond the record's capacity
+                                 }
+                                 float weight = 1.0f;
+                                 if (!onImageBorder(x, y, width, height)) {
+                                     bool same[8];
+                                     neighboursHolding(map, x, y, v, same);
+                                     weight = localBoundaryLength(x, y, same);
+                                 }
+                                 RSSTContour& contour = m_pContours[c];
+                                 contour.m_iX[slot] = x;
+                                 contour.m_iY[slot] = y;
+                                 contour.m_fCurvature[slot] = 0.25f;
+                                 contour.m_fLengthWeight[slot] = weight;
+                                 ++slot;
+                             }
+                         }
+                     });
     for (std::size_t c = 0; c < records; ++c) {
         RSSTContour& contour = m_pContours[c];
         for (unsigned int j = 0; j < contour.m_uiNumberOfPixels; ++j) {
@@ -185,8 +183,7 @@ void M_RSST::extractContours() {
         }
     }
     parallelFor(pieces.size(), [&](int, std::size_t piece) {
-        BuildStretch::of(m_pBuildControl, RsstPhase::Contours, 0.8, 1)
-            .piecesDone(piece, pieces.size());
+        rsst_progressOf(bptseg::BuildPass::ContourCurves).piecesDone(piece, pieces.size());
         RSSTContour& contour = m_pContours[pieces[piece].first];
         const unsigned int begin = pieces[piece].second;
         const unsigned int end = begin + kCurvaturePixels < contour.m_uiNumberOfPixels

@@ -1,4 +1,3 @@
-#include "rsst/buildphases.h"
 #include "rsst/m_rsst.h"
 #include "rsst/stage2/m_rsst_colourvariation.h"
 #include "storage/errormsg.h"
@@ -15,15 +14,15 @@ void M_RSST::merge_ColorAndContour() {
     if (m_uiNumberOfRegions > INITREGNUM) {
         ErrorMsg("In M_RSST::merge_ColorAndContour(), nreg > INITREGNUM !");
     }
-    const BuildStretch stretch = BuildStretch::of(m_pBuildControl, RsstPhase::Stage2);
-    stretch.piecesDone(0, 1);
+    const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Stage2);
+    progress.piecesDone(0, 1);
     RsstColourVariation variation;
     variation.start(*this);
 
     const double merges = static_cast<double>(m_uiNumberOfRegions) - 1;
     while (m_uiNumberOfRegions > 1) {
         const unsigned int n = m_uiNumberOfRegions;
-        stretch.piecesDone(merges - (n - 1), merges);
+        progress.piecesDone(merges - (n - 1), merges);
         m_dStatMinCost[n] = m_pHeap[1].m_dCost;
         m_dStatColVariat[n] = variation.average(*this);
         m_dStatContrast[n] = calcAvgContrast(0.05);

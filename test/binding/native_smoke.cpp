@@ -258,7 +258,8 @@ bool exercise(void* library, const std::string& expectedVersion) {
     ok &=
         check(reported == expectedVersion, "version " + reported + ", expected " + expectedVersion);
 
-    const auto init = entry<InitFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_init");
+    const auto init =
+        entry<InitFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_nativeInit");
     const auto segment =
         entry<SegmentFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_segment");
     const auto finish =

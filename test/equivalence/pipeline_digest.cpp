@@ -97,17 +97,17 @@ class DigestObserver : public RsstObserver {
 public:
     DigestObserver(PipelineDigest& d, S_CImageStorage& image) : m_d(d), m_image(image) {}
 
-    void phaseBegin(M_RSST& e, RsstPhase phase) override {
-        if (phase == RsstPhase::Stage1) {
+    void phaseBegin(M_RSST& e, bptseg::BuildPhase phase) override {
+        if (phase == bptseg::BuildPhase::Stage1) {
             // The engine is a RecordingEngine (see replicaTree).
             e.m_pfJointProperties =
                 static_cast<M_RSST::JointPropertiesFn>(&RecordingEngine::recordAndJoin);
         }
     }
-    void phaseEnd(M_RSST& e, RsstPhase phase) override {
-        if (phase == RsstPhase::Luv) {
+    void phaseEnd(M_RSST& e, bptseg::BuildPhase phase) override {
+        if (phase == bptseg::BuildPhase::Luv) {
             m_d.luv = planesDigest(e, m_image);
-        } else if (phase == RsstPhase::Stage1) {
+        } else if (phase == bptseg::BuildPhase::Stage1) {
             m_d.stage1 = static_cast<RecordingEngine&>(e).m_costs.value();
             m_d.heap = heapDigest(e);
         }

@@ -18,7 +18,7 @@ namespace {
 
 struct Event {
     std::string what;  // "begin", "end" or "merges"
-    RsstPhase phase;
+    bptseg::BuildPhase phase;
     unsigned int done;
     unsigned int total;
     unsigned int regions;
@@ -26,22 +26,22 @@ struct Event {
 
 class Recorder : public RsstObserver {
 public:
-    void phaseBegin(M_RSST& e, RsstPhase phase) override {
+    void phaseBegin(M_RSST& e, bptseg::BuildPhase phase) override {
         events.push_back({"begin", phase, 0, 0, e.m_uiNumberOfRegions});
     }
-    void phaseEnd(M_RSST& e, RsstPhase phase) override {
+    void phaseEnd(M_RSST& e, bptseg::BuildPhase phase) override {
         events.push_back({"end", phase, 0, 0, e.m_uiNumberOfRegions});
     }
     void mergesDone(M_RSST& e, unsigned int done, unsigned int total) override {
         events.push_back({"merges", current(), done, total, e.m_uiNumberOfRegions});
     }
-    RsstPhase current() const {
+    bptseg::BuildPhase current() const {
         for (auto it = events.rbegin(); it != events.rend(); ++it) {
             if (it->what == "begin") {
                 return it->phase;
             }
         }
-        return RsstPhase::Luv;
+        return bptseg::BuildPhase::Luv;
     }
     std::vector<Event> events;
 };
@@ -69,7 +69,7 @@ TEST(RsstObserver, SeesEveryPhaseOnceInOrderWithProgressUpToEveryMerge) {
     EXPECT_TRUE(sameTrees(tree, plainTree));
     EXPECT_EQ(e.m_pObserver, nullptr) << "the observer watches one call only";
 
-    std::vector<RsstPhase> begun;
+    std::vector<bptseg::BuildPhase> begun;
     unsigned int lastDone = 0;
     for (std::size_t i = 0; i < recorder.events.size(); ++i) {
         const Event& ev = recorder.events[i];
@@ -80,16 +80,17 @@ TEST(RsstObserver, SeesEveryPhaseOnceInOrderWithProgressUpToEveryMerge) {
             ASSERT_FALSE(begun.empty());
             EXPECT_EQ(ev.phase, begun.back()) << "ends the phase it began";
         } else {
-            EXPECT_TRUE(ev.phase == RsstPhase::Stage1 || ev.phase == RsstPhase::Stage2);
+            EXPECT_TRUE(ev.phase == bptseg::BuildPhase::Stage1 ||
+                        ev.phase == bptseg::BuildPhase::Stage2);
             EXPECT_EQ(ev.total, pixels - 1);
             EXPECT_GE(ev.done, lastDone);
             EXPECT_EQ(ev.done, pixels - ev.regions) << "one merge per region gone";
             lastDone = ev.done;
         }
     }
-    ASSERT_EQ(begun.size(), static_cast<std::size_t>(kRsstPhaseCount));
-    for (int k = 0; k < kRsstPhaseCount; ++k) {
-        EXPECT_EQ(begun[k], static_cast<RsstPhase>(k));
+    ASSERT_EQ(begun.size(), static_cast<std::size_t>(bptseg::kBuildPhaseCount));
+    for (int k = 0; k < bptseg::kBuildPhaseCount; ++k) {
+        EXPECT_EQ(begun[k], static_cast<bptseg::BuildPhase>(k));
     }
     EXPECT_EQ(lastDone, pixels - 1);
     // Regular reports while stage 1 merges, then one at the end of each stage.
@@ -98,16 +99,16 @@ TEST(RsstObserver, SeesEveryPhaseOnceInOrderWithProgressUpToEveryMerge) {
         if (ev.what == "merges") {
             reports.push_back(ev.done);
         }
-        if (ev.what == "end" && ev.phase == RsstPhase::Stage1) {
+        if (ev.what == "end" && ev.phase == bptseg::BuildPhase::Stage1) {
             EXPECT_EQ(ev.regions, INITREGNUM);
         }
     }
     const std::vector<unsigned int> expected = {
         kRsstMergeReportInterval, 2 * kRsstMergeReportInterval, pixels - INITREGNUM, pixels - 1};
     EXPECT_EQ(reports, expected);
-    EXPECT_STREQ(rsstPhaseName(RsstPhase::Luv), "luv");
-    EXPECT_STREQ(rsstPhaseName(RsstPhase::Stage2), "stage2");
-    EXPECT_STREQ(rsstPhaseName(RsstPhase::Release), "release");
+    EXPECT_STREQ(bptseg::buildPhaseName(bptseg::BuildPhase::Luv), "luv");
+    EXPECT_STREQ(bptseg::buildPhaseName(bptseg::BuildPhase::Stage2), "stage2");
+    EXPECT_STREQ(bptseg::buildPhaseName(bptseg::BuildPhase::Release), "release");
 }
 
 // Cancelling: the observer's exception leaves processFrame as it is, and the
@@ -118,8 +119,8 @@ TEST(RsstObserver, AnObserversExceptionEndsTheBuild) {
         void mergesDone(M_RSST&, unsigned int, unsigned int) override {
             throw std::runtime_error("cancelled");
         }
-        void phaseBegin(M_RSST&, RsstPhase phase) override {
-            EXPECT_NE(phase, RsstPhase::Models) << "no phase after the throw";
+        void phaseBegin(M_RSST&, bptseg::BuildPhase phase) override {
+            EXPECT_NE(phase, bptseg::BuildPhase::Models) << "no phase after the throw";
         }
     } cancel;
     S_CImageStorage image;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hand_layout.h"
-#include "rsst/buildphases.h"
 #include "storage/runtime/buildcontrol.h"
+#include "storage/runtime/buildphases.h"
 
 namespace {
 
@@ -185,29 +185,26 @@ TEST(CSemiAutImgSeg, FailedPreSegmentLeavesAnObjectThatCanBeDestroyed) {
 
 }  // namespace
 
-// Follows a build as the binding's control does and, once the engine has
-// reported its last phases, counts the checkpoints of the tree check that
-// follows (they report fraction 0: no news); stops the build at the first
-// of them when asked to.
-class TreeCheckControl final : public BuildControl {
+// Follows a build as the binding's control does and counts the checkpoints
+// of the tree check that ends it (those within its pass); stops the build at
+// the first of them when asked to.
+class TreeCheckControl final : public bptseg::BuildControl {
 public:
     explicit TreeCheckControl(bool stopInTreeCheck) : m_bStop(stopInTreeCheck) {}
+    int treeCheckpoints = 0;
+    double last = 0;
 
+private:
     void progress(double fraction) override {
-        if (fraction >= 0.9) {
-            m_bEngineDone = true;
-        } else if (m_bEngineDone && fraction == 0) {
+        last = fraction;
+        if (fraction >= bptseg::passStart(bptseg::BuildPass::TreeCheck) && fraction < 1) {
             ++treeCheckpoints;
             if (m_bStop) {
-                throw BuildStopped{};
+                throw bptseg::BuildStopped{};
             }
         }
     }
-    int treeCheckpoints = 0;
-
-private:
     bool m_bStop;
-    bool m_bEngineDone = false;
 };
 
 void buildWithControl(CSemiAutImgSeg& seg, int side, TreeCheckControl& control) {
@@ -216,10 +213,7 @@ void buildWithControl(CSemiAutImgSeg& seg, int side, TreeCheckControl& control) 
         rgb[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
     }
     seg.storeRgbImage(side, side, rgb.data());
-    BuildProgress phases(control);
-    seg.m_engine.m_pBuildControl = &control;
-    seg.buildStored(side, side, &phases);
-    seg.m_engine.m_pBuildControl = nullptr;
+    seg.buildStored(side, side, nullptr, &control);
 }
 
 TEST(CSemiAutImgSeg, TheTreeCheckAfterABuildHasCheckpointsThatCanStopIt) {
@@ -228,11 +222,12 @@ TEST(CSemiAutImgSeg, TheTreeCheckAfterABuildHasCheckpointsThatCanStopIt) {
     TreeCheckControl follow(false);
     buildWithControl(*seg, side, follow);
     EXPECT_GE(follow.treeCheckpoints, 2);
+    EXPECT_EQ(follow.last, 1.0) << "the end of the check is the end of the build";
     EXPECT_EQ(seg->m_tree.blockRows(), side);
 
     auto stopped = std::make_unique<CSemiAutImgSeg>();
     TreeCheckControl stop(true);
-    EXPECT_THROW(buildWithControl(*stopped, side, stop), BuildStopped);
+    EXPECT_THROW(buildWithControl(*stopped, side, stop), bptseg::BuildStopped);
     EXPECT_EQ(stop.treeCheckpoints, 1);
     EXPECT_EQ(stopped->m_tree.blockRows(), 0);
 }

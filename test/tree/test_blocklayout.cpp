@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -138,7 +139,7 @@ TEST(CompleteBlockTreeInPieces, OneFaultAnywhereRefusesTheTree) {
     constexpr int kRows = 600;
     constexpr int kColumns = 400;
     constexpr int kLeaves = kRows * kColumns;
-    static_assert(kLeaves > 3 * kTreeCheckpointNodes, "several pieces per pass");
+    static_assert(kLeaves > 3 * bptseg::kTreeCheckNodes, "several pieces per pass");
     const std::function<void(CBinaryTree&)> faults[] = {
         [](CBinaryTree& t) { t.m_pNodes[3].m_iColumn = 7; },
         [](CBinaryTree& t) { t.m_pNodes[kLeaves / 2].m_iRow = -1; },
@@ -161,43 +162,60 @@ TEST(CompleteBlockTreeInPieces, OneFaultAnywhereRefusesTheTree) {
     }
 }
 
-// The checkpoint is reached on the thread that runs the check, once per
-// piece it takes (every piece with one thread), and what it throws ends the
-// check.
-TEST(CompleteBlockTreeInPieces, CheckpointsRunOnTheCallersThread) {
+// The check is a pass of the build: its control gets progress on the thread
+// that made it only, once per piece that thread takes (every piece with one
+// thread), within the pass's stretch and never decreasing, and a stop it
+// throws ends the check.
+class CheckControl final : public bptseg::BuildControl {
+public:
+    std::thread::id caller = std::this_thread::get_id();
+    int count = 0;
+    int elsewhere = 0;
+    int throwAt = 0;  // 0: never
+    std::vector<double> fractions;
+
+private:
+    void progress(double fraction) override {
+        if (std::this_thread::get_id() != caller) {
+            ++elsewhere;
+        }
+        fractions.push_back(fraction);
+        if (++count == throwAt) {
+            throw bptseg::BuildStopped{};
+        }
+    }
+};
+
+TEST(CompleteBlockTreeInPieces, CheckpointsReportOnTheCallersThreadWithinThePass) {
     ThreadsRestored restore;
-    struct Calls {
-        std::thread::id caller = std::this_thread::get_id();
-        int count = 0;
-        int elsewhere = 0;
-        int throwAt = 0;  // 0: never
-    };
-    void (*const count)(void*) = [](void* context) {
-        Calls& calls = *static_cast<Calls*>(context);
-        if (std::this_thread::get_id() != calls.caller) {
-            ++calls.elsewhere;
-        }
-        if (++calls.count == calls.throwAt) {
-            throw 42;
-        }
-    };
     CBinaryTree tree;
     layLargeChain(tree, 600, 400);
-    const int pieces = (240000 + kTreeCheckpointNodes - 1) / kTreeCheckpointNodes +
-                       (239999 + kTreeCheckpointNodes - 1) / kTreeCheckpointNodes;
+    const int pieces = (240000 + bptseg::kTreeCheckNodes - 1) / bptseg::kTreeCheckNodes +
+                       (239999 + bptseg::kTreeCheckNodes - 1) / bptseg::kTreeCheckNodes;
+    const double from = bptseg::passStart(bptseg::BuildPass::TreeCheck);
+    const double to = bptseg::passEnd(bptseg::BuildPass::TreeCheck);
     for (const int threads : {1, 8}) {
         setPoolThreadCount(threads);
-        Calls calls;
-        EXPECT_TRUE(isCompleteBlockTree(tree, 600, 400, TreeCheckpoint{count, &calls}));
+        CheckControl calls;
+        EXPECT_TRUE(isCompleteBlockTree(tree, 600, 400, &calls));
         EXPECT_EQ(calls.elsewhere, 0) << threads;
-        EXPECT_GE(calls.count, 1) << threads;
-        EXPECT_LE(calls.count, pieces) << threads;
+        EXPECT_GE(calls.count, 2) << threads;  // the start of each pass at least
+        EXPECT_LE(calls.count, pieces + 2) << threads;
         if (threads == 1) {
-            EXPECT_EQ(calls.count, pieces);
+            EXPECT_EQ(calls.count, pieces + 2);
         }
-        Calls stopping;
+        EXPECT_TRUE(std::is_sorted(calls.fractions.begin(), calls.fractions.end())) << threads;
+        EXPECT_GE(calls.fractions.front(), from) << threads;
+        EXPECT_LT(calls.fractions.back(), to) << threads;
+        CheckControl stopping;
         stopping.throwAt = 1;
-        EXPECT_THROW(isCompleteBlockTree(tree, 600, 400, TreeCheckpoint{count, &stopping}), int);
+        EXPECT_THROW(isCompleteBlockTree(tree, 600, 400, &stopping), bptseg::BuildStopped);
+        // A stop asked for from elsewhere ends the pieces on every thread.
+        struct Stopper final : bptseg::BuildControl {
+            void progress(double) override { throwIfStopped(); }
+        } stopper;
+        stopper.requestStop();
+        EXPECT_THROW(isCompleteBlockTree(tree, 600, 400, &stopper), bptseg::BuildStopped);
     }
 }
 

@@ -15,8 +15,8 @@ namespace {
 class Stage2Start : public RsstObserver {
 public:
     explicit Stage2Start(TuneReport& report) : m_report(report) {}
-    void phaseEnd(M_RSST& engine, RsstPhase phase) override {
-        if (phase != RsstPhase::Contours) {
+    void phaseEnd(M_RSST& engine, bptseg::BuildPhase phase) override {
+        if (phase != bptseg::BuildPhase::Contours) {
             return;
         }
         m_report.processedWidth = engine.m_sWidth;

@@ -169,9 +169,16 @@ public class BptSegmenter implements AutoCloseable {
      * @param width pixels per row, 0..32767
      * @param height number of rows, 0..32767
      * @throws CancellationException when the thread was interrupted or another thread called
-     *     {@link #cancel} or {@link #close} during the build; the object then has no hierarchy
+     *     {@link #cancel} or {@link #close} after this call began; the object then has no
+     *     hierarchy
      */
-    public synchronized native void init(byte[] image, int width, int height);
+    public void init(byte[] image, int width, int height) { init(image, width, height, null); }
+
+    /**
+     * The build of {@code init}, under this object's lock, with the progress listener and the
+     * count of stop requests of this call in place.
+     */
+    private synchronized native void nativeInit(byte[] image, int width, int height);
 
     /**
      * Answers one scribble query on the hierarchy of the latest {@link #init}. Without a hierarchy
@@ -361,13 +368,22 @@ public class BptSegmenter implements AutoCloseable {
      * @param listener called on this thread with the fraction done (see {@link
      *     ProgressListener}); null for none
      * @throws CancellationException when the listener returned false, the thread was
-     *     interrupted, or {@link #cancel} was called; the object then has no hierarchy
+     *     interrupted, or {@link #cancel} or {@link #close} was called after this call began; the
+     *     object then has no hierarchy
      */
     public void init(byte[] image, int width, int height, ProgressListener listener) {
+        // A stop counts from the first instant of the call: the count is taken before this call
+        // waits for the lock (another call may hold it for seconds) and before the native code
+        // checks the arguments, so that a cancel or close meanwhile is not lost.
+        long requestsAtStart;
+        synchronized (stopLock) {
+            requestsAtStart = stopRequests;
+        }
         synchronized (this) {
             progressListener = listener;
+            stopRequestsAtStart = requestsAtStart;
             try {
-                init(image, width, height);
+                nativeInit(image, width, height);
             } finally {
                 progressListener = null;
             }
@@ -375,9 +391,10 @@ public class BptSegmenter implements AutoCloseable {
     }
 
     /**
-     * Asks the {@code init} that is running on this object, on another thread, to stop: it then
-     * throws {@link CancellationException}. Returns at once; does nothing when no build is
-     * running, and does not affect a build that starts later.
+     * Asks every {@code init} called on this object before this call and not yet returned (the
+     * one running and any waiting for it, on other threads) to stop: each then throws {@link
+     * CancellationException}. Returns at once; does nothing when no {@code init} is under way,
+     * and does not affect one called later.
      */
     public void cancel() {
         synchronized (stopLock) {
@@ -395,7 +412,10 @@ public class BptSegmenter implements AutoCloseable {
 
     private long stopRequests;
 
-    /** The value of stopRequests when the running build began. Guarded by this object's lock. */
+    /**
+     * The value of stopRequests when the running {@code init} was called (not when its build
+     * began). Guarded by this object's lock.
+     */
     private long stopRequestsAtStart;
 
     /**
@@ -405,9 +425,6 @@ public class BptSegmenter implements AutoCloseable {
      */
     private void buildStarted(long pixels) {
         initPixels = pixels;
-        synchronized (stopLock) {
-            stopRequestsAtStart = stopRequests;
-        }
         buildProgress(0);
     }
 

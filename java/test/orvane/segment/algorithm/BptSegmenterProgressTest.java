@@ -17,6 +17,8 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /** Progress reports of init, and the ways of stopping it. */
 @Timeout(120)
@@ -195,5 +197,35 @@ class BptSegmenterProgressTest {
         closed.segmenter.close();
         assertEquals(0, TestImages.peer(closed.segmenter));
         assertTrue(closed.outcome() instanceof CancellationException, "" + closed.thrown);
+    }
+
+    /**
+     * A stop that arrives after init was called but before its build takes the object's lock
+     * (here held by the test, as a running call would hold it) still stops that build, with
+     * either way of asking for it.
+     */
+    @ParameterizedTest
+    @ValueSource(strings = {"cancel", "close"})
+    void aStopBeforeTheBuildTakesTheLockStopsIt(String how) throws Exception {
+        BuildThread waiting = new BuildThread();
+        synchronized (waiting.segmenter) {
+            waiting.start();
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(60);
+            while (waiting.getState() != Thread.State.BLOCKED && System.nanoTime() < deadline) {
+                Thread.sleep(1);
+            }
+            assertEquals(Thread.State.BLOCKED, waiting.getState(), "init waits for the lock");
+            if (how.equals("cancel")) {
+                waiting.segmenter.cancel();
+            } else {
+                waiting.segmenter.close();
+            }
+        }
+        assertTrue(waiting.outcome() instanceof CancellationException, "" + waiting.thrown.get());
+        assertEquals(0, TestImages.peer(waiting.segmenter));
+        // That stop was for the init under way only.
+        waiting.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
+        assertTrue(TestImages.peer(waiting.segmenter) != 0);
+        waiting.segmenter.close();
     }
 }
