@@ -338,6 +338,22 @@ JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThrea
     return poolThreadCount();
 }
 
+// The size given to the init of the hierarchy held, the width in the high 32
+// bits and the height in the low ones; 0 without a hierarchy.
+JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSize(JNIEnv* env,
+                                                                              jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return 0;
+    }
+    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    if (segmenter == nullptr) {
+        return 0;
+    }
+    return static_cast<jlong>(static_cast<std::uint64_t>(segmenter->width()) << 32 |
+                              static_cast<std::uint32_t>(segmenter->height()));
+}
+
 // The cleaner's way of freeing the native object of a Java object that became
 // unreachable without finish(); no call of that object can be running then.
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_free(JNIEnv*, jclass,

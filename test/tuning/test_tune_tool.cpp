@@ -171,7 +171,7 @@ TEST_F(TuneToolTest, TooSmallImageOnlyWarns) {
     }
     writeFile("small.ppm", text);
     EXPECT_EQ(runTool("--tree small.ppm out"), 1);
-    EXPECT_NE(m_stderr.find("\nWARNING: \nInput image too small!"), std::string::npos);
+    EXPECT_NE(m_stderr.find("\nWARNING: \nInput image too small!\n"), std::string::npos);
     EXPECT_FALSE(exists("out/tree.txt"));
     EXPECT_FALSE(exists("out/contours.ppm"));
 }

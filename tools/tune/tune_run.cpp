@@ -46,6 +46,8 @@ bool runTuning(const RgbImage& image, CBinaryTree& tree, TuneReport& report) {
     fillStorageFromRgb(storage, image.height, image.width, image.rgb.data());
     if (storage.getWidth() <= 4 || storage.getHeight() <= 4) {
         std::fprintf(stderr, "\nWARNING: %s", "\nInput image too small!");
+        std::fputc('\n', stderr);  // the warning leaves its line open; the tool's next output
+                                   // starts a line of its own
         return false;
     }
     if (!M_RSST::byteCountsFit(storage.getWidth(), storage.getHeight())) {

@@ -165,7 +165,9 @@ public class BptSegmenter implements AutoCloseable {
      * Builds the hierarchy of an image, replacing the one this object held. Takes a while on a
      * large image (seconds for a few megapixels); the array is only copied at the start.
      *
-     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row; a longer array is
+     *     accepted and only its first 3 x width x height bytes are read (a shorter one is refused
+     *     with {@link IllegalArgumentException})
      * @param width pixels per row, 0..32767
      * @param height number of rows, 0..32767
      * @throws CancellationException when the thread was interrupted or another thread called
@@ -185,6 +187,11 @@ public class BptSegmenter implements AutoCloseable {
      * ({@link #hasTree} false: before {@code init}, after {@link #finish}, or after a failure) it
      * does nothing: no exception, and the mask keeps its contents, so a caller that queries on
      * every stroke may call it at any time.
+     *
+     * <p>Both arrays must hold at least width x height bytes of the latest {@code init} (see
+     * {@link #getWidth}, {@link #getHeight}); longer arrays are accepted: only their first width
+     * x height bytes are read and written, and the rest of the mask is left as it is. A shorter
+     * array is refused with {@link IllegalArgumentException}.
      *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
@@ -212,15 +219,20 @@ public class BptSegmenter implements AutoCloseable {
 
     /**
      * Writes the tree file of the hierarchy this object holds to a file, replacing it atomically
-     * where the file system can: a reader sees the old file or the whole new one.
+     * where the file system can: a reader sees the old file or the whole new one (see {@link
+     * AtomicFiles}). A new file gets the default mode less the umask, a replaced one keeps its
+     * mode; a symbolic link is followed to the regular file it names.
      *
      * @param file the tree file to write; its folder must exist
+     * @throws java.nio.file.FileSystemException when something other than a regular file (or a
+     *     link to one) stands at the path: a folder, a device, a FIFO; it is left as it is
      * @throws IOException when writing fails
      * @throws IllegalStateException when this object holds no hierarchy
      */
     public void saveTree(Path file) throws IOException {
         Objects.requireNonNull(file, "file");
-        TreeFiles.writeAtomically(file, treeFile());
+        byte[] bytes = treeFile();
+        AtomicFiles.write(file, temp -> Files.write(temp, bytes));
     }
 
     /**
@@ -240,7 +252,8 @@ public class BptSegmenter implements AutoCloseable {
      */
     public void initFromTree(byte[] image, int width, int height, InputStream tree)
         throws IOException {
-        Objects.requireNonNull(tree, "tree");
+        Objects.requireNonNull(image, "BptSegmenter.initFromTree: image array is null");
+        Objects.requireNonNull(tree, "BptSegmenter.initFromTree: tree is null");
         byte[] file = TreeFiles.read(tree, header -> savedTreeLength(image, header, width, height));
         initSaved(image, width, height, file);
     }
@@ -256,7 +269,8 @@ public class BptSegmenter implements AutoCloseable {
      * @throws IllegalArgumentException when the file is no tree file of this photo
      */
     public void initFromTree(byte[] image, int width, int height, Path tree) throws IOException {
-        Objects.requireNonNull(tree, "tree");
+        Objects.requireNonNull(image, "BptSegmenter.initFromTree: image array is null");
+        Objects.requireNonNull(tree, "BptSegmenter.initFromTree: tree is null");
         try (InputStream in = Files.newInputStream(tree)) {
             initFromTree(image, width, height, in);
         }
@@ -333,6 +347,24 @@ public class BptSegmenter implements AutoCloseable {
      * @return whether {@link #segment} answers
      */
     public synchronized boolean hasTree() { return peer != 0; }
+
+    /**
+     * The width of the image of the hierarchy this object holds: the width given to the {@code
+     * init} (or {@code initFromTree}) that made it.
+     *
+     * @return pixels per row, 0 without a hierarchy ({@link #hasTree} false)
+     */
+    public synchronized int getWidth() { return (int) (nativeSize() >>> 32); }
+
+    /**
+     * The height of the image of the hierarchy this object holds.
+     *
+     * @return number of rows, 0 without a hierarchy ({@link #hasTree} false)
+     */
+    public synchronized int getHeight() { return (int) nativeSize(); }
+
+    /** Width (high 32 bits) and height of the hierarchy held, 0 without one. */
+    private native long nativeSize();
 
     /**
      * Same as {@link #finish}, but when another thread is running {@code init} on this object,

@@ -68,6 +68,12 @@ public final class ByteMaps {
     /** Colour (0xRRGGBB) of the foreground's boundary in an {@link #overlay}: yellow. */
     public static final int BOUNDARY_RGB = 0xFFFF00;
 
+    /**
+     * The largest colour tolerance of {@link #scribbles(BufferedImage, int)}: up to it, the
+     * colours near green and near red stay apart.
+     */
+    public static final int MAX_COLOUR_TOLERANCE = 127;
+
     /** How a scribble picture encodes its strokes. */
     public enum ScribbleEncoding {
         /** A greyscale picture holding the codes themselves: 1 foreground, 2 background. */
@@ -202,7 +208,25 @@ public final class ByteMaps {
      * @param image a scribble picture
      * @return width x height codes
      */
-    public static byte[] scribbles(BufferedImage image) {
+    public static byte[] scribbles(BufferedImage image) { return scribbles(image, 0); }
+
+    /**
+     * The same, with near colours counting in a colour drawing: a pixel is foreground when each
+     * of its channels is within the tolerance of pure green (0, 255, 0), background when within
+     * the tolerance of pure red (255, 0, 0). This reads strokes from a drawing whose colours a
+     * lossy format such as JPEG has changed; grey codes are read exactly whatever the tolerance.
+     *
+     * @param image a scribble picture
+     * @param tolerance 0 (pure colours only, as {@link #scribbles(BufferedImage)}) to {@link
+     *     #MAX_COLOUR_TOLERANCE}
+     * @return width x height codes
+     * @throws IllegalArgumentException when the tolerance is outside that range
+     */
+    public static byte[] scribbles(BufferedImage image, int tolerance) {
+        if (tolerance < 0 || tolerance > MAX_COLOUR_TOLERANCE) {
+            throw new IllegalArgumentException("ByteMaps.scribbles: tolerance " + tolerance
+                + " outside 0.." + MAX_COLOUR_TOLERANCE);
+        }
         int width = image.getWidth();
         int height = image.getHeight();
         byte[] codes = new byte[checkedLength((long) width * height)];
@@ -212,7 +236,7 @@ public final class ByteMaps {
         } else if (isGreyRamp(model)) {
             rampCodes(image.getRaster(), (IndexColorModel) model, codes);
         } else {
-            colourCodes(image, codes);
+            colourCodes(image, tolerance, codes);
         }
         return codes;
     }
@@ -412,13 +436,13 @@ public final class ByteMaps {
         }
     }
 
-    private static void colourCodes(BufferedImage image, byte[] codes) {
+    private static void colourCodes(BufferedImage image, int tolerance, byte[] codes) {
         int width = image.getWidth();
         int[] row = new int[width];
         for (int y = 0; y < image.getHeight(); y++) {
             image.getRGB(0, y, width, 1, row, 0, width);
             for (int x = 0; x < width; x++) {
-                codes[y * width + x] = codeOfColour(row[x]);
+                codes[y * width + x] = codeOfColour(row[x], tolerance);
             }
         }
     }
@@ -427,12 +451,21 @@ public final class ByteMaps {
         return grey == 1 ? FOREGROUND : grey == 2 ? BACKGROUND : NO_SCRIBBLE;
     }
 
-    private static byte codeOfColour(int argb) {
+    private static byte codeOfColour(int argb, int tolerance) {
         if ((argb >>> 24) == 0) {
             return NO_SCRIBBLE;
         }
-        int rgb = argb & 0xFFFFFF;
-        return rgb == 0x00FF00 ? FOREGROUND : rgb == 0xFF0000 ? BACKGROUND : NO_SCRIBBLE;
+        int r = (argb >> 16) & 0xFF;
+        int g = (argb >> 8) & 0xFF;
+        int b = argb & 0xFF;
+        int high = 255 - tolerance;
+        if (b > tolerance) {
+            return NO_SCRIBBLE;
+        }
+        // Below 128 the two neighbourhoods cannot overlap.
+        return r <= tolerance && g >= high ? FOREGROUND
+            : r >= high && g <= tolerance  ? BACKGROUND
+                                           : NO_SCRIBBLE;
     }
 
     /** Brightness in the overlay, in thirds: foreground full, undecided 2/3, background 1/3. */

@@ -1,5 +1,11 @@
 package orvane.segment.algorithm;
 
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Objects;
 import java.util.concurrent.CancellationException;
 import java.util.concurrent.atomic.AtomicLong;
 
@@ -22,13 +28,23 @@ import java.util.concurrent.atomic.AtomicLong;
  * try (ProgressiveSegmenter seg = new ProgressiveSegmenter()) {
  *     // on a worker thread:
  *     seg.init(rgb, width, height, new ProgressiveSegmenter.Listener() {
- *         public boolean progress(Tree tree, double done) { showProgress(tree, done); return true;
- * } public void ready(Tree tree) { askForMaskAgain(); }
+ *         public boolean progress(ProgressiveSegmenter.Tree tree, double done) {
+ *             showProgress(tree, done);
+ *             return true;
+ *         }
+ *
+ *         public void ready(ProgressiveSegmenter.Tree tree) {
+ *             askForMaskAgain();
+ *         }
  *     });
  *     // on the thread that handles strokes, at any time:
  *     ProgressiveSegmenter.Tree from = seg.segment(scribbles, mask); // null: nothing ready yet
  * }
  * }</pre>
+ *
+ * <p>A saved tree (see {@link BptSegmenter#saveTree(Path)}) needs no preview: {@link
+ * #initFromTree} loads it as the full hierarchy at once, and {@link #saveTree(Path)} saves the
+ * full hierarchy once it is ready.
  *
  * <p>Memory: while the full hierarchy is built, the preview's hierarchy (a few dozen megabytes)
  * is held beside it; it is freed as soon as the full one is ready.
@@ -87,6 +103,99 @@ public final class ProgressiveSegmenter implements AutoCloseable {
     private PreviewScale scale;
     private int width;
     private int height;
+
+    /**
+     * {@link #init(byte[], int, int, Listener)} without a listener.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @throws CancellationException when the thread was interrupted, or {@link #cancel} or
+     *     {@link #close} was called; no hierarchy is left
+     */
+    public void init(byte[] image, int width, int height) { init(image, width, height, null); }
+
+    /**
+     * Makes the full hierarchy from a tree file of this image instead of building it (see {@link
+     * BptSegmenter#initFromTree(byte[], int, int, Path)}): no preview, {@link #segment} answers
+     * from {@link Tree#FULL} on return. A refused file leaves this object without a hierarchy.
+     *
+     * @param image 8-bit RGB pixels of the photo the tree file was saved from
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param tree the tree file
+     * @throws IOException when the file cannot be read or ends early
+     * @throws IllegalArgumentException when the file is no tree file of this photo
+     */
+    public void initFromTree(byte[] image, int width, int height, Path tree) throws IOException {
+        Objects.requireNonNull(image, "ProgressiveSegmenter.initFromTree: image array is null");
+        Objects.requireNonNull(tree, "ProgressiveSegmenter.initFromTree: tree is null");
+        try (InputStream in = Files.newInputStream(tree)) {
+            initFromTree(image, width, height, in);
+        }
+    }
+
+    /**
+     * The same, reading the tree file from a stream (exactly its bytes; the stream stays open).
+     *
+     * @param image 8-bit RGB pixels of the photo the tree file was saved from
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param tree the tree file's bytes, from the stream's position on
+     * @throws IOException when reading fails or the stream ends inside the file
+     * @throws IllegalArgumentException when the file is no tree file of this photo
+     */
+    public void initFromTree(byte[] image, int width, int height, InputStream tree)
+        throws IOException {
+        Objects.requireNonNull(image, "ProgressiveSegmenter.initFromTree: image array is null");
+        synchronized (lock) {
+            ready = null;
+            scale = null;
+            this.width = width;
+            this.height = height;
+        }
+        preview.finish();
+        full.finish();
+        full.initFromTree(image, width, height, tree);
+        synchronized (lock) {
+            ready = Tree.FULL;
+        }
+    }
+
+    /**
+     * Writes the tree file of the full hierarchy (see {@link BptSegmenter#saveTree(Path)}).
+     *
+     * @param file the tree file to write; its folder must exist
+     * @throws IOException when writing fails or something other than a regular file stands there
+     * @throws IllegalStateException when the full hierarchy is not ready
+     */
+    public void saveTree(Path file) throws IOException {
+        synchronized (lock) {
+            requireFull();
+            full.saveTree(file);
+        }
+    }
+
+    /**
+     * Writes the tree file of the full hierarchy to a stream, which stays open.
+     *
+     * @param out where the file's bytes go
+     * @throws IOException when writing fails
+     * @throws IllegalStateException when the full hierarchy is not ready
+     */
+    public void saveTree(OutputStream out) throws IOException {
+        synchronized (lock) {
+            requireFull();
+            full.saveTree(out);
+        }
+    }
+
+    private void requireFull() {
+        if (ready != Tree.FULL) {
+            throw new IllegalStateException(
+                "ProgressiveSegmenter.saveTree: the full hierarchy is not ready");
+        }
+    }
 
     /**
      * Builds the hierarchies of an image (the three arguments as {@link BptSegmenter#init}

@@ -3,15 +3,11 @@ package orvane.segment.algorithm;
 import java.io.EOFException;
 import java.io.IOException;
 import java.io.InputStream;
-import java.nio.file.AtomicMoveNotSupportedException;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.util.Arrays;
 
 /**
- * Reading and writing the bytes of tree files for {@link BptSegmenter}; the format itself is
- * read, written and checked natively.
+ * Reading the bytes of tree files for {@link BptSegmenter}; the format itself is read, written
+ * and checked natively, and {@link AtomicFiles} writes the files.
  */
 final class TreeFiles {
     /** Bytes of a tree file's header; the header gives the length of the rest. */
@@ -45,26 +41,5 @@ final class TreeFiles {
     /** The length of the whole file whose header this is, or an exception naming the fault. */
     interface HeaderCheck {
         long fileBytes(byte[] header);
-    }
-
-    /**
-     * Writes bytes to a file so that it either keeps its old contents or holds all of the new
-     * ones: a temporary file beside it, renamed over it.
-     */
-    static void writeAtomically(Path file, byte[] bytes) throws IOException {
-        Path target = file.toAbsolutePath();
-        Path dir = target.getParent();
-        Path temp = Files.createTempFile(dir, "." + target.getFileName() + ".", ".part");
-        try {
-            Files.write(temp, bytes);
-            try {
-                Files.move(temp, target, StandardCopyOption.ATOMIC_MOVE,
-                    StandardCopyOption.REPLACE_EXISTING);
-            } catch (AtomicMoveNotSupportedException e) {
-                Files.move(temp, target, StandardCopyOption.REPLACE_EXISTING);
-            }
-        } finally {
-            Files.deleteIfExists(temp);
-        }
     }
 }

@@ -1,5 +1,6 @@
 # Java sources of orvane.segment.algorithm, relative to this folder's package root.
 list(APPEND BPTSEG_JAVA_LIB_SOURCES
+    src/orvane/segment/algorithm/AtomicFiles.java
     src/orvane/segment/algorithm/BptSegmenter.java
     src/orvane/segment/algorithm/ByteMaps.java
     src/orvane/segment/algorithm/NativeLoader.java

@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import orvane.segment.algorithm.ProgressiveSegmenter;
+import orvane.segment.io.NativeWarnings;
 
 /** The library's segmenter: a preview hierarchy first on large photos, then the full one. */
 public final class NativeSegmenter implements Segmenter {
@@ -8,7 +9,11 @@ public final class NativeSegmenter implements Segmenter {
 
     @Override
     public void init(byte[] rgb, int width, int height, ProgressiveSegmenter.Listener listener) {
-        segmenter.init(rgb, width, height, listener);
+        try {
+            segmenter.init(rgb, width, height, listener);
+        } finally {
+            NativeWarnings.endLine(System.err, width, height);
+        }
     }
 
     @Override

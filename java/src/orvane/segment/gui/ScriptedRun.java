@@ -36,7 +36,10 @@ final class ScriptedRun {
         try {
             RgbImage image = doc.image();
             Scribbles scribbles =
-                Scribbles.read(options.scribbles.toPath(), image.width(), image.height());
+                Scribbles.read(options.scribbles.toPath(), image, options.tolerance);
+            if (scribbles.lossyWarning() != null) {
+                System.err.println("warning: " + scribbles.lossyWarning());
+            }
             window.importScribbles(scribbles.codes());
         } catch (IOException e) {
             window.fail(ToolWindow.message(e));

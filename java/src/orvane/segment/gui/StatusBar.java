@@ -1,7 +1,9 @@
 package orvane.segment.gui;
 
 import java.awt.BorderLayout;
+import java.awt.Dimension;
 import java.awt.FlowLayout;
+import java.awt.Insets;
 import javax.swing.BorderFactory;
 import javax.swing.JButton;
 import javax.swing.JLabel;
@@ -22,8 +24,10 @@ final class StatusBar extends JPanel {
     private final JLabel segment = new JLabel();
     private final JLabel zoom = new JLabel();
     private final JLabel source = new JLabel();
-    private final JProgressBar progress = new JProgressBar(0, 1000);
-    private final JButton cancel = new JButton("Cancel");
+    final JProgressBar progress = new JProgressBar(0, 1000);
+    final JButton cancel = new JButton("Cancel");
+    /** The longest text the progress bar shows, which it is made wide enough for. */
+    static final String LONGEST_PROGRESS = "Hierarchy 100 %, about 59 min 59 s left";
 
     StatusBar() {
         super(new BorderLayout());
@@ -35,14 +39,26 @@ final class StatusBar extends JPanel {
         cancel.setVisible(false);
         cancel.setFocusable(false);
         cancel.setToolTipText("Stop building the hierarchy of this image");
-        JPanel right = new JPanel(new FlowLayout(FlowLayout.RIGHT, 12, 0));
-        right.add(progress);
-        right.add(cancel);
-        right.add(source);
-        right.add(size);
-        right.add(init);
-        right.add(segment);
-        right.add(zoom);
+        // Wide enough for its longest text, and at the right end of the line: the labels
+        // before it change their widths with every image and query, and must not move it
+        // (nor the Cancel button under the pointer).
+        Insets insets = progress.getInsets();
+        progress.setPreferredSize(
+            new Dimension(progress.getFontMetrics(progress.getFont()).stringWidth(LONGEST_PROGRESS)
+                    + insets.left + insets.right + 16,
+                progress.getPreferredSize().height));
+        JPanel labels = new JPanel(new FlowLayout(FlowLayout.RIGHT, 12, 0));
+        labels.add(source);
+        labels.add(size);
+        labels.add(init);
+        labels.add(segment);
+        labels.add(zoom);
+        JPanel build = new JPanel(new FlowLayout(FlowLayout.RIGHT, 12, 0));
+        build.add(progress);
+        build.add(cancel);
+        JPanel right = new JPanel(new BorderLayout());
+        right.add(labels, BorderLayout.CENTER);
+        right.add(build, BorderLayout.EAST);
         add(message, BorderLayout.CENTER);
         add(right, BorderLayout.EAST);
         reset();
@@ -55,6 +71,19 @@ final class StatusBar extends JPanel {
         zoom.setText("");
         source.setText("");
     }
+
+    /**
+     * A new image is open and its build starts: its size, no timings of the image before it.
+     */
+    void newImage(int width, int height) {
+        setImageSize(width, height);
+        setInitRunning();
+        segment.setText("segment –");
+        source.setText("");
+    }
+
+    /** The text of the query time, for tests. */
+    String segmentText() { return segment.getText(); }
 
     /** What the Cancel button does. */
     void onCancel(Runnable action) { cancel.addActionListener(e -> action.run()); }

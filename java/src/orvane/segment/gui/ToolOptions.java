@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import orvane.segment.algorithm.ByteMaps;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
@@ -16,6 +17,10 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --stored-orientation   show the pixels as stored, not turned upright by the",
+            "                         image's EXIF orientation; saved masks then fit them too",
+            "  --scribble-tolerance N in a colour drawing, count colours within N (0 to 127)",
+            "                         of pure green or red, for drawings saved as JPEG",
             "  --verbose              print the time of every init and segment",
             "  --version              print the library's version",
             "  --help                 show this text");
@@ -29,6 +34,8 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    boolean storedOrientation;
+    int tolerance;
     boolean help;
     boolean version;
 
@@ -55,6 +62,12 @@ final class ToolOptions {
                     break;
                 case "--verbose":
                     o.verbose = true;
+                    break;
+                case "--stored-orientation":
+                    o.storedOrientation = true;
+                    break;
+                case "--scribble-tolerance":
+                    o.tolerance = tolerance(args, ++i, arg);
                     break;
                 case "--scribbles":
                     o.scribbles = file(args, ++i, arg);
@@ -93,6 +106,20 @@ final class ToolOptions {
                 "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
         }
         return o;
+    }
+
+    private static int tolerance(String[] args, int i, String option) {
+        String text = i < args.length ? args[i] : "";
+        try {
+            int n = Integer.parseInt(text);
+            if (n >= 0 && n <= ByteMaps.MAX_COLOUR_TOLERANCE) {
+                return n;
+            }
+        } catch (NumberFormatException e) {
+            // reported below
+        }
+        throw new IllegalArgumentException(option + " needs a whole number from 0 to "
+            + ByteMaps.MAX_COLOUR_TOLERANCE + ", not '" + text + "'");
     }
 
     private static File file(String[] args, int i, String option) {

@@ -74,6 +74,10 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final List<SegmentationSession> sessions = new ArrayList<>();
     private final ScriptedRun script;
     private final boolean verbose;
+    /** Whether images are turned upright by their EXIF orientation. */
+    private final boolean upright;
+    /** How far a colour drawing's colours may be from pure green and red. */
+    private final int tolerance;
     private final JFileChooser chooser = new JFileChooser();
     private final Map<StrokeKind, JToggleButton> toolButtons = new EnumMap<>(StrokeKind.class);
 
@@ -119,6 +123,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
 
     ToolWindow(ToolOptions options) {
         verbose = options.verbose;
+        upright = !options.storedOrientation;
+        tolerance = options.tolerance;
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
                                                                   : null;
         frame.setDefaultCloseOperation(JFrame.DO_NOTHING_ON_CLOSE);
@@ -157,7 +163,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         status.setMessage("Reading " + file.getName() + "…");
         loader.execute(() -> {
             try {
-                RgbImage image = ImageFiles.readRgb(file.toPath());
+                RgbImage image = ImageFiles.readRgb(file.toPath(), upright);
                 SwingUtilities.invokeLater(() -> {
                     if (ticket == opening && !quitting) {
                         install(file, image);
@@ -187,9 +193,7 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         brush.setValue(size);
         canvas.setDocument(doc);
         frame.setTitle(file.getName() + " – bptseg scribbles");
-        status.setImageSize(image.width(), image.height());
-        status.setInitRunning();
-        status.setSource("");
+        status.newImage(image.width(), image.height());
         status.setBusy(true);
         status.setMessage((long) image.width() * image.height()
                     > orvane.segment.algorithm.ProgressiveSegmenter.PREVIEW_THRESHOLD
@@ -403,12 +407,13 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         ImageDocument doc = document;
         loader.execute(() -> {
             try {
-                byte[] codes =
-                    Scribbles.read(file.toPath(), doc.image().width(), doc.image().height())
-                        .codes();
+                Scribbles read = Scribbles.read(file.toPath(), doc.image(), tolerance);
                 SwingUtilities.invokeLater(() -> {
                     if (doc == document) {
-                        importScribbles(codes);
+                        importScribbles(read.codes());
+                        if (read.lossyWarning() != null) {
+                            status.setMessage(read.lossyWarning());
+                        }
                     }
                 });
             } catch (IOException | RuntimeException e) {

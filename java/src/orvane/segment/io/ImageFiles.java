@@ -5,6 +5,7 @@ import java.awt.image.BufferedImage;
 import java.awt.image.SampleModel;
 import java.io.EOFException;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -47,11 +48,108 @@ public final class ImageFiles {
      *     for the library or the heap, four-component, or cannot be decoded
      */
     public static RgbImage readRgb(Path file) throws ImageFileException {
-        BufferedImage image = read(file, ImageFiles::checkLibraryLimits, 3);
+        return readRgb(file, true);
+    }
+
+    /**
+     * Reads a photo, turned upright by its EXIF orientation (see {@link Orientation}) as viewers
+     * show it, or with its pixels as stored.
+     *
+     * @param file the photo
+     * @param upright true to apply the file's orientation, false to keep the stored pixels
+     * @return its 8-bit RGB pixels, with the file's orientation and whether it was applied
+     * @throws ImageFileException as {@link #readRgb(Path)}
+     */
+    public static RgbImage readRgb(Path file, boolean upright) throws ImageFileException {
+        checkReadable(file);
+        int orientation = orientationOf(file);
+        boolean turn = upright && orientation != Orientation.UPRIGHT;
+        BufferedImage image = read(file, ImageFiles::checkLibraryLimits, turn ? 6 : 3);
+        int w = image.getWidth();
+        int h = image.getHeight();
         try {
-            return RgbImage.of(image);
+            byte[] rgb = Orientation.upright(ByteMaps.rgb(image), w, h, 3, turn ? orientation : 1);
+            boolean swap = turn && Orientation.swapsSides(orientation);
+            return new RgbImage(swap ? h : w, swap ? w : h, rgb, orientation, upright);
         } catch (OutOfMemoryError e) {
-            throw notEnoughMemory(file, image.getWidth(), image.getHeight(), -1);
+            throw notEnoughMemory(file, w, h, -1);
+        }
+    }
+
+    /**
+     * A picture as stored and the orientation that turns it the way a photo was read.
+     *
+     * @param stored the decoded picture, as stored
+     * @param orientation what turns it (see {@link Orientation#upright}); 1 for none
+     */
+    public record OrientedPicture(BufferedImage stored, int orientation) {}
+
+    /**
+     * Reads a picture that goes with a photo (scribbles, a truth, a mask), turned as the photo
+     * was: by its own EXIF orientation when the photo was turned upright, as stored when the
+     * photo was read as stored. A picture of another size is refused before it is decoded; when
+     * it has the photo's size the other way round, the message says which way it fits.
+     *
+     * @param file the picture
+     * @param photo the photo
+     * @return the decoded picture and the orientation that makes it fit the photo
+     * @throws ImageFileException as {@link #readRgb}, or when the size differs from the photo's
+     */
+    public static OrientedPicture readScribblePicture(Path file, RgbImage photo)
+        throws ImageFileException {
+        checkReadable(file);
+        int own = photo.upright() ? orientationOf(file) : Orientation.UPRIGHT;
+        BufferedImage image =
+            read(file, (f, w, h) -> checkFits(f, w, h, own, photo), own == 1 ? 1 : 2);
+        return new OrientedPicture(image, own);
+    }
+
+    /** Refuses a picture whose size, turned by orientation, is not the photo's. */
+    private static void checkFits(Path file, int width, int height, int orientation, RgbImage photo)
+        throws ImageFileException {
+        boolean swap = Orientation.swapsSides(orientation);
+        int w = swap ? height : width;
+        int h = swap ? width : height;
+        if (w == photo.width() && h == photo.height()) {
+            return;
+        }
+        String message = file + ": the scribbles are " + w + " x " + h + " pixels, the image "
+            + photo.width() + " x " + photo.height();
+        int turn = photo.orientation();
+        if (Orientation.swapsSides(turn) && w == photo.height() && h == photo.width()) {
+            String how = "EXIF orientation " + turn + ", " + Orientation.describe(turn);
+            message += photo.upright()
+                ? " as displayed (turned upright by its " + how
+                    + "); the scribbles fit the photo's pixels as stored: read them so with"
+                    + " --stored-orientation"
+                : " as stored; the scribbles fit the photo as displayed (turned upright by its "
+                    + how + "): leave out --stored-orientation";
+        }
+        throw new ImageFileException(message);
+    }
+
+    /**
+     * Whether a file is a JPEG, from its first bytes: a lossy format, which changes exact
+     * colours.
+     *
+     * @param file a picture file
+     * @return true for a JPEG; false for any other file, or one that cannot be read
+     */
+    public static boolean isJpeg(Path file) {
+        try (InputStream in = Files.newInputStream(file)) {
+            byte[] start = in.readNBytes(3);
+            return start.length == 3 && (start[0] & 0xFF) == 0xFF && (start[1] & 0xFF) == 0xD8
+                && (start[2] & 0xFF) == 0xFF;
+        } catch (IOException e) {
+            return false;
+        }
+    }
+
+    private static int orientationOf(Path file) throws ImageFileException {
+        try {
+            return Orientation.of(file);
+        } catch (IOException e) {
+            throw new ImageFileException(file + ": cannot be read: " + describe(e));
         }
     }
 

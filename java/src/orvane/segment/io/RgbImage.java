@@ -11,6 +11,8 @@ public final class RgbImage {
     private final int width;
     private final int height;
     private final byte[] rgb;
+    private final int orientation;
+    private final boolean upright;
 
     /**
      * Wraps pixel bytes without copying them.
@@ -20,12 +22,27 @@ public final class RgbImage {
      * @param rgb exactly 3 x width x height bytes
      */
     public RgbImage(int width, int height, byte[] rgb) {
+        this(width, height, rgb, Orientation.UPRIGHT, true);
+    }
+
+    /**
+     * Wraps pixel bytes read from a file with an EXIF orientation.
+     *
+     * @param width pixels per row, at least 1
+     * @param height number of rows, at least 1
+     * @param rgb exactly 3 x width x height bytes
+     * @param orientation the file's EXIF orientation, 1 to 8 (see {@link Orientation})
+     * @param upright whether the pixels were turned by it (false: as stored)
+     */
+    public RgbImage(int width, int height, byte[] rgb, int orientation, boolean upright) {
         if (width <= 0 || height <= 0 || rgb.length != 3L * width * height) {
             throw new IllegalArgumentException("RgbImage: need 3 x width x height bytes");
         }
         this.width = width;
         this.height = height;
         this.rgb = rgb;
+        this.orientation = orientation;
+        this.upright = upright;
     }
 
     /**
@@ -43,6 +60,12 @@ public final class RgbImage {
 
     /** @return number of rows */
     public int height() { return height; }
+
+    /** @return the EXIF orientation of the file the pixels came from (1 when it has none) */
+    public int orientation() { return orientation; }
+
+    /** @return whether the pixels were turned upright by that orientation, as viewers show them */
+    public boolean upright() { return upright; }
 
     /** @return the pixel bytes themselves, not a copy; nobody writes them after construction */
     public byte[] rgb() { return rgb; }

@@ -15,11 +15,21 @@ public final class Scribbles {
     private final byte[] codes;
     private final int foreground;
     private final int background;
+    /** Whether the file's format is lossy (JPEG), which changes the colours of a drawing. */
+    private final boolean lossy;
+    private final int tolerance;
 
     private Scribbles(Path file, ScribbleEncoding encoding, byte[] codes) {
+        this(file, encoding, codes, false, 0);
+    }
+
+    private Scribbles(
+        Path file, ScribbleEncoding encoding, byte[] codes, boolean lossy, int tolerance) {
         this.file = file;
         this.encoding = encoding;
         this.codes = codes;
+        this.lossy = lossy;
+        this.tolerance = tolerance;
         int fg = 0;
         int bg = 0;
         for (byte code : codes) {
@@ -45,6 +55,39 @@ public final class Scribbles {
     }
 
     /**
+     * Reads a scribble file for a photo, turned as the photo was read (see {@link
+     * ImageFiles#readScribblePicture(Path, RgbImage)}).
+     *
+     * @param file the scribble file
+     * @param photo the photo
+     * @return its codes, one per pixel of the photo as read
+     * @throws ImageFileException when the file cannot be read or does not fit the photo
+     */
+    public static Scribbles read(Path file, RgbImage photo) throws ImageFileException {
+        return read(file, photo, 0);
+    }
+
+    /**
+     * The same, with near colours counting in a colour drawing (see {@link
+     * ByteMaps#scribbles(BufferedImage, int)}).
+     *
+     * @param file the scribble file
+     * @param photo the photo
+     * @param tolerance 0 to {@link ByteMaps#MAX_COLOUR_TOLERANCE}
+     * @return its codes, one per pixel of the photo as read
+     * @throws ImageFileException when the file cannot be read or does not fit the photo
+     */
+    public static Scribbles read(Path file, RgbImage photo, int tolerance)
+        throws ImageFileException {
+        ImageFiles.OrientedPicture picture = ImageFiles.readScribblePicture(file, photo);
+        BufferedImage image = picture.stored();
+        byte[] codes = Orientation.upright(ByteMaps.scribbles(image, tolerance), image.getWidth(),
+            image.getHeight(), 1, picture.orientation());
+        return new Scribbles(
+            file, ByteMaps.scribbleEncoding(image), codes, ImageFiles.isJpeg(file), tolerance);
+    }
+
+    /**
      * The codes of a scribble picture.
      *
      * @param file where the picture came from, for messages
@@ -67,9 +110,34 @@ public final class Scribbles {
             throw new ImageFileException(file + ": no "
                 + (foreground == 0 ? "foreground" : "background") + " scribble ("
                 + description(encoding)
-                + "); the library needs both and would leave every pixel undecided");
+                + "); the library needs both and would leave every pixel undecided"
+                + (lossyDrawing() ? "; " + LOSSY : ""));
         }
         return this;
+    }
+
+    private static final String LOSSY = "the file is a JPEG, whose lossy compression changes"
+        + " the exact scribble colours: save scribbles in a lossless format such as PNG, or let"
+        + " near colours count with --scribble-tolerance N (such as 60)";
+
+    /** A colour drawing read from a lossy file with pure colours only. */
+    private boolean lossyDrawing() {
+        return lossy && tolerance == 0 && encoding == ScribbleEncoding.COLOUR_DRAWING;
+    }
+
+    /**
+     * A warning for scribbles that are a colour drawing read from a JPEG with pure colours only:
+     * the few pixels whose colour survived the compression exactly are scattered over the
+     * strokes, and a slightly different file would give others.
+     *
+     * @return the warning, or null when there is nothing to warn of
+     */
+    public String lossyWarning() {
+        if (!lossyDrawing()) {
+            return null;
+        }
+        return file + ": only the " + foreground + " foreground and " + background
+            + " background pixels whose colour stayed exactly pure count; " + LOSSY;
     }
 
     /** @return the file the scribbles came from */

@@ -77,7 +77,8 @@ public final class BatchCommand {
             CompletionService<List<BatchRow>> done = new ExecutorCompletionService<>(pool);
             List<Future<List<BatchRow>>> futures = new ArrayList<>();
             for (BatchPlan.Photo photo : plan.photos) {
-                BatchJob job = new BatchJob(plan, photo, outputs, budget, options.redo);
+                BatchJob job =
+                    new BatchJob(plan, photo, outputs, budget, options.redo, options.common);
                 futures.add(done.submit(job::run));
             }
             Progress progress = new Progress(err, plan.photos.size());
@@ -168,9 +169,15 @@ public final class BatchCommand {
                           .map(BatchRow::photo)
                           .distinct()
                           .count();
-        out.printf(Locale.ROOT, "%d photos, %d masks: %d trees built, %d loaded; %d failed%n",
+        long before = rows.stream()
+                          .filter(r -> r.status().equals("done"))
+                          .map(BatchRow::photo)
+                          .distinct()
+                          .count();
+        out.printf(Locale.ROOT,
+            "%d photos, %d masks: %d trees built, %d loaded, %d photos done before; %d failed%n",
             plan.photos.size(), rows.stream().filter(r -> !r.failed()).count(), built, loaded,
-            failed);
+            before, failed);
         for (String set : plan.sets) {
             List<BatchRow> scored =
                 rows.stream().filter(r -> r.set().equals(set) && r.scored()).toList();

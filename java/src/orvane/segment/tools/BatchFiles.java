@@ -6,23 +6,28 @@ import java.nio.file.Path;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
+import orvane.segment.io.Orientation;
+import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
 
 /** The picture files of a batch besides the photos: scribbles, truth and masks. */
 final class BatchFiles {
     private BatchFiles() {}
 
-    /** Scribble codes of a file of the photo's size with both kinds of strokes. */
-    static byte[] scribbles(Path file, int width, int height) throws ImageFileException {
-        return Scribbles.read(file, width, height).requireBothKinds().codes();
+    /** The scribbles of a file that fits the photo, with both kinds of strokes. */
+    static Scribbles scribbles(Path file, RgbImage photo, int tolerance) throws ImageFileException {
+        return Scribbles.read(file, photo, tolerance).requireBothKinds();
     }
 
     /**
-     * The grey values of a picture of the photo's size (a truth or an earlier mask), scaled to 8
-     * bits; of a colour picture, the first band.
+     * The grey values of a picture that fits the photo (a truth or an earlier mask), scaled to 8
+     * bits, turned as the photo was read; of a colour picture, the first band.
      */
-    static int[] grey(Path file, int width, int height) throws ImageFileException {
-        BufferedImage image = ImageFiles.readScribblePicture(file, width, height);
+    static int[] grey(Path file, RgbImage photo) throws ImageFileException {
+        ImageFiles.OrientedPicture picture = ImageFiles.readScribblePicture(file, photo);
+        BufferedImage image = picture.stored();
+        int width = image.getWidth();
+        int height = image.getHeight();
         Raster raster = image.getRaster();
         int shift = Math.max(0, raster.getSampleModel().getSampleSize(0) - 8);
         int[] values = new int[width * height];
@@ -33,7 +38,7 @@ final class BatchFiles {
                 values[y * width + x] = row[x] >> shift;
             }
         }
-        return values;
+        return Orientation.upright(values, width, height, picture.orientation());
     }
 
     /** The library's mask codes of the grey values of a mask file this batch wrote. */

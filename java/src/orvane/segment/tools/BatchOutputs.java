@@ -5,7 +5,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
-import orvane.segment.io.AtomicFiles;
+import orvane.segment.algorithm.AtomicFiles;
 
 /**
  * Where a batch writes: one mask folder per scribble set under OUT, the tree folder, the
@@ -55,6 +55,7 @@ final class BatchOutputs {
         for (Path folder : folders) {
             OutputPaths.checkFolder(folder);
         }
+        OutputPaths.checkFile(summary, inputs, "choose another --summary file");
         try {
             for (Path folder : folders) {
                 Files.createDirectories(folder);
@@ -73,8 +74,11 @@ final class BatchOutputs {
     /** Writes a file under a temporary name beside it, then renames it. */
     static void writeAtomically(Path target, AtomicFiles.Content<IOException> writer)
         throws IOException {
-        AtomicFiles.write(target, writer);
+        OutputPaths.writeAtomically(target, writer);
     }
+
+    /** The message of a failed write of file, naming the file once. */
+    static String cannotWrite(Path file, IOException e) { return OutputPaths.cannotWrite(file, e); }
 
     /** Whether two paths name the same folder, symbolic links resolved where they exist. */
     static boolean sameFolder(Path a, Path b) { return canonical(a).equals(canonical(b)); }

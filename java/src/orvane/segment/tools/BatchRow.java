@@ -34,9 +34,16 @@ record BatchRow(String photo, String set, int width, int height, String tree, do
         return !Double.isNaN(iou);
     }
 
-    static BatchRow failure(String photo, String set, String message) {
-        return new BatchRow(photo, set, 0, 0, "", Double.NaN, Double.NaN, Double.NaN, Double.NaN,
-            Double.NaN, "failed", message);
+    /** A failure before any mask; width and height 0 when the photo was not read. */
+    static BatchRow failure(String photo, String set, int width, int height, String message) {
+        return new BatchRow(photo, set, width, height, "", Double.NaN, Double.NaN, Double.NaN,
+            Double.NaN, Double.NaN, "failed", message);
+    }
+
+    /** This row with its mask lost: what was done stays, the mask's measures go. */
+    BatchRow failed(String why) {
+        return new BatchRow(photo, set, width, height, tree, initMs, segmentMs, Double.NaN,
+            Double.NaN, Double.NaN, "failed", why);
     }
 
     String csv() {

@@ -98,6 +98,20 @@ final class CommandLine {
         throw usage("option " + option + " needs a whole number of at least 1, not '" + text + "'");
     }
 
+    /** A whole number from min to max. */
+    int inRange(String text, String option, int min, int max) throws ToolException {
+        try {
+            int n = Integer.parseInt(text);
+            if (n >= min && n <= max) {
+                return n;
+            }
+        } catch (NumberFormatException e) {
+            // reported below with the option's name
+        }
+        throw usage("option " + option + " needs a whole number from " + min + " to " + max
+            + ", not '" + text + "'");
+    }
+
     /** A size such as 800m, 6g, 6G, 1024k or a plain number of bytes. */
     long size(String text, String option) throws ToolException {
         String t = text.trim().toLowerCase(Locale.ROOT);

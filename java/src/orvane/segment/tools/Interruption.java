@@ -4,8 +4,8 @@ import java.io.IOException;
 import java.nio.file.Path;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import orvane.segment.algorithm.AtomicFiles;
 import orvane.segment.algorithm.BptSegmenter;
-import orvane.segment.io.AtomicFiles;
 import orvane.segment.io.ImageFileException;
 
 /**
@@ -79,11 +79,9 @@ final class Interruption {
         throws ToolException, ImageFileException {
         check();
         try {
-            AtomicFiles.write(file, writer);
-        } catch (ImageFileException e) {
-            throw e;
+            OutputPaths.writeAtomically(file, writer::writeTo);
         } catch (IOException e) {
-            throw new ToolException(file + ": cannot be written: " + e.getMessage());
+            throw new ToolException(e.getMessage()); // names the file, not its temporary one
         }
     }
 

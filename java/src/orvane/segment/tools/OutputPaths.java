@@ -7,6 +7,7 @@ import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.Collection;
+import orvane.segment.algorithm.AtomicFiles;
 
 /**
  * Checks, before any work starts, that the results may be written where they are to go: no
@@ -28,7 +29,7 @@ final class OutputPaths {
         throws ToolException {
         checkFolder(folder);
         for (Path output : outputs) {
-            checkFile(output, inputs);
+            checkFile(output, inputs, "choose another output folder (-o)");
         }
     }
 
@@ -61,15 +62,17 @@ final class OutputPaths {
      * Checks that file may be written: it is none of the inputs (compared as files on disk, so
      * that another name, a link or a relative path of an input is caught) and, if it exists, it
      * is a regular file this process may replace.
+     *
+     * @param remedy what the user can do when the output is an input, for the message
      */
-    static void checkFile(Path file, Collection<Path> inputs) throws ToolException {
+    static void checkFile(Path file, Collection<Path> inputs, String remedy) throws ToolException {
         if (!Files.exists(file, LinkOption.NOFOLLOW_LINKS)) {
             return;
         }
         for (Path input : inputs) {
             if (sameFile(file, input)) {
-                throw new ToolException(file + ": this output would overwrite the input " + input
-                    + "; choose another output folder (-o)");
+                throw new ToolException(
+                    file + ": this output would overwrite the input " + input + "; " + remedy);
             }
         }
         if (!Files.isRegularFile(file)) {
@@ -97,5 +100,34 @@ final class OutputPaths {
             return " (" + ((FileSystemException) e).getReason() + ")";
         }
         return e.getMessage() == null ? "" : " (" + e.getMessage() + ")";
+    }
+
+    /**
+     * Writes a file under a temporary name beside it, then renames it; a failure names the file
+     * (not the temporary one) and why.
+     */
+    static void writeAtomically(Path target, AtomicFiles.Content<IOException> writer)
+        throws IOException {
+        Path[] temp = new Path[1];
+        try {
+            AtomicFiles.write(target, file -> {
+                temp[0] = file;
+                writer.writeTo(file);
+            });
+        } catch (IOException e) {
+            String why = e.getMessage() == null ? e.toString() : e.getMessage();
+            if (temp[0] != null) {
+                why = why.replace(temp[0].toString(), target.toString());
+            }
+            throw new IOException(
+                why.startsWith(target.toString()) ? why : target + ": cannot be written: " + why,
+                e);
+        }
+    }
+
+    /** The message of a failed write of file, naming the file once. */
+    static String cannotWrite(Path file, IOException e) {
+        String why = e.getMessage() == null ? e.toString() : e.getMessage();
+        return why.contains(file.toString()) ? why : file + ": cannot be written: " + why;
     }
 }

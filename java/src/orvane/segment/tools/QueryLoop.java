@@ -9,6 +9,8 @@ import orvane.segment.algorithm.BptSegmenter;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
+import orvane.segment.io.NativeWarnings;
+import orvane.segment.io.Orientation;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
 
@@ -56,11 +58,20 @@ final class QueryLoop {
 
     private void init(BptSegmenter segmenter) throws ToolException {
         Timings timing = new Timings(1);
-        InitProgress progress =
-            quiet ? null : new InitProgress(err, InitProgress.standardErrorIsTerminal());
+        // A photo too small for a hierarchy is done at once, and the library's warning of it
+        // would share its line with the progress: it gets none.
+        boolean tooSmall = NativeWarnings.tooSmall(photo.width(), photo.height());
+        InitProgress progress = quiet || tooSmall
+            ? null
+            : new InitProgress(err, InitProgress.standardErrorIsTerminal());
         interruption.building(segmenter);
         try {
-            timing.time(() -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+            try {
+                timing.time(
+                    () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+            } finally {
+                NativeWarnings.endLine(err, photo.width(), photo.height());
+            }
         } catch (CancellationException e) {
             if (progress != null) {
                 progress.abandon();
@@ -75,8 +86,8 @@ final class QueryLoop {
             interruption.building(null);
         }
         interruption.check();
-        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height()
-            + " pixels): " + timing.summary());
+        out.println("init " + photoFile + " (" + photo.width() + " x " + photo.height() + " pixels"
+            + orientationNote(photo) + "): " + timing.summary());
     }
 
     private void query(BptSegmenter segmenter, Scribbles scribbles, byte[] mask)
@@ -107,6 +118,16 @@ final class QueryLoop {
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());
         }
+    }
+
+    /** How the photo's EXIF orientation was used, for the init line; empty when it has none. */
+    static String orientationNote(RgbImage photo) {
+        if (photo.orientation() == Orientation.UPRIGHT) {
+            return "";
+        }
+        return (photo.upright() ? ", turned upright: " : ", as stored, not turned: ")
+            + "EXIF orientation " + photo.orientation() + ", "
+            + Orientation.describe(photo.orientation());
     }
 
     /** Shares of foreground, background and undecided pixels, in percent. */

@@ -82,9 +82,14 @@ public final class SegmentImage {
         List<Scribbles> queries = new ArrayList<>();
         RgbImage photo;
         try {
-            photo = ImageFiles.readRgb(options.image);
+            photo = ImageFiles.readRgb(options.image, options.common.upright());
             for (Path file : options.scribbles) {
-                queries.add(Scribbles.read(file, photo.width(), photo.height()).requireBothKinds());
+                Scribbles scribbles =
+                    Scribbles.read(file, photo, options.common.tolerance).requireBothKinds();
+                if (scribbles.lossyWarning() != null) {
+                    err.println("warning: " + scribbles.lossyWarning());
+                }
+                queries.add(scribbles);
             }
         } catch (ImageFileException e) {
             throw new ToolException(e.getMessage());

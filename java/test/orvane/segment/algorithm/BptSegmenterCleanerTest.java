@@ -18,7 +18,7 @@ class BptSegmenterCleanerTest {
     // Enough pixels for a chess board of scribbles to exceed the zone table.
     private static final int W = 160;
     private static final int H = 120;
-    private static final TestImages.Rgb IMAGE = TestImages.twoHalves(W, H, 3);
+    private static final TestPhotos.Rgb IMAGE = TestPhotos.twoHalves(W, H, 3);
 
     /** The address the cleaner would free for this object (0 for nothing). */
     private static long registered(BptSegmenter segmenter) throws ReflectiveOperationException {
@@ -34,7 +34,7 @@ class BptSegmenterCleanerTest {
     }
 
     private static void assertTracked(BptSegmenter segmenter, String after) throws Exception {
-        assertEquals(TestImages.peer(segmenter), registered(segmenter), "after " + after);
+        assertEquals(TestPhotos.peer(segmenter), registered(segmenter), "after " + after);
     }
 
     @Test
@@ -42,9 +42,9 @@ class BptSegmenterCleanerTest {
         BptSegmenter segmenter = new BptSegmenter();
         assertTracked(segmenter, "construction");
         segmenter.init(IMAGE.pixels, W, H);
-        assertNotEquals(0, TestImages.peer(segmenter));
+        assertNotEquals(0, TestPhotos.peer(segmenter));
         assertTracked(segmenter, "init");
-        long first = TestImages.peer(segmenter);
+        long first = TestPhotos.peer(segmenter);
         segmenter.init(IMAGE.pixels, W, H, f -> true);
         assertTracked(segmenter, "a second init");
         assertNotEquals(0, first);
@@ -56,8 +56,8 @@ class BptSegmenterCleanerTest {
 
         // A query that fails takes the tree with it.
         assertThrows(RuntimeException.class,
-            () -> segmenter.segment(TestImages.checkerboard(W, H), new byte[W * H]));
-        assertEquals(0, TestImages.peer(segmenter));
+            () -> segmenter.segment(TestPhotos.checkerboard(W, H), new byte[W * H]));
+        assertEquals(0, TestPhotos.peer(segmenter));
         assertTracked(segmenter, "a failed segment");
 
         segmenter.init(IMAGE.pixels, W, H);

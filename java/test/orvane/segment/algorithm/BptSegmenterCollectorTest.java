@@ -59,8 +59,8 @@ class BptSegmenterCollectorTest {
 
     /** The child: one hierarchy, queries for a while, an allocating thread beside them. */
     public static void main(String[] args) throws InterruptedException {
-        TestImages.Rgb image = TestImages.twoHalves(W, H, 3);
-        byte[] strokes = TestImages.twoStrokes(W, H);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(W, H, 3);
+        byte[] strokes = TestPhotos.twoStrokes(W, H);
         byte[] mask = new byte[W * H];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(image.pixels, W, H);
@@ -88,8 +88,8 @@ class BptSegmenterCollectorTest {
             long during = collectionCount() - before;
             System.out.println("queries: " + queries);
             System.out.println("collections during queries: " + during);
-            if (mask[H / 2 * W + 2] != TestImages.FOREGROUND
-                || mask[H / 2 * W + W - 3] != TestImages.BACKGROUND) {
+            if (mask[H / 2 * W + 2] != TestPhotos.FOREGROUND
+                || mask[H / 2 * W + W - 3] != TestPhotos.BACKGROUND) {
                 System.out.println("wrong answer");
                 System.exit(1);
             }

@@ -19,32 +19,32 @@ class BptSegmenterFailureTest {
 
     @Test
     void tooManyZonesRaisesTheLibraryTextAndReleasesTheObject() {
-        TestImages.Rgb image = TestImages.twoHalves(W, H, 21);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(W, H, 21);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(image.pixels, W, H);
-            assertNotEquals(0, TestImages.peer(segmenter));
+            assertNotEquals(0, TestPhotos.peer(segmenter));
 
             byte[] mask = new byte[W * H];
             RuntimeException e = assertThrows(RuntimeException.class,
-                () -> segmenter.segment(TestImages.checkerboard(W, H), mask));
+                () -> segmenter.segment(TestPhotos.checkerboard(W, H), mask));
             assertEquals(RuntimeException.class, e.getClass());
             assertEquals("neighbourhoods_ExtractReg -> TOO MANY REGIONS!", e.getMessage());
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
             assertFalse(segmenter.hasTree());
 
             // Without a hierarchy the next query does nothing.
             byte[] untouched = new byte[W * H];
             Arrays.fill(untouched, (byte) 3);
             byte[] after = untouched.clone();
-            segmenter.segment(TestImages.twoStrokes(W, H), after);
+            segmenter.segment(TestPhotos.twoStrokes(W, H), after);
             assertArrayEquals(untouched, after);
 
             // A new init brings the object back.
             segmenter.init(image.pixels, W, H);
             assertTrue(segmenter.hasTree());
-            segmenter.segment(TestImages.twoStrokes(W, H), after);
-            assertEquals(TestImages.FOREGROUND, after[80 * W + 10]);
-            assertEquals(TestImages.BACKGROUND, after[80 * W + 150]);
+            segmenter.segment(TestPhotos.twoStrokes(W, H), after);
+            assertEquals(TestPhotos.FOREGROUND, after[80 * W + 10]);
+            assertEquals(TestPhotos.BACKGROUND, after[80 * W + 150]);
         }
     }
 }

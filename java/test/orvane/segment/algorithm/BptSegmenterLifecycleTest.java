@@ -13,29 +13,29 @@ class BptSegmenterLifecycleTest {
     private static final int W = 48;
     private static final int H = 36;
 
-    private static final TestImages.Rgb IMAGE = TestImages.twoHalves(W, H, 11);
+    private static final TestPhotos.Rgb IMAGE = TestPhotos.twoHalves(W, H, 11);
 
     @Test
     void segmentBeforeInitLeavesTheMaskUntouched() {
         try (BptSegmenter segmenter = new BptSegmenter()) {
             byte[] mask = new byte[W * H];
             Arrays.fill(mask, (byte) 77);
-            segmenter.segment(TestImages.twoStrokes(W, H), mask);
+            segmenter.segment(TestPhotos.twoStrokes(W, H), mask);
             byte[] expected = new byte[W * H];
             Arrays.fill(expected, (byte) 77);
             assertArrayEquals(expected, mask);
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
         }
     }
 
     @Test
     void hasTreeFollowsInitAndFinish() {
-        TestImages.Rgb small = TestImages.twoHalves(4, 9, 3);
+        TestPhotos.Rgb small = TestPhotos.twoHalves(4, 9, 3);
         BptSegmenter segmenter = new BptSegmenter();
         assertFalse(segmenter.hasTree(), "before init");
         segmenter.init(IMAGE.pixels, W, H);
         assertTrue(segmenter.hasTree(), "after init");
-        segmenter.segment(TestImages.twoStrokes(W, H), new byte[W * H]);
+        segmenter.segment(TestPhotos.twoStrokes(W, H), new byte[W * H]);
         assertTrue(segmenter.hasTree(), "after a query");
         segmenter.finish();
         assertFalse(segmenter.hasTree(), "after finish");
@@ -50,10 +50,10 @@ class BptSegmenterLifecycleTest {
     void oddLastRowAndColumnFollowTheInsideWhateverCameBefore() {
         int w = W + 1;
         int h = H + 1;
-        TestImages.Rgb odd = TestImages.twoHalves(w, h, 7);
-        byte[] strokes = TestImages.twoStrokes(w, h);
+        TestPhotos.Rgb odd = TestPhotos.twoHalves(w, h, 7);
+        byte[] strokes = TestPhotos.twoStrokes(w, h);
         byte[] oneKind = new byte[w * h];
-        oneKind[5 * w + 5] = TestImages.FOREGROUND;
+        oneKind[5 * w + 5] = TestPhotos.FOREGROUND;
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(odd.pixels, w, h);
             byte[] first = new byte[w * h];
@@ -78,11 +78,11 @@ class BptSegmenterLifecycleTest {
     void finishTwiceReturnsTrueTwice() {
         BptSegmenter segmenter = new BptSegmenter();
         segmenter.init(IMAGE.pixels, W, H);
-        assertNotEquals(0, TestImages.peer(segmenter));
+        assertNotEquals(0, TestPhotos.peer(segmenter));
         assertTrue(segmenter.finish());
-        assertEquals(0, TestImages.peer(segmenter));
+        assertEquals(0, TestPhotos.peer(segmenter));
         assertTrue(segmenter.finish());
-        assertEquals(0, TestImages.peer(segmenter));
+        assertEquals(0, TestPhotos.peer(segmenter));
     }
 
     @Test
@@ -97,7 +97,7 @@ class BptSegmenterLifecycleTest {
         segmenter.close();
         byte[] mask = new byte[W * H];
         Arrays.fill(mask, (byte) 9);
-        segmenter.segment(TestImages.twoStrokes(W, H), mask);
+        segmenter.segment(TestPhotos.twoStrokes(W, H), mask);
         for (byte b : mask) {
             assertEquals(9, b);
         }
@@ -105,9 +105,9 @@ class BptSegmenterLifecycleTest {
 
     @Test
     void manyQueriesOnOneHierarchyAgree() {
-        byte[] strokes = TestImages.twoStrokes(W, H);
+        byte[] strokes = TestPhotos.twoStrokes(W, H);
         byte[] oneKind = new byte[W * H];
-        oneKind[5 * W + 5] = TestImages.FOREGROUND;
+        oneKind[5 * W + 5] = TestPhotos.FOREGROUND;
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(IMAGE.pixels, W, H);
             byte[] first = new byte[W * H];
@@ -128,25 +128,25 @@ class BptSegmenterLifecycleTest {
 
     @Test
     void initAgainReplacesTheHierarchy() {
-        TestImages.Rgb other = TestImages.twoHalves(30, 20, 5);
+        TestPhotos.Rgb other = TestPhotos.twoHalves(30, 20, 5);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(IMAGE.pixels, W, H);
             segmenter.init(other.pixels, 30, 20);
             byte[] mask = new byte[30 * 20];
-            segmenter.segment(TestImages.twoStrokes(30, 20), mask);
-            assertEquals(TestImages.FOREGROUND, mask[10 * 30 + 2]);
-            assertEquals(TestImages.BACKGROUND, mask[10 * 30 + 27]);
+            segmenter.segment(TestPhotos.twoStrokes(30, 20), mask);
+            assertEquals(TestPhotos.FOREGROUND, mask[10 * 30 + 2]);
+            assertEquals(TestPhotos.BACKGROUND, mask[10 * 30 + 27]);
         }
     }
 
     @Test
     void tooSmallImageGivesAnUndecidedMask() {
-        TestImages.Rgb small = TestImages.twoHalves(4, 9, 3);
+        TestPhotos.Rgb small = TestPhotos.twoHalves(4, 9, 3);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(small.pixels, 4, 9);
             byte[] scribbles = new byte[4 * 9];
-            scribbles[0] = TestImages.FOREGROUND;
-            scribbles[3] = TestImages.BACKGROUND;
+            scribbles[0] = TestPhotos.FOREGROUND;
+            scribbles[3] = TestPhotos.BACKGROUND;
             byte[] mask = new byte[4 * 9];
             Arrays.fill(mask, (byte) 5);
             segmenter.segment(scribbles, mask);
@@ -158,7 +158,7 @@ class BptSegmenterLifecycleTest {
     private static void assertSeparatesTheHalves(byte[] mask) {
         for (int r = 0; r < H; r++) {
             for (int c = 0; c < W; c++) {
-                byte expected = c < W / 2 ? TestImages.FOREGROUND : TestImages.BACKGROUND;
+                byte expected = c < W / 2 ? TestPhotos.FOREGROUND : TestPhotos.BACKGROUND;
                 assertEquals(expected, mask[r * W + c], "pixel (" + r + ", " + c + ")");
             }
         }

@@ -57,10 +57,10 @@ class BptSegmenterOutOfMemoryTest {
         private static final long HEADROOM = 256L << 20;
 
         public static void main(String[] args) throws IOException, InterruptedException {
-            TestImages.Rgb small = TestImages.twoHalves(SMALL, SMALL, 5);
-            TestImages.Rgb large = TestImages.twoHalves(LARGE, LARGE, 6);
+            TestPhotos.Rgb small = TestPhotos.twoHalves(SMALL, SMALL, 5);
+            TestPhotos.Rgb large = TestPhotos.twoHalves(LARGE, LARGE, 6);
             byte[] mask = new byte[SMALL * SMALL];
-            byte[] scribbles = TestImages.twoStrokes(SMALL, SMALL);
+            byte[] scribbles = TestPhotos.twoStrokes(SMALL, SMALL);
             try (BptSegmenter segmenter = new BptSegmenter()) {
                 // Everything the JVM needs for the calls below is loaded and compiled first.
                 segmenter.init(small.pixels, SMALL, SMALL);
@@ -73,7 +73,7 @@ class BptSegmenterOutOfMemoryTest {
                     System.out.println("large init: " + e.getClass().getName());
                     System.out.println("message: " + e.getMessage());
                 }
-                System.out.println("peer after the failure: " + TestImages.peer(segmenter));
+                System.out.println("peer after the failure: " + TestPhotos.peer(segmenter));
                 // The memory is back: the object must work again. Under the cap a
                 // pool thread's first allocation (a new malloc arena reserves 64 MB
                 // of address space) could still fail, which says nothing of it.
@@ -81,8 +81,8 @@ class BptSegmenterOutOfMemoryTest {
                 segmenter.init(small.pixels, SMALL, SMALL);
                 java.util.Arrays.fill(mask, (byte) 0);
                 segmenter.segment(scribbles, mask);
-                boolean fg = mask[80 * SMALL + 10] == TestImages.FOREGROUND;
-                boolean bg = mask[80 * SMALL + 150] == TestImages.BACKGROUND;
+                boolean fg = mask[80 * SMALL + 10] == TestPhotos.FOREGROUND;
+                boolean bg = mask[80 * SMALL + 150] == TestPhotos.BACKGROUND;
                 System.out.println(
                     "small init after it: " + (fg && bg ? "foreground and background" : "wrong"));
             }

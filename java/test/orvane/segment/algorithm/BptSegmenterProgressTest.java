@@ -23,9 +23,9 @@ import org.junit.jupiter.params.provider.ValueSource;
 /** Progress reports of init, and the ways of stopping it. */
 @Timeout(120)
 class BptSegmenterProgressTest {
-    private static final TestImages.Rgb PHOTO = TestImages.readSample("coffee.png");
+    private static final TestPhotos.Rgb PHOTO = TestPhotos.readSample("coffee.png");
     private static final byte[] SCRIBBLES =
-        TestImages.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
+        TestPhotos.readScribbles("coffee-scribbles.png", PHOTO.width, PHOTO.height);
 
     private static byte[] maskOf(BptSegmenter segmenter) {
         byte[] mask = new byte[PHOTO.width * PHOTO.height];
@@ -96,7 +96,7 @@ class BptSegmenterProgressTest {
                 }));
             double last = seen.get(seen.size() - 1);
             assertTrue(last >= 0.3 && last < 0.32, "stopped at " + last);
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
             byte[] untouched = new byte[PHOTO.width * PHOTO.height];
             Arrays.fill(untouched, (byte) 42);
             byte[] mask = untouched.clone();
@@ -120,7 +120,7 @@ class BptSegmenterProgressTest {
                     return true;
                 }));
             assertSame(thrown, caught);
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
         }
     }
 
@@ -161,7 +161,7 @@ class BptSegmenterProgressTest {
         build.interrupt();
         assertTrue(build.outcome() instanceof CancellationException, "" + build.thrown.get());
         assertTrue(build.interruptedAfter);
-        assertEquals(0, TestImages.peer(build.segmenter));
+        assertEquals(0, TestPhotos.peer(build.segmenter));
     }
 
     @Test
@@ -174,7 +174,7 @@ class BptSegmenterProgressTest {
             } finally {
                 assertTrue(Thread.interrupted(), "the interrupt status stays set");
             }
-            assertEquals(0, TestImages.peer(segmenter));
+            assertEquals(0, TestPhotos.peer(segmenter));
         }
     }
 
@@ -185,17 +185,17 @@ class BptSegmenterProgressTest {
         assertTrue(cancelled.running.await(60, TimeUnit.SECONDS));
         cancelled.segmenter.cancel();
         assertTrue(cancelled.outcome() instanceof CancellationException, "" + cancelled.thrown);
-        assertEquals(0, TestImages.peer(cancelled.segmenter));
+        assertEquals(0, TestPhotos.peer(cancelled.segmenter));
         // The request was for that build only: the next one runs to its end.
         cancelled.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
-        assertTrue(TestImages.peer(cancelled.segmenter) != 0);
+        assertTrue(TestPhotos.peer(cancelled.segmenter) != 0);
         cancelled.segmenter.close();
 
         BuildThread closed = new BuildThread();
         closed.start();
         assertTrue(closed.running.await(60, TimeUnit.SECONDS));
         closed.segmenter.close();
-        assertEquals(0, TestImages.peer(closed.segmenter));
+        assertEquals(0, TestPhotos.peer(closed.segmenter));
         assertTrue(closed.outcome() instanceof CancellationException, "" + closed.thrown);
     }
 
@@ -222,10 +222,10 @@ class BptSegmenterProgressTest {
             }
         }
         assertTrue(waiting.outcome() instanceof CancellationException, "" + waiting.thrown.get());
-        assertEquals(0, TestImages.peer(waiting.segmenter));
+        assertEquals(0, TestPhotos.peer(waiting.segmenter));
         // That stop was for the init under way only.
         waiting.segmenter.init(PHOTO.pixels, PHOTO.width, PHOTO.height);
-        assertTrue(TestImages.peer(waiting.segmenter) != 0);
+        assertTrue(TestPhotos.peer(waiting.segmenter) != 0);
         waiting.segmenter.close();
     }
 }

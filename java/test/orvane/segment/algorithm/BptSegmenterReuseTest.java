@@ -16,19 +16,19 @@ class BptSegmenterReuseTest {
 
     @Test
     void initOverALiveObjectReleasesTheOldHierarchy() {
-        TestImages.Rgb image = TestImages.twoHalves(W, H, 17);
-        byte[] strokes = TestImages.twoStrokes(W, H);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(W, H, 17);
+        byte[] strokes = TestPhotos.twoStrokes(W, H);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             for (int i = 0; i < 20; i++) {
                 segmenter.init(image.pixels, W, H);
             }
             byte[] first = new byte[W * H];
             segmenter.segment(strokes, first);
-            long before = TestImages.residentKilobytes();
+            long before = TestPhotos.residentKilobytes();
             for (int i = 0; i < INITS; i++) {
                 segmenter.init(image.pixels, W, H);
             }
-            long after = TestImages.residentKilobytes();
+            long after = TestPhotos.residentKilobytes();
             System.out.printf(
                 "resident memory over %d inits: %d kB -> %d kB%n", INITS, before, after);
             assertTrue(after - before < BOUND_KILOBYTES,

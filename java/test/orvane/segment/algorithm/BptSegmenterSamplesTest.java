@@ -11,9 +11,9 @@ class BptSegmenterSamplesTest {
     @ParameterizedTest
     @ValueSource(strings = {"coffee", "astronaut"})
     void completeMaskKeepsEveryScribble(String sample) {
-        TestImages.Rgb image = TestImages.readSample(sample + ".png");
+        TestPhotos.Rgb image = TestPhotos.readSample(sample + ".png");
         byte[] scribbles =
-            TestImages.readScribbles(sample + "-scribbles.png", image.width, image.height);
+            TestPhotos.readScribbles(sample + "-scribbles.png", image.width, image.height);
         byte[] mask = new byte[image.width * image.height];
         try (BptSegmenter segmenter = new BptSegmenter()) {
             long t0 = System.nanoTime();
@@ -28,12 +28,12 @@ class BptSegmenterSamplesTest {
         int background = 0;
         for (int i = 0; i < mask.length; i++) {
             byte decision = mask[i];
-            assertTrue(decision == TestImages.FOREGROUND || decision == TestImages.BACKGROUND,
+            assertTrue(decision == TestPhotos.FOREGROUND || decision == TestPhotos.BACKGROUND,
                 "pixel " + i + " undecided (" + decision + ")");
-            if (scribbles[i] == TestImages.FOREGROUND || scribbles[i] == TestImages.BACKGROUND) {
+            if (scribbles[i] == TestPhotos.FOREGROUND || scribbles[i] == TestPhotos.BACKGROUND) {
                 assertEquals(scribbles[i], decision, "scribbled pixel " + i);
             }
-            if (decision == TestImages.FOREGROUND) {
+            if (decision == TestPhotos.FOREGROUND) {
                 foreground++;
             } else {
                 background++;

@@ -44,8 +44,8 @@ class BptSegmenterSubclassTest {
     /** The child: runs one case and prints what it saw. */
     static final class Child {
         public static void main(String[] args) throws Exception {
-            TestImages.Rgb image = TestImages.twoHalves(W, H, 3);
-            byte[] scribbles = TestImages.twoStrokes(W, H);
+            TestPhotos.Rgb image = TestPhotos.twoHalves(W, H, 3);
+            byte[] scribbles = TestPhotos.twoStrokes(W, H);
             byte[] mask = new byte[W * H];
             if (args[0].equals("shadow")) {
                 Shadowing s = new Shadowing();
@@ -54,9 +54,9 @@ class BptSegmenterSubclassTest {
                 s.segment(scribbles, mask);
                 System.out.println("mask: " + verdict(mask));
                 System.out.println("own peer: " + s.peer);
-                System.out.println("native peer: " + (TestImages.peer(s) != 0 ? "set" : "0"));
+                System.out.println("native peer: " + (TestPhotos.peer(s) != 0 ? "set" : "0"));
                 s.finish();
-                System.out.println("after finish: " + TestImages.peer(s));
+                System.out.println("after finish: " + TestPhotos.peer(s));
             } else {
                 Copying original = new Copying();
                 original.init(image.pixels, W, H);
@@ -74,8 +74,8 @@ class BptSegmenterSubclassTest {
         }
 
         private static String verdict(byte[] mask) {
-            boolean fg = mask[80 * W + 10] == TestImages.FOREGROUND;
-            boolean bg = mask[80 * W + 150] == TestImages.BACKGROUND;
+            boolean fg = mask[80 * W + 10] == TestPhotos.FOREGROUND;
+            boolean bg = mask[80 * W + 150] == TestPhotos.BACKGROUND;
             return fg && bg ? "foreground and background" : "wrong";
         }
     }

@@ -23,7 +23,7 @@ class BptSegmenterThreadsTest {
     private static final int H = 90;
     private static final int QUERIES = 5;
 
-    private static byte[][] run(TestImages.Rgb image, byte[][] scribbles, CyclicBarrier start)
+    private static byte[][] run(TestPhotos.Rgb image, byte[][] scribbles, CyclicBarrier start)
         throws Exception {
         byte[][] masks = new byte[scribbles.length][];
         try (BptSegmenter segmenter = new BptSegmenter()) {
@@ -41,15 +41,15 @@ class BptSegmenterThreadsTest {
 
     @Test
     void twoThreadsGiveTheSequentialMasks() throws Exception {
-        TestImages.Rgb[] images = {TestImages.twoHalves(W, H, 1), TestImages.twoHalves(W, H, 2)};
+        TestPhotos.Rgb[] images = {TestPhotos.twoHalves(W, H, 1), TestPhotos.twoHalves(W, H, 2)};
         byte[][] scribbles = new byte[QUERIES][];
         for (int i = 0; i < QUERIES; i++) {
-            scribbles[i] = TestImages.twoStrokes(W, H);
+            scribbles[i] = TestPhotos.twoStrokes(W, H);
             // Vary the queries: a background dot moving along the left half.
-            scribbles[i][(10 + 15 * i) * W + 5] = TestImages.BACKGROUND;
+            scribbles[i][(10 + 15 * i) * W + 5] = TestPhotos.BACKGROUND;
         }
         List<byte[][]> sequential = new ArrayList<>();
-        for (TestImages.Rgb image : images) {
+        for (TestPhotos.Rgb image : images) {
             sequential.add(run(image, scribbles, null));
         }
 
@@ -57,7 +57,7 @@ class BptSegmenterThreadsTest {
         try {
             CyclicBarrier start = new CyclicBarrier(2);
             List<Future<byte[][]>> parallel = new ArrayList<>();
-            for (TestImages.Rgb image : images) {
+            for (TestPhotos.Rgb image : images) {
                 parallel.add(pool.submit(() -> run(image, scribbles, start)));
             }
             for (int k = 0; k < images.length; k++) {
@@ -105,9 +105,9 @@ class BptSegmenterThreadsTest {
 
     @Test
     void everyThreadCountGivesTheSameMasks() {
-        TestImages.Rgb image = TestImages.readSample("coffee.png");
+        TestPhotos.Rgb image = TestPhotos.readSample("coffee.png");
         byte[] scribbles =
-            TestImages.readScribbles("coffee-scribbles.png", image.width, image.height);
+            TestPhotos.readScribbles("coffee-scribbles.png", image.width, image.height);
         byte[] reference = null;
         for (int threads : new int[] {1, 2, 8}) {
             BptSegmenter.setThreads(threads);

@@ -25,19 +25,19 @@ class BptSegmenterTreeFileTest {
     @TempDir Path dir;
 
     static Stream<Arguments> photos() {
-        TestImages.Rgb coffee = TestImages.readSample("coffee.png");
-        TestImages.Rgb astronaut = TestImages.readSample("astronaut.png");
-        TestImages.Rgb odd = TestImages.twoHalves(37, 23, 5);
+        TestPhotos.Rgb coffee = TestPhotos.readSample("coffee.png");
+        TestPhotos.Rgb astronaut = TestPhotos.readSample("astronaut.png");
+        TestPhotos.Rgb odd = TestPhotos.twoHalves(37, 23, 5);
         return Stream.of(
             Arguments.of("coffee", coffee,
-                TestImages.readScribbles("coffee-scribbles.png", coffee.width, coffee.height)),
+                TestPhotos.readScribbles("coffee-scribbles.png", coffee.width, coffee.height)),
             Arguments.of("astronaut", astronaut,
-                TestImages.readScribbles(
+                TestPhotos.readScribbles(
                     "astronaut-scribbles.png", astronaut.width, astronaut.height)),
-            Arguments.of("odd", odd, TestImages.twoStrokes(odd.width, odd.height)));
+            Arguments.of("odd", odd, TestPhotos.twoStrokes(odd.width, odd.height)));
     }
 
-    private static byte[] mask(BptSegmenter segmenter, TestImages.Rgb image, byte[] scribbles) {
+    private static byte[] mask(BptSegmenter segmenter, TestPhotos.Rgb image, byte[] scribbles) {
         byte[] mask = new byte[image.width * image.height];
         segmenter.segment(scribbles, mask);
         return mask;
@@ -45,7 +45,7 @@ class BptSegmenterTreeFileTest {
 
     @ParameterizedTest
     @MethodSource("photos")
-    void loadedTreeGivesTheBuiltMasks(String name, TestImages.Rgb image, byte[] scribbles)
+    void loadedTreeGivesTheBuiltMasks(String name, TestPhotos.Rgb image, byte[] scribbles)
         throws IOException {
         Path file = dir.resolve(name + ".bpt");
         byte[] expected;
@@ -69,7 +69,7 @@ class BptSegmenterTreeFileTest {
 
     @Test
     void readsExactlyTheTreeFromALongerStream() throws IOException {
-        TestImages.Rgb image = TestImages.twoHalves(16, 12, 1);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(16, 12, 1);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         try (BptSegmenter built = new BptSegmenter()) {
             built.init(image.pixels, image.width, image.height);
@@ -84,7 +84,7 @@ class BptSegmenterTreeFileTest {
     }
 
     /** A segmenter with a built tree of the image, and that tree's file. */
-    private static byte[] savedTree(TestImages.Rgb image) throws IOException {
+    private static byte[] savedTree(TestPhotos.Rgb image) throws IOException {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         try (BptSegmenter built = new BptSegmenter()) {
             built.init(image.pixels, image.width, image.height);
@@ -95,9 +95,9 @@ class BptSegmenterTreeFileTest {
 
     @Test
     void refusedFilesNameTheFaultAndKeepTheHierarchy() throws IOException {
-        TestImages.Rgb image = TestImages.twoHalves(20, 14, 2);
-        TestImages.Rgb other = TestImages.twoHalves(20, 14, 3);
-        byte[] scribbles = TestImages.twoStrokes(image.width, image.height);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(20, 14, 2);
+        TestPhotos.Rgb other = TestPhotos.twoHalves(20, 14, 3);
+        byte[] scribbles = TestPhotos.twoStrokes(image.width, image.height);
         byte[] file = savedTree(image);
         byte[] badMagic = file.clone();
         badMagic[0] = 'X';
@@ -112,7 +112,7 @@ class BptSegmenterTreeFileTest {
                 {badMagic, IllegalArgumentException.class, "magic"},
                 {damaged, IllegalArgumentException.class, "damaged"},
                 {savedTree(other), IllegalArgumentException.class, "another photo"},
-                {savedTree(TestImages.twoHalves(22, 14, 2)), IllegalArgumentException.class,
+                {savedTree(TestPhotos.twoHalves(22, 14, 2)), IllegalArgumentException.class,
                     "not for this one"},
             };
             for (Object[] c : cases) {
@@ -130,7 +130,7 @@ class BptSegmenterTreeFileTest {
 
     @Test
     void argumentsAreChecked() throws IOException {
-        TestImages.Rgb image = TestImages.twoHalves(12, 10, 4);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(12, 10, 4);
         byte[] file = savedTree(image);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             assertThrows(IllegalStateException.class, () -> segmenter.saveTree(dir.resolve("x")));

@@ -21,8 +21,8 @@ import org.junit.jupiter.params.provider.MethodSource;
 class BptSegmenterValidationTest {
     private static final int W = 40;
     private static final int H = 30;
-    private static final TestImages.Rgb IMAGE = TestImages.twoHalves(W, H, 7);
-    private static final byte[] STROKES = TestImages.twoStrokes(W, H);
+    private static final TestPhotos.Rgb IMAGE = TestPhotos.twoHalves(W, H, 7);
+    private static final byte[] STROKES = TestPhotos.twoStrokes(W, H);
 
     private BptSegmenter segmenter;
     private byte[] expectedMask;
@@ -62,11 +62,11 @@ class BptSegmenterValidationTest {
     @MethodSource("badInits")
     void refusedInitKeepsTheHierarchy(String name, byte[] image, int width, int height,
         Class<? extends RuntimeException> type, String fragment) {
-        long peer = TestImages.peer(segmenter);
+        long peer = TestPhotos.peer(segmenter);
         RuntimeException e = assertThrows(type, () -> segmenter.init(image, width, height));
         assertEquals(type, e.getClass());
         assertTrue(e.getMessage().contains(fragment), e.getMessage());
-        assertEquals(peer, TestImages.peer(segmenter), "the old hierarchy stays");
+        assertEquals(peer, TestPhotos.peer(segmenter), "the old hierarchy stays");
         assertQueryStillWorks();
     }
 

@@ -45,6 +45,6 @@ class MissingLibraryTest {
         NativeLoader.load(library);
         assertTrue(NativeLoader.isLoaded());
         assertEquals(library.toAbsolutePath().toString(), NativeLoader.loadedFrom());
-        assertEquals(TestImages.FOREGROUND, TestImages.segmentSmallImage());
+        assertEquals(TestPhotos.FOREGROUND, TestPhotos.segmentSmallImage());
     }
 }

@@ -26,7 +26,7 @@ final class NativeMemoryProbe {
         int n = Integer.parseInt(args[1]);
         int width = Integer.parseInt(args[2]);
         int height = Integer.parseInt(args[3]);
-        TestImages.Rgb image = TestImages.twoHalves(width, height, 5);
+        TestPhotos.Rgb image = TestPhotos.twoHalves(width, height, 5);
         List<BptSegmenter> kept = new ArrayList<>();
         BptSegmenter reused = new BptSegmenter();
         // Warm up the allocator and the JVM so that the baseline holds what they keep anyway.
@@ -36,12 +36,12 @@ final class NativeMemoryProbe {
         kept.clear();
         reused.finish();
         System.gc();
-        long before = TestImages.residentKilobytes();
+        long before = TestPhotos.residentKilobytes();
         long most = before;
         long third = before;
         for (int i = 0; i < n; i++) {
             step(mode, image, reused, kept);
-            most = Math.max(most, TestImages.residentKilobytes());
+            most = Math.max(most, TestPhotos.residentKilobytes());
             if (i == n / 3) {
                 third = settled();
             }
@@ -55,7 +55,7 @@ final class NativeMemoryProbe {
      * init has returned, has been given back.
      */
     private static long settled() {
-        long last = TestImages.residentKilobytes();
+        long last = TestPhotos.residentKilobytes();
         for (int i = 0; i < 50; i++) {
             try {
                 Thread.sleep(100);
@@ -63,7 +63,7 @@ final class NativeMemoryProbe {
                 Thread.currentThread().interrupt();
                 break;
             }
-            long now = TestImages.residentKilobytes();
+            long now = TestPhotos.residentKilobytes();
             if (i >= 4 && Math.abs(now - last) < 256) {
                 return now;
             }
@@ -73,7 +73,7 @@ final class NativeMemoryProbe {
     }
 
     private static void step(
-        String mode, TestImages.Rgb image, BptSegmenter reused, List<BptSegmenter> kept) {
+        String mode, TestPhotos.Rgb image, BptSegmenter reused, List<BptSegmenter> kept) {
         switch (mode) {
             case "held": {
                 BptSegmenter segmenter = new BptSegmenter();

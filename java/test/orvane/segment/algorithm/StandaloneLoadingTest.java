@@ -54,7 +54,7 @@ class StandaloneLoadingTest {
         Path recent = file("libbptseg-0.0.8-fedcba9876543210.so", Instant.now());
         Path unrelated = file("libbptseg-helper.so", old);
 
-        assertEquals(TestImages.FOREGROUND, TestImages.segmentSmallImage());
+        assertEquals(TestPhotos.FOREGROUND, TestPhotos.segmentSmallImage());
 
         String from = NativeLoader.loadedFrom();
         assertTrue(
@@ -120,7 +120,7 @@ class StandaloneLoadingTest {
 
     /** For the child JVM: loads the library and says from where. */
     public static void main(String[] args) {
-        if (TestImages.segmentSmallImage() == TestImages.FOREGROUND) {
+        if (TestPhotos.segmentSmallImage() == TestPhotos.FOREGROUND) {
             System.out.println("loaded from " + NativeLoader.loadedFrom());
         }
     }
@@ -140,17 +140,17 @@ class StandaloneLoadingTest {
 
             Class<?> segmenterClass = Class.forName(BptSegmenter.class.getName(), true, loader);
             int side = 1024;
-            TestImages.Rgb image = TestImages.twoHalves(side, side, 9);
+            TestPhotos.Rgb image = TestPhotos.twoHalves(side, side, 9);
             byte[] mask = new byte[side * side];
             try (AutoCloseable segmenter =
                      (AutoCloseable) segmenterClass.getConstructor().newInstance()) {
                 Method init = segmenterClass.getMethod("init", byte[].class, int.class, int.class);
                 Method segment = segmenterClass.getMethod("segment", byte[].class, byte[].class);
                 init.invoke(segmenter, image.pixels, side, side);
-                segment.invoke(segmenter, TestImages.twoStrokes(side, side), mask);
+                segment.invoke(segmenter, TestPhotos.twoStrokes(side, side), mask);
             }
-            assertEquals(TestImages.FOREGROUND, mask[side * side / 2 + 2]);
-            assertEquals(TestImages.BACKGROUND, mask[side * side / 2 + side - 3]);
+            assertEquals(TestPhotos.FOREGROUND, mask[side * side / 2 + 2]);
+            assertEquals(TestPhotos.BACKGROUND, mask[side * side / 2 + side - 3]);
             return new WeakReference<>(loader);
         }
     }

@@ -1,6 +1,8 @@
 # JUnit 5 tests of orvane.segment.algorithm, paths relative to java/.
 bptseg_add_java_tests(algorithm
-    test/orvane/segment/algorithm/TestImages.java
+    test/orvane/segment/algorithm/SegmenterApiTest.java
+    test/orvane/segment/algorithm/SaveTreeTargetTest.java
+    test/orvane/segment/algorithm/TestPhotos.java
     test/orvane/segment/algorithm/ChildJvm.java
     test/orvane/segment/algorithm/BptSegmenterOutOfMemoryTest.java
     test/orvane/segment/algorithm/BptSegmenterSubclassTest.java
@@ -69,3 +71,8 @@ bptseg_add_java_test_run(java_algorithm_threads_property algorithm
     JVM_ARGS ${BPTSEG_JAVA_TEST_JVM_ARGS} -Dbptseg.threads=3
     SELECT --select-class orvane.segment.algorithm.ThreadsPropertyTest
     FILTER --include-tag standalone)
+
+# The usage example of ProgressiveSegmenter as the generated javadoc shows it.
+add_test(NAME java_algorithm_javadoc_example
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/test/orvane/segment/algorithm/check_javadoc_example.sh
+        ${CMAKE_CURRENT_BINARY_DIR}/javadoc)

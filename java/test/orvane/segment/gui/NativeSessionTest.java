@@ -21,6 +21,27 @@ class NativeSessionTest {
         return new File(System.getProperty("bptseg.samples", "samples"), name);
     }
 
+    /**
+     * The library warns of a photo of 4 rows with a line it leaves open on standard error; the
+     * tool ends it there, and ends nothing for a photo large enough.
+     */
+    @Test
+    void theTooSmallWarningsLineIsEnded() {
+        java.io.PrintStream before = System.err;
+        java.io.ByteArrayOutputStream captured = new java.io.ByteArrayOutputStream();
+        try (NativeSegmenter small = new NativeSegmenter();
+             NativeSegmenter large = new NativeSegmenter()) {
+            System.setErr(new java.io.PrintStream(captured, true));
+            small.init(new byte[3 * 8 * 4], 8, 4, null);
+            assertEquals(System.lineSeparator(), captured.toString());
+            captured.reset();
+            large.init(new byte[3 * 8 * 8], 8, 8, null);
+            assertEquals("", captured.toString());
+        } finally {
+            System.setErr(before);
+        }
+    }
+
     @Test
     void theSessionsMaskOfTheSampleIsTheLibrarysMask() throws Exception {
         RgbImage image = ImageFiles.readRgb(sample("coffee.png").toPath());

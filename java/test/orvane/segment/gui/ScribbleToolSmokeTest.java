@@ -122,6 +122,51 @@ class ScribbleToolSmokeTest {
         assertTrue(boundary > 500, "boundary pixels on screen: " + boundary);
     }
 
+    /**
+     * A phone photo stored on its side with EXIF orientation 6: the tool shows it upright, takes
+     * scribbles painted on it upright and saves the upright photo's mask.
+     */
+    @Test
+    void aPhotoStoredOnItsSideIsShownAndSegmentedUpright() throws Exception {
+        Files.createDirectories(OUT);
+        BufferedImage upright = ImageIO.read(IMAGE);
+        int w = upright.getWidth();
+        int h = upright.getHeight();
+        java.awt.image.WritableRaster raster =
+            upright.getColorModel().createCompatibleWritableRaster(h, w);
+        int[] pixel = null;
+        for (int y = 0; y < w; y++) {
+            for (int x = 0; x < h; x++) {
+                pixel = upright.getRaster().getPixel(w - 1 - y, x, pixel);
+                raster.setPixel(x, y, pixel);
+            }
+        }
+        BufferedImage stored = new BufferedImage(upright.getColorModel(), raster, false, null);
+        Path phone =
+            orvane.segment.io.TestFiles.pngWithOrientation(OUT.resolve("phone.png"), stored, 6);
+        Path mask = OUT.resolve("phone-mask.png");
+        Files.deleteIfExists(mask);
+        Path log = OUT.resolve("phone.log");
+        int gui = run(
+            java("-cp", JAR, "orvane.segment.gui.ScribbleTool", "--scribbles", SCRIBBLES.toString(),
+                "--save-mask", mask.toString(), "--quit", phone.toString()),
+            log);
+        assertEquals(0, gui, "the tool failed: " + Files.readString(log));
+
+        RgbImage photo = ImageFiles.readRgb(IMAGE.toPath());
+        byte[] codes = Scribbles.read(SCRIBBLES.toPath(), photo).codes();
+        byte[] direct = new byte[codes.length];
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(photo.rgb(), photo.width(), photo.height());
+            segmenter.segment(codes, direct);
+        }
+        int[] expected = new int[direct.length];
+        for (int i = 0; i < direct.length; i++) {
+            expected[i] = ByteMaps.maskGrey(direct[i]);
+        }
+        assertArrayEquals(expected, grey(mask));
+    }
+
     /** Waits for the window's event line that starts with the given text; returns it. */
     private static String await(BlockingQueue<String> events, List<String> seen, String start)
         throws InterruptedException {

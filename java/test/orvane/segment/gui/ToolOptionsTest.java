@@ -23,6 +23,14 @@ class ToolOptionsTest {
     }
 
     @Test
+    void storedOrientationKeepsThePixelsAsStored() {
+        assertTrue(
+            ToolOptions.parse(new String[] {"--stored-orientation", "p.jpg"}).storedOrientation);
+        assertFalse(ToolOptions.parse(new String[] {"p.jpg"}).storedOrientation);
+        assertEquals(60, ToolOptions.parse(new String[] {"--scribble-tolerance", "60"}).tolerance);
+    }
+
+    @Test
     void noArgumentsOpenAnEmptyWindow() {
         ToolOptions o = ToolOptions.parse(new String[0]);
         assertEquals(null, o.image);
@@ -39,6 +47,8 @@ class ToolOptionsTest {
                 "--quit | need an IMAGE",
                 "--scribbles s.png | --scribbles needs an IMAGE",
                 "photo.png --save-mask m.png | need --scribbles",
+                "--scribble-tolerance 128 | --scribble-tolerance needs a whole number from 0 to 127",
+                "--scribble-tolerance | --scribble-tolerance needs a whole number",
             })
     void
     badCommandLinesAreRefusedWithAReason(String line, String reason) {

@@ -8,8 +8,10 @@ bptseg_add_java_tests(gui
     test/orvane/segment/gui/ScribbleImportTest.java
     test/orvane/segment/gui/ScribbleToolSmokeTest.java
     test/orvane/segment/gui/SegmentationSessionTest.java
+    test/orvane/segment/gui/StatusBarTest.java
     test/orvane/segment/gui/StrokeHistoryTest.java
-    test/orvane/segment/gui/ToolOptionsTest.java)
+    test/orvane/segment/gui/ToolOptionsTest.java
+    test/orvane/segment/io/TestFiles.java)
 
 # The smoke test starts the real window, so it runs on a virtual display, in a
 # run of its own, and is skipped (exit 77) where none can be started.

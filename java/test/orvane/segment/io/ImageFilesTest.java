@@ -12,6 +12,7 @@ import java.nio.file.Path;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import orvane.segment.algorithm.AtomicFiles;
 
 /** Writing the tools' pictures and reading them back. */
 class ImageFilesTest {

@@ -75,6 +75,62 @@ public final class TestFiles {
         throw new IOException("no baseline frame header in the JPEG writer's output");
     }
 
+    /**
+     * EXIF's TIFF structure with one IFD0 entry: the orientation, in either byte order; a few
+     * other entries before it, as cameras write.
+     */
+    public static byte[] exifTiff(int orientation, boolean littleEndian) {
+        ByteBuffer tiff = ByteBuffer.allocate(8 + 2 + 3 * 12 + 4)
+                              .order(littleEndian ? ByteOrder.LITTLE_ENDIAN : ByteOrder.BIG_ENDIAN);
+        tiff.put((byte) (littleEndian ? 'I' : 'M')).put((byte) (littleEndian ? 'I' : 'M'));
+        tiff.putShort((short) 42).putInt(8).putShort((short) 3);
+        tiff.putShort((short) 0x0100).putShort((short) 4).putInt(1).putInt(4000); // width
+        tiff.putShort((short) 0x0101).putShort((short) 4).putInt(1).putInt(3000); // height
+        tiff.putShort((short) 0x0112).putShort((short) 3).putInt(1);
+        tiff.putShort((short) orientation).putShort((short) 0);
+        tiff.putInt(0);
+        return tiff.array();
+    }
+
+    /** A PNG of the picture with an eXIf chunk holding the orientation, after IHDR. */
+    public static Path pngWithOrientation(Path file, BufferedImage image, int orientation)
+        throws IOException {
+        ByteArrayOutputStream plain = new ByteArrayOutputStream();
+        if (!ImageIO.write(image, "png", plain)) {
+            throw new IOException("no PNG writer");
+        }
+        byte[] bytes = plain.toByteArray();
+        int afterHeader = 8 + 12 + 13; // signature, IHDR
+        ByteArrayOutputStream png = new ByteArrayOutputStream();
+        png.write(bytes, 0, afterHeader);
+        chunk(png, "eXIf", exifTiff(orientation, false));
+        png.write(bytes, afterHeader, bytes.length - afterHeader);
+        return Files.write(file, png.toByteArray());
+    }
+
+    /**
+     * A JPEG of the picture with an APP1 Exif segment holding the orientation, after the JFIF
+     * segment.
+     */
+    public static Path jpegWithOrientation(
+        Path file, BufferedImage image, int orientation, boolean littleEndian) throws IOException {
+        ByteArrayOutputStream plain = new ByteArrayOutputStream();
+        if (!ImageIO.write(image, "jpeg", plain)) {
+            throw new IOException("no JPEG writer");
+        }
+        byte[] bytes = plain.toByteArray();
+        int afterJfif = 4 + ((bytes[4] & 0xFF) << 8 | (bytes[5] & 0xFF)); // SOI, APP0
+        byte[] tiff = exifTiff(orientation, littleEndian);
+        ByteBuffer app1 = ByteBuffer.allocate(4 + 6 + tiff.length);
+        app1.put((byte) 0xFF).put((byte) 0xE1).putShort((short) (2 + 6 + tiff.length));
+        app1.put(new byte[] {'E', 'x', 'i', 'f', 0, 0}).put(tiff);
+        ByteArrayOutputStream jpeg = new ByteArrayOutputStream();
+        jpeg.write(bytes, 0, afterJfif);
+        jpeg.write(app1.array());
+        jpeg.write(bytes, afterJfif, bytes.length - afterJfif);
+        return Files.write(file, jpeg.toByteArray());
+    }
+
     private static void chunk(ByteArrayOutputStream png, String type, byte[] data) {
         byte[] name = type.getBytes(StandardCharsets.US_ASCII);
         ByteBuffer out = ByteBuffer.allocate(12 + data.length);

@@ -110,7 +110,7 @@ class SegmentImageErrorTest {
         codes[0] = 1;
         codes[codes.length - 1] = 2;
         Path wideScribbles =
-            Path.of(image("wide-scribbles.png", TestImages.codes(width, height, codes)));
+            Path.of(image("wide-scribbles.png", TestPictures.codes(width, height, codes)));
         ToolRun run = ToolRun.of(
             wide.toString(), wideScribbles.toString(), "-o", dir.resolve("wide-out").toString());
         assertFailure(run, 1,
@@ -164,7 +164,7 @@ class SegmentImageErrorTest {
         byte[] codes = new byte[width * height];
         Arrays.fill(codes, rest);
         codes[0] = first;
-        return TestImages.codes(width, height, codes);
+        return TestPictures.codes(width, height, codes);
     }
 
     private static BufferedImage colourOnly(int argb) {
@@ -174,7 +174,7 @@ class SegmentImageErrorTest {
     }
 
     private static String image(String name, BufferedImage image) throws IOException {
-        return TestImages.write(image, dir.resolve(name)).toString();
+        return TestPictures.write(image, dir.resolve(name)).toString();
     }
 
     private static String write(String name, String content) throws IOException {

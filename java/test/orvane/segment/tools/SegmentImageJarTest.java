@@ -57,9 +57,9 @@ class SegmentImageJarTest {
             samples.resolve("coffee-scribbles.png").toString(), "-o",
             dir.resolve("in-process").toString());
         assertEquals(0, inProcess.status, inProcess.toString());
-        assertArrayEquals(
-            TestImages.grey(TestImages.read(dir.resolve("in-process/coffee-scribbles-mask.png"))),
-            TestImages.grey(TestImages.read(out.resolve("coffee-scribbles-mask.png"))));
+        assertArrayEquals(TestPictures.grey(TestPictures.read(
+                              dir.resolve("in-process/coffee-scribbles-mask.png"))),
+            TestPictures.grey(TestPictures.read(out.resolve("coffee-scribbles-mask.png"))));
         List<Path> extracted = list(extractTo);
         assertEquals(1, extracted.size(), "extracted: " + extracted);
         assertTrue(

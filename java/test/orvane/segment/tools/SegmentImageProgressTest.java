@@ -74,12 +74,12 @@ class SegmentImageProgressTest {
                     x, y, (x < width / 2 ? 0xc04020 : 0x2040c0) ^ random.nextInt(0x1f1f1f));
             }
         }
-        Path image = TestImages.write(photo, dir.resolve("large.png"));
+        Path image = TestPictures.write(photo, dir.resolve("large.png"));
         byte[] codes = new byte[width * height];
         codes[height / 2 * width + width / 4] = 1;
         codes[height / 2 * width + 3 * width / 4] = 2;
-        Path scribbles = TestImages.write(
-            TestImages.codes(width, height, codes), dir.resolve("large-scribbles.png"));
+        Path scribbles = TestPictures.write(
+            TestPictures.codes(width, height, codes), dir.resolve("large-scribbles.png"));
         Path out = Files.createDirectory(dir.resolve("out"));
         Path java = Path.of(System.getProperty("java.home"), "bin", "java");
         Process tool = new ProcessBuilder(java.toString(), "-Djava.awt.headless=true",

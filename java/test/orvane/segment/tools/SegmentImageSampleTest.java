@@ -30,14 +30,15 @@ class SegmentImageSampleTest {
     static void readSample() throws IOException {
         photoFile = ToolRun.samples().resolve("coffee.png");
         codesFile = ToolRun.samples().resolve("coffee-scribbles.png");
-        photo = TestImages.read(photoFile);
-        codes = TestImages.grey(TestImages.read(codesFile));
+        photo = TestPictures.read(photoFile);
+        codes = TestPictures.grey(TestPictures.read(codesFile));
     }
 
     @Test
     void bothEncodingsGiveTheMaskOfTheLibrary() throws IOException {
-        Path transparent = TestImages.write(drawingOnTransparent(), dir.resolve("transparent.png"));
-        Path onPhoto = TestImages.write(drawingOnPhoto(), dir.resolve("on-photo.png"));
+        Path transparent =
+            TestPictures.write(drawingOnTransparent(), dir.resolve("transparent.png"));
+        Path onPhoto = TestPictures.write(drawingOnPhoto(), dir.resolve("on-photo.png"));
         Path out = dir.resolve("out");
 
         ToolRun run = ToolRun.of(photoFile.toString(), codesFile.toString(), transparent.toString(),
@@ -49,7 +50,7 @@ class SegmentImageSampleTest {
         assertEquals(2, count(run.out, "(colour drawing)"), run.toString());
         int[] expected = libraryMask();
         for (String name : List.of("coffee-scribbles", "transparent", "on-photo")) {
-            int[] mask = TestImages.grey(TestImages.read(out.resolve(name + "-mask.png")));
+            int[] mask = TestPictures.grey(TestPictures.read(out.resolve(name + "-mask.png")));
             assertArrayEquals(expected, mask, name);
         }
     }
@@ -58,7 +59,7 @@ class SegmentImageSampleTest {
     void maskKeepsTheScribblesAndDecidesAlmostEverything() throws IOException {
         ToolRun run = ToolRun.of(photoFile.toString(), codesFile.toString(), "-o", dir.toString());
         assertEquals(0, run.status, run.toString());
-        int[] mask = TestImages.grey(TestImages.read(dir.resolve("coffee-scribbles-mask.png")));
+        int[] mask = TestPictures.grey(TestPictures.read(dir.resolve("coffee-scribbles-mask.png")));
         int undecided = 0;
         for (int i = 0; i < mask.length; i++) {
             assertTrue(mask[i] == 0 || mask[i] == 128 || mask[i] == 255, "value " + mask[i]);
@@ -78,8 +79,8 @@ class SegmentImageSampleTest {
             codesFile.toString(), "--out", dir.toString());
         assertEquals(0, run.status, run.toString());
         assertTrue(run.out.contains("3 times: fastest "), run.toString());
-        BufferedImage overlay = TestImages.read(dir.resolve("coffee-scribbles-overlay.png"));
-        int[] mask = TestImages.grey(TestImages.read(dir.resolve("coffee-scribbles-mask.png")));
+        BufferedImage overlay = TestPictures.read(dir.resolve("coffee-scribbles-overlay.png"));
+        int[] mask = TestPictures.grey(TestPictures.read(dir.resolve("coffee-scribbles-mask.png")));
         int width = photo.getWidth();
         assertEquals(width, overlay.getWidth());
         assertEquals(photo.getHeight(), overlay.getHeight());

@@ -1,6 +1,7 @@
 package orvane.segment.tools;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
@@ -63,6 +64,77 @@ class ToolProcessTest {
         }
         return new Child(
             process.exitValue(), Files.readString(log.toPath(), StandardCharsets.UTF_8));
+    }
+
+    /**
+     * A photo of 4 rows: the library warns on standard error that it is too small, in a line it
+     * leaves open; the tools end it, so that their next output starts a line of its own.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"segment", "batch"})
+    void theTooSmallWarningEndsItsLine(String tool) throws Exception {
+        java.awt.image.BufferedImage photo =
+            new java.awt.image.BufferedImage(8, 4, java.awt.image.BufferedImage.TYPE_INT_RGB);
+        java.awt.image.BufferedImage strokes =
+            new java.awt.image.BufferedImage(8, 4, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+        strokes.getRaster().setSample(0, 0, 0, 1);
+        strokes.getRaster().setSample(7, 3, 0, 2);
+        Path images = Files.createDirectories(dir.resolve("images"));
+        Path set = Files.createDirectories(dir.resolve("set"));
+        TestPictures.write(photo, images.resolve("tiny.png"));
+        TestPictures.write(strokes, set.resolve("tiny.png"));
+        Child run = tool.equals("segment")
+            ? java(List.of("-jar", JAR.toString(), images.resolve("tiny.png").toString(),
+                set.resolve("tiny.png").toString(), "-o", dir.resolve("out").toString()))
+            : java(List.of("-cp", JAR.toString(), "orvane.segment.tools.BatchCommand",
+                images.toString(), set.toString(), dir.resolve("out").toString()));
+        assertEquals(0, run.status, run.toString());
+        assertTrue(run.output.contains("\nWARNING: \nInput image too small!\n"), run.toString());
+    }
+
+    /**
+     * A disk that fills up while a mask is written (a file size limit in the child, which then
+     * fails its writes as a full disk does): the summary row keeps the photo's size, its
+     * scribble set and its tree, and the message names the mask, not its temporary file.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"batch", "segment"})
+    void aFullDiskKeepsTheRowAndNamesTheFile(String tool) throws Exception {
+        Path images = Files.createDirectories(dir.resolve("images"));
+        Path set = Files.createDirectories(dir.resolve("set"));
+        Files.copy(SAMPLES.resolve("coffee.png"), images.resolve("coffee.png"));
+        Files.copy(SAMPLES.resolve("coffee-scribbles.png"), set.resolve("coffee.png"));
+        Path out = dir.resolve("out");
+        String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
+        List<String> command = new ArrayList<>(List.of("bash", "-c", "ulimit -f 2 && exec \"$@\"",
+            "limited", java, "-XX:-UsePerfData", "-Djava.awt.headless=true",
+            "-Dbptseg.library.path=" + System.getProperty("bptseg.library.path"), "-cp",
+            JAR.toString()));
+        // 2 KiB: the summary fits, the mask (about 5 KB of PNG) does not.
+        command.addAll(tool.equals("batch")
+                ? List.of("orvane.segment.tools.BatchCommand", images.toString(), set.toString(),
+                    out.toString())
+                : List.of("orvane.segment.tools.SegmentImage",
+                    images.resolve("coffee.png").toString(), set.resolve("coffee.png").toString(),
+                    "-o", out.toString()));
+        File log = Files.createTempFile(dir, "child", ".log").toFile();
+        Process process =
+            new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(log).start();
+        assertTrue(process.waitFor(3, TimeUnit.MINUTES), "the tool did not end");
+        String output = Files.readString(log.toPath());
+        assertEquals(1, process.exitValue(), output);
+        assertFalse(output.contains(".part"), output);
+        if (tool.equals("segment")) {
+            assertTrue(
+                output.contains("error: " + out.resolve("coffee-mask.png") + ": cannot be written"),
+                output);
+            return;
+        }
+        String summary = Files.readString(out.resolve("summary.csv"));
+        Path mask = out.resolve("set").resolve("coffee.png");
+        assertTrue(summary.contains("coffee,set,600,400,built,"), summary);
+        assertTrue(summary.contains(",failed," + mask + ": cannot be written"), summary);
+        assertFalse(summary.contains(".part"), summary);
     }
 
     private Child segment(String heap, Path photo) throws IOException, InterruptedException {

@@ -12,11 +12,11 @@ import java.util.Random;
 import javax.imageio.ImageIO;
 
 /** Images, scribbles and probes shared by the binding's tests. */
-final class TestImages {
+final class TestPhotos {
     static final byte FOREGROUND = 1;
     static final byte BACKGROUND = 2;
 
-    private TestImages() {}
+    private TestPhotos() {}
 
     /** An RGB image with its extents. */
     static final class Rgb {

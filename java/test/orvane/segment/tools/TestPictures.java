@@ -6,8 +6,8 @@ import java.nio.file.Path;
 import javax.imageio.ImageIO;
 
 /** Small helpers that read and write the images of the tool's tests. */
-final class TestImages {
-    private TestImages() {}
+final class TestPictures {
+    private TestPictures() {}
 
     static BufferedImage read(Path file) throws IOException {
         BufferedImage image = ImageIO.read(file.toFile());
