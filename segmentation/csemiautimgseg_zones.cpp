@@ -9,10 +9,9 @@
 
 namespace {
 
-// A channel sum over a zone's pixels, turned into the truncated mean on 0..1.
-double meanChannel(double sum, int pixels) {
-    const int mean = static_cast<int>(sum / pixels);
-    return mean / 255.0;
+// A channel sum over a zone's pixels, turned into the truncated mean byte.
+int meanChannel(double sum, int pixels) {
+    return static_cast<int>(sum / pixels);
 }
 
 }  // namespace
@@ -70,9 +69,10 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         const int pixels = zone.m_iNumberOfPixels;
         // The engine's input conversion, applied to the truncated mean colour.
-        const LuvColour luv = luvOfLinear(linearChannel(meanChannel(zone.m_dL, pixels)),
-                                          linearChannel(meanChannel(zone.m_dU, pixels)),
-                                          linearChannel(meanChannel(zone.m_dV, pixels)));
+        const double* const linear = linearByteTable();
+        const LuvColour luv = luvOfLinear(linear[meanChannel(zone.m_dL, pixels)],
+                                          linear[meanChannel(zone.m_dU, pixels)],
+                                          linear[meanChannel(zone.m_dV, pixels)]);
         zone.m_dL = luv.l;
         zone.m_dU = luv.u;
         zone.m_dV = luv.v;
