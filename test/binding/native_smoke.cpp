@@ -72,6 +72,9 @@ jfieldID JNICALL getFieldID(JNIEnv*, jclass, const char* name, const char* sig) 
     if (std::strcmp(name, "peer") == 0 && std::strcmp(sig, "J") == 0) {
         return reinterpret_cast<jfieldID>(0x20);
     }
+    if (std::strcmp(name, "buildModeCode") == 0 && std::strcmp(sig, "I") == 0) {
+        return reinterpret_cast<jfieldID>(0x28);
+    }
     g_jvm.pending = true;  // NoSuchFieldError
     return nullptr;
 }
@@ -80,6 +83,9 @@ jlong JNICALL getLongField(JNIEnv*, jobject, jfieldID) {
 }
 void JNICALL setLongField(JNIEnv*, jobject, jfieldID, jlong value) {
     g_jvm.peer = value;
+}
+jint JNICALL getIntField(JNIEnv*, jobject, jfieldID) {
+    return 0;  // the exact build
 }
 jint JNICALL throwNew(JNIEnv*, jclass, const char* message) {
     g_jvm.pending = true;
@@ -162,6 +168,7 @@ void fillTables() {
     g_functions.GetFieldID = getFieldID;
     g_functions.GetLongField = getLongField;
     g_functions.SetLongField = setLongField;
+    g_functions.GetIntField = getIntField;
     g_functions.ThrowNew = throwNew;
     g_functions.ExceptionCheck = exceptionCheck;
     g_functions.GetMethodID = getMethodID;

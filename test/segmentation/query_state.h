@@ -51,8 +51,10 @@ struct PlaneImage {
     std::vector<unsigned char> red, green, blue;
 };
 
-inline std::unique_ptr<CSemiAutImgSeg> buildSegmentation(PlaneImage& image) {
+inline std::unique_ptr<CSemiAutImgSeg> buildSegmentation(
+    PlaneImage& image, bptseg::BuildMode mode = bptseg::BuildMode::Exact) {
     auto seg = std::make_unique<CSemiAutImgSeg>();
+    seg->m_engine.m_eBuildMode = mode;
     auto red = rowsOf(image.red, image.rows, image.columns);
     auto green = rowsOf(image.green, image.rows, image.columns);
     auto blue = rowsOf(image.blue, image.rows, image.columns);
