@@ -220,8 +220,7 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
 
 void BptSegmenter::Impl::answerStepByStep(signed char* labels) {
     // Trees the engine did not lay out (none, for an image under 5 rows or
-    // columns) and queries with too many zones: the int grids of the
-    // step-by-step road, for this query only.
+    // columns): the int grids of the step-by-step road, for this query only.
     Image<int> labelGrid(width, height, false);
     Image<int> maskGrid(width, height, false);
     for (std::size_t i = 0; i < labelGrid.size; ++i) {

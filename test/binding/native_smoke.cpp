@@ -281,8 +281,9 @@ bool exercise(void* library, const std::string& expectedVersion) {
     segment(env, fakeObject(), newArray(scribbles), mask);
     ok &= !g_jvm.pending && countMatches(arrayOf(mask).bytes, w, h);
 
-    // A chess-board of scribbles makes every pixel a zone of its own, far more
-    // than the zone table holds: the library raises, the binding catches.
+    // A chess-board of scribbles makes every pixel a zone of its own, more
+    // than a fixed zone table of 15000 records held: the query is answered
+    // (every pixel keeps its own scribble) and the hierarchy stays.
     const int n = 160;
     std::vector<jbyte> board(static_cast<std::size_t>(n) * n);
     for (int y = 0; y < n; ++y) {
@@ -293,12 +294,13 @@ bool exercise(void* library, const std::string& expectedVersion) {
     std::vector<jbyte> bigRgb, unused;
     twoHalves(n, n, bigRgb, unused);
     init(env, fakeObject(), newArray(bigRgb), n, n);
-    segment(env, fakeObject(), newArray(board),
-            newArray(std::vector<jbyte>(static_cast<std::size_t>(n) * n)));
-    ok &= check(g_jvm.pending && g_jvm.thrownClass == "java/lang/RuntimeException" &&
-                    g_jvm.thrownMessage == "neighbourhoods_ExtractReg -> TOO MANY REGIONS!" &&
-                    g_jvm.peer == 0,
-                "a failing query raises " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage);
+    const jlong boardPeer = g_jvm.peer;
+    jbyteArray boardMask = newArray(std::vector<jbyte>(static_cast<std::size_t>(n) * n));
+    segment(env, fakeObject(), newArray(board), boardMask);
+    ok &= check(!g_jvm.pending && g_jvm.peer == boardPeer && arrayOf(boardMask).bytes == board,
+                "a query with a zone per pixel is answered" +
+                    (g_jvm.pending ? ", not " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage
+                                   : std::string()));
     g_jvm.pending = false;
 
     init(env, fakeObject(), newArray(rgb), w, h);

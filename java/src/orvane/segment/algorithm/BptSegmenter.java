@@ -52,10 +52,11 @@ import java.util.concurrent.CancellationException;
  *       raises {@link IllegalArgumentException}. These checks come before anything is done: a
  *       rejected {@code init} keeps the previous hierarchy, a rejected {@code segment} leaves the
  *       hierarchy usable and the mask untouched.
- *   <li>A failure inside the library (for instance a query whose scribbles cut the hierarchy into
- *       15000 or more zones) raises {@link RuntimeException} with the library's message, and
- *       {@link OutOfMemoryError} when native memory runs out. Either way the hierarchy is gone:
- *       later {@code segment} calls do nothing until the next {@code init}.
+ *   <li>A failure inside the library raises {@link RuntimeException} with the library's
+ *       message, and {@link OutOfMemoryError} when native memory runs out. Either way the
+ *       hierarchy is gone: later {@code segment} calls do nothing until the next {@code init}.
+ *       A query is answered whatever number of zones its scribbles make (once 15000 or more
+ *       failed), so running out of memory is the only way a query on a valid hierarchy fails.
  * </ul>
  *
  * <h2>Saved trees</h2>
@@ -231,8 +232,14 @@ public class BptSegmenter implements AutoCloseable {
      * x height bytes are read and written, and the rest of the mask is left as it is. A shorter
      * array is refused with {@link IllegalArgumentException}.
      *
+     * <p>Every query is answered, whatever number of zones its scribbles make (a chess board of
+     * scribbles makes a zone of every pixel); its native scratch grows with that number, at most
+     * to some bytes per pixel.
+     *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @throws OutOfMemoryError when native memory runs out during the query; as after any
+     *     failure, the object then has no hierarchy
      */
     public synchronized native void segment(byte[] scribbles, byte[] mask);
 
