@@ -1,13 +1,14 @@
 // bptseg-native-smoke LIBRARY VERSION: loads a shipped library (dlopen,
 // LoadLibrary), as the JVM would, and drives its JNI entry points through a
 // stand-in JNI function table: the version entry, init and segment on a small
-// two-colour image, a query that fails inside the library (so a C++ exception
-// is thrown and caught within the library's own, statically linked runtime)
-// and finish; then a build large enough for the worker pool, the unload hook
-// (which must leave no thread of the library behind), unloading, and the same
-// once more from a fresh load. Built for every platform the jar carries and
-// run under emulation where needed, so that the shipped file itself, not only
-// the code it is built from, is known to work there. Exits 1 on any failure.
+// two-colour image, a query with a zone per pixel, a tree file that fails its
+// check inside the library (so a C++ exception is thrown and caught within
+// the library's own, statically linked runtime) and finish; then a build
+// large enough for the worker pool, the unload hook (which must leave no
+// thread of the library behind), unloading, and the same once more from a
+// fresh load. Built for every platform the jar carries and run under
+// emulation where needed, so that the shipped file itself, not only the code
+// it is built from, is known to work there. Exits 1 on any failure.
 #include <jni.h>
 
 #include <chrono>
@@ -217,6 +218,7 @@ F entry(void* library, const char* name) {
 using InitFn = void (*)(JNIEnv*, jobject, jbyteArray, jint, jint);
 using SegmentFn = void (*)(JNIEnv*, jobject, jbyteArray, jbyteArray);
 using FinishFn = jboolean (*)(JNIEnv*, jobject);
+using InitSavedFn = void (*)(JNIEnv*, jobject, jbyteArray, jint, jint, jbyteArray);
 using VersionFn = jstring (*)(JNIEnv*, jclass);
 using OnLoadFn = jint (*)(JavaVM*, void*);
 using OnUnloadFn = void (*)(JavaVM*, void*);
@@ -250,8 +252,8 @@ bool countMatches(const std::vector<jbyte>& mask, int w, int h) {
                                      std::to_string(w * h) + " pixels on their stroke's side");
 }
 
-// The version entry, a build and a query, a query that fails inside the
-// library, and finish.
+// The version entry, builds and queries, a tree file the library refuses,
+// and finish.
 bool exercise(void* library, const std::string& expectedVersion) {
     JNIEnv* env = &g_env;
     bool ok = true;
@@ -301,6 +303,19 @@ bool exercise(void* library, const std::string& expectedVersion) {
                 "a query with a zone per pixel is answered" +
                     (g_jvm.pending ? ", not " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage
                                    : std::string()));
+    g_jvm.pending = false;
+
+    // A tree file that ends inside its header: the file check raises a C++
+    // exception inside the library (its message formatted with %zu, which
+    // the C runtime of each system must support), the binding catches it and
+    // the object keeps its hierarchy.
+    const auto initSaved =
+        entry<InitSavedFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_initSaved");
+    initSaved(env, fakeObject(), newArray(bigRgb), n, n, newArray(std::vector<jbyte>(10, 7)));
+    ok &= check(g_jvm.pending && g_jvm.thrownClass == "java/lang/IllegalArgumentException" &&
+                    g_jvm.thrownMessage == "tree file ends inside its header (10 of 56 bytes)" &&
+                    g_jvm.peer == boardPeer,
+                "a truncated tree file raises " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage);
     g_jvm.pending = false;
 
     init(env, fakeObject(), newArray(rgb), w, h);
