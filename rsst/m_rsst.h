@@ -157,7 +157,13 @@ public:
     void rsst_costLinks(const unsigned int* links, std::size_t count, double* costs);
     void rsst_recalculateCostsAhead();
 
-    // Stage 1 (m_rsst_stage1.cpp).
+    // Stage 1 (m_rsst_stage1.cpp). It reaches a checkpoint of the build once
+    // its merges have walked kStage1NodesPerCheckpoint more nodes of link
+    // lists (m_ullLinksWalked): about half a millisecond of work whatever the
+    // content, where a fixed number of merges took a millisecond on
+    // photographs and whole seconds where one region absorbs a flat area
+    // pixel by pixel, each merge walking its long boundary.
+    static constexpr unsigned long long kStage1NodesPerCheckpoint = 8192;
     void merge_AvgColorAndSize(bool recalculate, unsigned int regions);
     double linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2);
     // Ward's criterion: the increase of the sum of squared colour errors that
@@ -321,6 +327,12 @@ public:
     }
     void rsst_reportMerges();
     unsigned int m_uiMergesDone = 0;
+    // The nodes of link lists walked by the refreshes of the survivors' links
+    // in the current build (the dead ones they unlink included): the work of
+    // the merges, which stage 1's checkpoints and progress follow. A merge
+    // walks the survivor's list three more times and the absorbed one's once,
+    // so the count is in proportion to the merge's time.
+    unsigned long long m_ullLinksWalked = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
     // The progress of one pass of the running build: nothing outside
     // processFrame, or in a build without a control.
