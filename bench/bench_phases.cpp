@@ -36,6 +36,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/rsst_observer.h"
 #include "segment_phases.h"
+#include "segmentation/refined/refinedmodel.h"
 #include "storage/rgbfill.h"
 #include "storage/runtime/threadpool.h"
 #include "storage/s_cimagestorage.h"
@@ -86,6 +87,9 @@ struct Row {
     double initMs = 0;
     double segmentMs = 0;
     double segmentOneThreadMs = 0;
+    double refinedMs = 0;  // the same query in the refined mode
+    double refinedOneThreadMs = 0;
+    double refinedModelMs = 0;  // the tree's part of the refined query, made once per tree
     double peakBytesPerPixel = 0;
     double heldBytesPerPixel = 0;
     double stepMs[kQueryStepCount] = {};
@@ -168,6 +172,8 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
     std::vector<double> inits;
     std::vector<double> queries;
     std::vector<double> oneThread;
+    std::vector<double> refined;
+    std::vector<double> refinedOneThread;
     for (int r = 0; r < opt.repeat; ++r) {
         resetPeakResident();
         const size_t base = residentBytes();
@@ -181,11 +187,27 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
             seg->update(s.scribbles.data.data(), mask.data());
             queries.push_back(msSince(t));
         }
+        for (int q = 0; q < opt.queries; ++q) {
+            t = Clock::now();
+            seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::kRefined);
+            refined.push_back(msSince(t));
+        }
+        if (r == 0) {
+            t = Clock::now();
+            const bptseg::refined::RefinedModel model(
+                seg->seg->m_tree, {seg->seg->m_image.getRgbArray(), s.image.height, s.image.width});
+            row.refinedModelMs = msSince(t);
+        }
         setPoolThreadCount(1);
         for (int q = 0; q < opt.queries; ++q) {
             t = Clock::now();
             seg->update(s.scribbles.data.data(), mask.data());
             oneThread.push_back(msSince(t));
+        }
+        for (int q = 0; q < opt.queries; ++q) {
+            t = Clock::now();
+            seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::kRefined);
+            refinedOneThread.push_back(msSince(t));
         }
         setPoolThreadCount(0);
         // What stays between queries: the tree, the image and the object.
@@ -200,6 +222,8 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
     row.initMs = median(inits);
     row.segmentMs = median(queries);
     row.segmentOneThreadMs = median(oneThread);
+    row.refinedMs = median(refined);
+    row.refinedOneThreadMs = median(refinedOneThread);
 }
 
 std::vector<double> parseSizes(const char* list) {
@@ -277,7 +301,7 @@ void writeCsv(const std::string& path, const std::vector<Row>& rows) {
         std::fprintf(f, ",query_%s_ms", step);
     for (const char* step : kQuerySteps)
         std::fprintf(f, ",query_%s_1thread_ms", step);
-    std::fprintf(f, "\n");
+    std::fprintf(f, ",refined_ms,refined_1thread_ms\n");
     for (const Row& r : rows) {
         std::fprintf(f, "%s,%d,%d,%.4f,%d", r.image.c_str(), r.width, r.height, megapixels(r),
                      r.threads);
@@ -291,10 +315,12 @@ void writeCsv(const std::string& path, const std::vector<Row>& rows) {
                 std::fprintf(f, ",%.3f", ms);
             for (double ms : r.stepOneThreadMs)
                 std::fprintf(f, ",%.3f", ms);
+            std::fprintf(f, ",%.3f,%.3f", r.refinedMs, r.refinedOneThreadMs);
         } else {
             std::fprintf(f, ",,,,,");
             for (int i = 0; i < 2 * kQueryStepCount; ++i)
                 std::fprintf(f, ",");
+            std::fprintf(f, ",,");
         }
         std::fprintf(f, "\n");
     }
@@ -343,6 +369,25 @@ void writeMarkdown(const std::string& path, const std::vector<Row>& rows) {
                  "\ninit and segment in milliseconds per megapixel (medians) at the default "
                  "thread count; memory in bytes per pixel: peak resident during init, and "
                  "resident between queries.\n");
+    std::fprintf(
+        f,
+        "\n### One scribble query per mode\n\n| image | MP | threads | mode | segment | "
+        "segment 1 thread | beyond exact | per tree |\n|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        if (!r.hasFacade)
+            continue;
+        const double mp = megapixels(r);
+        std::fprintf(f, "| %s | %.2f | %d | exact | %.2f | %.2f | | |\n", r.image.c_str(), mp,
+                     r.threads, r.segmentMs / mp, r.segmentOneThreadMs / mp);
+        std::fprintf(f, "| %s | %.2f | %d | refined | %.2f | %.2f | %.2f | %.2f |\n",
+                     r.image.c_str(), mp, r.threads, r.refinedMs / mp, r.refinedOneThreadMs / mp,
+                     (r.refinedMs - r.segmentMs) / mp, r.refinedModelMs / mp);
+    }
+    std::fprintf(f,
+                 "\nThe same scribbles answered in each mode, in milliseconds per megapixel "
+                 "(medians); beyond exact: what the refined mode adds at the default thread "
+                 "count; per tree: making the refined mode's part of the tree (once per init or "
+                 "load, included in init).\n");
     for (int variant = 0; variant < 2; ++variant) {
         std::fprintf(f, "\n### One scribble query, step by step (%s)\n\n| image | MP |",
                      variant == 0 ? "default thread count" : "1 thread");

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "binding/BptSegmenterImpl.h"
+#include "segmentation/refined/refinedquery.h"
 #include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/threadpool.h"
 
@@ -51,20 +52,21 @@ BptSegmenter::BptSegmenter() : m_impl(new Impl) {}
 BptSegmenter::~BptSegmenter() = default;
 
 void BptSegmenter::init(int width, int height, const unsigned char* rgb,
-                        bptseg::BuildControl* control) {
-    m_impl->init(width, height, rgb, control);
+                        bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->init(width, height, rgb, control, mode);
 }
 
 void BptSegmenter::load(int width, int height, const unsigned char* rgb) {
     m_impl->load(width, height, rgb);
 }
 
-void BptSegmenter::build(bptseg::BuildControl* control) {
-    m_impl->build(control);
+void BptSegmenter::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    m_impl->build(control, mode);
 }
 
-void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask) {
-    m_impl->update(scribbles, mask);
+void BptSegmenter::update(const unsigned char* scribbles, unsigned char* mask,
+                          bptseg::QueryMode mode) {
+    m_impl->update(scribbles, mask, mode);
 }
 
 void BptSegmenter::initFromTree(int width, int height, const unsigned char* rgb,
@@ -96,6 +98,10 @@ int BptSegmenter::height() const {
     return m_impl->height;
 }
 
+bptseg::BuildMode BptSegmenter::buildMode() const {
+    return m_impl->seg ? m_impl->seg->m_engine.m_eBuildMode : bptseg::BuildMode::Exact;
+}
+
 BptSegmenter::Impl::~Impl() {
     seg.reset();
 }
@@ -104,15 +110,16 @@ void BptSegmenter::Impl::realloc(int width, int height) {
     // The old hierarchy goes before the new object is made, so two never
     // coexist.
     seg.reset();
+    refined = bptseg::refined::RefinedModel();
     seg.reset(new CSemiAutImgSeg);
     this->width = width;
     this->height = height;
 }
 
 void BptSegmenter::Impl::init(int width, int height, const unsigned char* rgb,
-                              bptseg::BuildControl* control) {
+                              bptseg::BuildControl* control, bptseg::BuildMode mode) {
     load(width, height, rgb);
-    build(control);
+    build(control, mode);
 }
 
 void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
@@ -121,8 +128,21 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
     seg->storeRgbImage(height, width, rgb);
 }
 
-void BptSegmenter::Impl::build(bptseg::BuildControl* control) {
+void BptSegmenter::Impl::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
+    seg->m_engine.m_eBuildMode = mode;
     seg->buildStored(height, width, nullptr, control);
+    prepareRefined();
+}
+
+bptseg::refined::PixelView BptSegmenter::Impl::pixels() const {
+    return {seg->m_image.getRgbArray(), height, width};
+}
+
+void BptSegmenter::Impl::prepareRefined() {
+    // No tree (a photo under 5 rows or columns): the refined query is the exact one.
+    if (seg->m_tree.m_iNumberOfLeaves > 0) {
+        refined = bptseg::refined::RefinedModel(seg->m_tree, pixels());
+    }
 }
 
 void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char* rgb,
@@ -131,6 +151,7 @@ void BptSegmenter::Impl::initFromTree(int width, int height, const unsigned char
     RgbPlanes planes(width, height, rgb);
     seg->pre_segment_saved(height, width, planes.red.rows.data(), planes.green.rows.data(),
                            planes.blue.rows.data(), file, size);
+    prepareRefined();
 }
 
 namespace {
@@ -161,7 +182,8 @@ void translateBytes(const unsigned char* in, unsigned char* out, std::size_t beg
 
 }  // namespace
 
-void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask) {
+void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* mask,
+                                bptseg::QueryMode mode) {
     if (!seg) {
         // No image yet: nothing to answer, and the mask stays as it is.
         return;
@@ -177,8 +199,17 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
             return static_cast<unsigned char>(labelOfScribble(code));
         });
     });
+    // The refined query starts from the exact answer and needs the labels
+    // beside it: a copy of them for this query.
+    std::vector<signed char> labels;
+    if (mode == bptseg::QueryMode::kRefined) {
+        labels.assign(grid, grid + pixels);
+    }
     if (!seg->answerOnBlockTree(grid, grid)) {
         answerStepByStep(grid);
+    }
+    if (mode == bptseg::QueryMode::kRefined && !refined.empty()) {
+        bptseg::refined::refineAnswer(refined, this->pixels(), labels.data(), grid);
     }
     parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {
         translateBytes(mask, mask, begin, end, [](unsigned char label) {
@@ -189,8 +220,7 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
 
 void BptSegmenter::Impl::answerStepByStep(signed char* labels) {
     // Trees the engine did not lay out (none, for an image under 5 rows or
-    // columns) and queries with too many zones: the int grids of the
-    // step-by-step road, for this query only.
+    // columns): the int grids of the step-by-step road, for this query only.
     Image<int> labelGrid(width, height, false);
     Image<int> maskGrid(width, height, false);
     for (std::size_t i = 0; i < labelGrid.size; ++i) {

@@ -6,9 +6,21 @@
 #include <memory>
 #include <vector>
 
+#include "rsst/buildmode.h"
+
 namespace bptseg {
 class BuildControl;
 }
+
+namespace bptseg {
+
+// How a scribble query is answered: kExact by the tree's zones alone (the
+// default, bit for bit the classic answer), kRefined by a random walk over
+// the pieces of a fine cut of the tree that starts from it (see
+// segmentation/refined/refinedquery.h).
+enum class QueryMode { kExact = 0, kRefined = 1 };
+
+}  // namespace bptseg
 
 // The native object behind one Java BptSegmenter. It hides the segmentation
 // object and translates between the byte maps Java exchanges and the internal
@@ -25,17 +37,21 @@ public:
 
     // rgb: width * height pixels, row after row, three bytes each (r, g, b).
     // control, if given, follows the build and can stop it (BuildStopped).
+    // mode chooses the engine's stage 1 (rsst/buildmode.h).
     void init(int width, int height, const unsigned char* rgb,
-              bptseg::BuildControl* control = nullptr);
+              bptseg::BuildControl* control = nullptr,
+              bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     // init in two halves: load keeps its own copy of the photo, so that the
     // caller may release rgb before build makes the hierarchy.
     void load(int width, int height, const unsigned char* rgb);
-    void build(bptseg::BuildControl* control = nullptr);
+    void build(bptseg::BuildControl* control = nullptr,
+               bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     // scribbles and mask: width * height bytes of the latest init; they may be
     // the same buffer (every scribble byte is read before any mask byte is
     // written). Before any init it does nothing; after an init that failed
     // the object is only fit to be destroyed.
-    void update(const unsigned char* scribbles, unsigned char* mask);
+    void update(const unsigned char* scribbles, unsigned char* mask,
+                bptseg::QueryMode mode = bptseg::QueryMode::kExact);
     // Saved trees (tree/treefile.h). initFromTree is init with the tree read
     // from a file instead of built; it raises TreeFileError when the file is
     // not one of this photo's trees, and leaves this object fit only to be
@@ -54,6 +70,9 @@ public:
     // Extents of the latest init (0 before any), so that the JNI layer can
     // check the lengths of the arrays it hands to update.
     int width() const;
+    // The mode that built the latest init's tree, or the one a loaded tree
+    // file names; Exact before any init.
+    bptseg::BuildMode buildMode() const;
     int height() const;
 
     class Impl;

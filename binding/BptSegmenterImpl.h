@@ -7,6 +7,7 @@
 #include "binding/BptSegmenter.h"
 #include "binding/Image.h"
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/refined/refinedmodel.h"
 
 // The facade's state: the segmentation object of the current image and its
 // extents. A query works in the caller's mask buffer (scribble labels in,
@@ -23,19 +24,27 @@ public:
 
     void realloc(int width, int height);
     void init(int width, int height, const unsigned char* rgb,
-              bptseg::BuildControl* control = nullptr);
+              bptseg::BuildControl* control = nullptr,
+              bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     void load(int width, int height, const unsigned char* rgb);
-    void build(bptseg::BuildControl* control = nullptr);
+    void build(bptseg::BuildControl* control = nullptr,
+               bptseg::BuildMode mode = bptseg::BuildMode::Exact);
     void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
                       std::size_t size);
-    void update(const unsigned char* scribbles, unsigned char* mask);
+    void update(const unsigned char* scribbles, unsigned char* mask,
+                bptseg::QueryMode mode = bptseg::QueryMode::kExact);
 
     std::unique_ptr<CSemiAutImgSeg> seg;
+    // What the refined query needs of the tree, made once the tree is built
+    // or loaded (two bytes a pixel).
+    bptseg::refined::RefinedModel refined;
     int width = 0;
     int height = 0;
 
 private:
     void answerStepByStep(signed char* labels);
+    void prepareRefined();
+    bptseg::refined::PixelView pixels() const;
 };
 
 #endif

@@ -26,6 +26,10 @@ namespace {
 constexpr const char* kClassName = "orvane/segment/algorithm/BptSegmenter";
 constexpr const char* kPeerField = "peer";
 constexpr const char* kPeerSignature = "J";
+// The int field naming the build mode the next init uses: the ordinal of
+// BuildMode (0 EXACT, 1 FAST).
+constexpr const char* kBuildModeField = "buildModeCode";
+constexpr const char* kBuildModeSignature = "I";
 
 // The storages address each extent with a signed 16-bit coordinate.
 constexpr jint kMaxExtent = 32767;
@@ -38,6 +42,7 @@ constexpr jint kMaxExtent = 32767;
 // loaded.
 jclass g_declaringClass = nullptr;
 jfieldID g_peerField = nullptr;
+jfieldID g_buildModeField = nullptr;
 
 jfieldID peerField(JNIEnv*, jobject) {
     return g_peerField;
@@ -150,14 +155,17 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     jfieldID field = env->GetFieldID(cls, kPeerField, kPeerSignature);
-    if (field != nullptr) {
+    jfieldID mode =
+        field != nullptr ? env->GetFieldID(cls, kBuildModeField, kBuildModeSignature) : nullptr;
+    if (mode != nullptr) {
         g_declaringClass = static_cast<jclass>(env->NewGlobalRef(cls));
     }
     env->DeleteLocalRef(cls);
-    if (field == nullptr || g_declaringClass == nullptr) {
+    if (mode == nullptr || g_declaringClass == nullptr) {
         return JNI_ERR;
     }
     g_peerField = field;
+    g_buildModeField = mode;
     JniBuildControl::setDeclaringClass(env, g_declaringClass);
     return JNI_VERSION_1_8;
 }
@@ -189,14 +197,28 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
             }
             segmenter->load(width, height, pixels.data());
         }
-        segmenter->build(&control);
+        const bptseg::BuildMode mode = env->GetIntField(obj, g_buildModeField) == 1
+                                           ? bptseg::BuildMode::Fast
+                                           : bptseg::BuildMode::Exact;
+        segmenter->build(&control, mode);
         control.finished();
     });
 }
 
-JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
-                                                                          jbyteArray scribbles,
-                                                                          jbyteArray mask) {
+JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_treeBuildMode(JNIEnv* env,
+                                                                                jobject obj) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return 0;
+    }
+    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    return segmenter != nullptr && segmenter->buildMode() == bptseg::BuildMode::Fast ? 1 : 0;
+}
+
+namespace {
+
+void segmentWithMode(JNIEnv* env, jobject obj, jbyteArray scribbles, jbyteArray mask,
+                     bptseg::QueryMode mode) {
     jfieldID field = peerField(env, obj);
     if (field == nullptr) {
         return;
@@ -221,9 +243,24 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv
         if (env->ExceptionCheck()) {
             return;  // the JVM's exception is pending; the hierarchy stays usable
         }
-        segmenter->update(bytes.get(), bytes.get());
+        segmenter->update(bytes.get(), bytes.get(), mode);
         env->SetByteArrayRegion(mask, 0, pixels, reinterpret_cast<const jbyte*>(bytes.get()));
     });
+}
+
+}  // namespace
+
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
+                                                                          jbyteArray scribbles,
+                                                                          jbyteArray mask) {
+    segmentWithMode(env, obj, scribbles, mask, bptseg::QueryMode::kExact);
+}
+
+// segment(scribbles, mask, mode): the mode's ordinal, 0 EXACT, 1 REFINED.
+JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segmentInMode(
+    JNIEnv* env, jobject obj, jbyteArray scribbles, jbyteArray mask, jint mode) {
+    segmentWithMode(env, obj, scribbles, mask,
+                    mode == 1 ? bptseg::QueryMode::kRefined : bptseg::QueryMode::kExact);
 }
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,

@@ -5,14 +5,23 @@
 // of block-laid trees (int grids and byte grids, alternately on one and on
 // several threads) and by the step-by-step road, and the whole state each
 // leaves (mask, every node's label and zone, lists, counter, zone records
-// and neighbour lists) must agree bit for bit.
+// and neighbour lists) must agree bit for bit. Inputs of odd length build the
+// tree in the fast mode (so that the corpus keeps its meaning byte for byte),
+// whose rounds then merge the palette's long runs of equal colours. The
+// refined answer, made from the byte road's exact one, must be the same on
+// one and on several threads (its model too), keep every scribbled pixel's
+// label, and be the exact answer itself for a query without scribbles of
+// both kinds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "query_state.h"
+#include "segmentation/refined/refinedquery.h"
 #include "storage/runtime/threadpool.h"
 
 namespace {
@@ -94,15 +103,84 @@ QueryState viaByteGrid(CSemiAutImgSeg& seg, const std::vector<int>& labels, bool
     return captureQueryState(seg, std::vector<int>(grid.begin(), grid.end()));
 }
 
+using bptseg::refined::RefinedModel;
+
+[[noreturn]] void failRefined(const char* what) {
+    std::fprintf(stderr, "fuzz_query: the refined query %s\n", what);
+    std::abort();
+}
+
+// The tree's part of the refined query, made on one and on four threads: the
+// same regions and borders, or the fuzzer is told.
+std::unique_ptr<RefinedModel> refinedModel(CSemiAutImgSeg& seg, const PlaneImage& image) {
+    const bptseg::refined::PixelView view{seg.m_image.getRgbArray(), image.rows, image.columns};
+    setPoolThreadCount(1);
+    auto one = std::make_unique<RefinedModel>(seg.m_tree, view);
+    setPoolThreadCount(4);
+    const RefinedModel four(seg.m_tree, view);
+    const std::size_t pixels = static_cast<std::size_t>(image.rows) * image.columns;
+    bool same = one->level().regionCount() == four.level().regionCount() &&
+                one->borders().size() == four.borders().size() &&
+                std::equal(one->level().map(), one->level().map() + pixels, four.level().map());
+    for (std::size_t i = 0; same && i < one->borders().size(); ++i) {
+        const auto& a = one->borders()[i];
+        const auto& b = four.borders()[i];
+        same = a.first == b.first && a.second == b.second && a.weight == b.weight;
+    }
+    if (!same) {
+        failRefined("made another model on four threads than on one");
+    }
+    return one;
+}
+
+// The refined answer from the exact one, on one and on four threads.
+void checkRefined(CSemiAutImgSeg& seg, const RefinedModel& model, const PlaneImage& image,
+                  const std::vector<int>& labels, const std::vector<int>& exact) {
+    const bptseg::refined::PixelView view{seg.m_image.getRgbArray(), image.rows, image.columns};
+    const std::vector<signed char> grid(labels.begin(), labels.end());
+    std::vector<signed char> answers[2];
+    for (int run = 0; run < 2; ++run) {
+        setPoolThreadCount(run == 0 ? 1 : 4);
+        answers[run].assign(exact.begin(), exact.end());
+        bptseg::refined::refineAnswer(model, view, grid.data(), answers[run].data());
+    }
+    if (answers[0] != answers[1]) {
+        failRefined("answered otherwise on four threads than on one");
+    }
+    bool foreground = false;
+    bool background = false;
+    for (const STreeNode* leaf = seg.m_tree.m_pNodes;
+         leaf < seg.m_tree.m_pNodes + seg.m_tree.m_iNumberOfLeaves; ++leaf) {
+        const int label =
+            labels[static_cast<std::size_t>(leaf->m_iRow) * image.columns + leaf->m_iColumn];
+        foreground = foreground || label == 1;
+        background = background || label == 0;
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const int refined = answers[0][i];
+        if (!(foreground && background)) {
+            if (refined != exact[i]) {
+                failRefined("differs from the exact one without scribbles of both kinds");
+            }
+        } else if ((labels[i] == 1 || labels[i] == 0) && refined != labels[i]) {
+            failRefined("lost a scribbled pixel's label");
+        } else if (refined < -1 || refined > 1) {
+            failRefined("wrote a value that is no decision");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
     PlaneImage image = paint(in);
-    auto seg = buildSegmentation(image);
+    auto seg = buildSegmentation(
+        image, size % 2 == 1 ? bptseg::BuildMode::Fast : bptseg::BuildMode::Exact);
     if (seg->m_tree.blockRows() == 0) {
         fail("the engine", "built no block-laid tree\n");
     }
+    const std::unique_ptr<RefinedModel> model = refinedModel(*seg, image);
     const int queries = 1 + in.below(kMaxQueries);
     for (int q = 0; q < queries; ++q) {
         std::vector<int> labels = scribble(in, image.rows, image.columns);
@@ -127,6 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string byteDifference = queryStateDifference(bytes, reference);
         if (plain && !byteDifference.empty()) {
             fail("the byte road", byteDifference);
+        }
+        if (plain) {
+            checkRefined(*seg, *model, image, labels, bytes.mask);
         }
     }
     setPoolThreadCount(0);

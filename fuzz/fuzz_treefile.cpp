@@ -1,8 +1,8 @@
 // Fuzz target of the tree-file loader: any bytes, loaded as the tree file of
-// one small fixed photo, must either load into a tree that answers a query or
-// be refused with TreeFileError; nothing else may happen (no crash, no other
-// exception, no read outside the input, no allocation the photo does not
-// bound).
+// one small fixed photo, must either load into a tree that answers a query in
+// both modes (the refined answer keeping every scribble) or be refused with
+// TreeFileError; nothing else may happen (no crash, no other exception, no
+// read outside the input, no allocation the photo does not bound).
 //
 // Random bytes rarely get past the checksums, so inputs whose first byte is
 // odd have the header fields that bind a file to its photo (extents, counts,
@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "binding/BptSegmenterImpl.h"
@@ -98,5 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<unsigned char> mask(photo().scribbles.size());
     segmenter.update(photo().scribbles.data(), mask.data());
+    segmenter.update(photo().scribbles.data(), mask.data(), bptseg::QueryMode::kRefined);
+    for (std::size_t i = 0; segmenter.seg->m_tree.m_iNumberOfLeaves > 0 && i < mask.size(); ++i) {
+        const unsigned char code = photo().scribbles[i];
+        if ((code == 1 || code == 2) && mask[i] != code) {
+            std::fprintf(stderr, "fuzz_treefile: the refined query lost scribble %zu\n", i);
+            std::abort();
+        }
+    }
     return 0;
 }

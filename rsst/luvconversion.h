@@ -7,22 +7,25 @@
 // engine's cost comparisons, and so the shape of the tree, depend on the
 // exact doubles produced here.
 
+#include <cstddef>
+
+#include "storage/colormodel.h"
+
 struct LuvColour {
     double l;
     double u;
     double v;
 };
 
-// A channel value on 0..1 linearised by the pure power law (exponent
-// 2.22222222, not a piecewise curve).
-double linearChannel(double value);
-
-// The linearisation of every byte value c, that is linearChannel(c / 255.0),
-// computed once for the process.
+// The linearisation of every byte value c by the pure power law (exponent
+// 2.22222222, not a piecewise curve): (c / 255.0)^2.22222222, correctly
+// rounded.
 const double* linearByteTable();
 
 // CIE L*u*v* of linearised channels, with the fixed white point
-// u'n = 0.197839, v'n = 0.468342; black (Y = 0) is (0, 0, 0).
+// u'n = 0.197839, v'n = 0.468342; black (Y = 0) is (0, 0, 0). The lightness
+// takes Y^0.33333333 correctly rounded, so that every platform gets the same
+// bits.
 LuvColour luvOfLinear(double r, double g, double b);
 
 // L*u*v* of an 8-bit colour, with the table of linearByteTable().
@@ -30,5 +33,9 @@ inline LuvColour luvOfBytes(const double* linear, unsigned char r, unsigned char
                             unsigned char b) {
     return luvOfLinear(linear[r], linear[g], linear[b]);
 }
+
+// luvOfBytes of n colours, the same values, faster: the lightness powers are
+// computed in batches.
+void luvOfByteRun(const double* linear, const E_RgbPel* pels, std::size_t n, LuvColour* out);
 
 #endif

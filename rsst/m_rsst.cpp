@@ -1,5 +1,7 @@
 #include "rsst/m_rsst.h"
 
+#include "rsst/fast/faststage1.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -121,13 +123,31 @@ void M_RSST::phaseGraph(CBinaryTree& tree) {
     // huge page at a time inside stage 1.
     prefaultFreshBytes(tree.m_pNodes + pixels,
                        static_cast<std::size_t>(pixels - 1) * sizeof(STreeNode));
+    if (m_eBuildMode == bptseg::BuildMode::Fast) {
+        bptseg::fast::fastGraphPhase(*this, tree);
+        return;
+    }
     rsst_initGraph(m_pTree);
 }
 
 void M_RSST::phaseStage1() {
-    merge_AvgColorAndSize(false, INITREGNUM);
-    rsst_compactLinks();
+    if (m_eBuildMode == bptseg::BuildMode::Fast) {
+        bptseg::fast::fastStage1(*this);
+    } else {
+        merge_AvgColorAndSize(false, INITREGNUM);
+        rsst_compactLinks();
+    }
     rsst_reportMerges();
+}
+
+void M_RSST::rsst_mergeUnreported(unsigned int regions) {
+    struct ControlScope {
+        M_RSST& engine;
+        bptseg::BuildControl* control;
+        ~ControlScope() { engine.m_pControl = control; }
+    } scope{*this, m_pControl};
+    m_pControl = nullptr;
+    merge_AvgColorAndSize(false, regions);
 }
 
 void M_RSST::phaseModels() {
@@ -198,6 +218,7 @@ void releaseBlock(T*& block) {
 // The pointers are cleared after release: the destructor runs the same release,
 // and a cleared pointer is what tells it that nothing is left to give back.
 void M_RSST::rsst_freeMemory() {
+    m_pFastGraph.reset();
     releaseBlock(m_piNextPixel);
     releaseBlock(m_pRegionEnds);
     releaseBlock(m_pRegions);

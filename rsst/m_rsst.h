@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
+#include "rsst/buildmode.h"
+#include "rsst/fast/fastgraph.h"
 #include "rsst/rsst_observer.h"
 #include "rsst/stage2/cluvcolormodel.h"
 #include "rsst/stage2/regionruns.h"
@@ -334,6 +337,13 @@ public:
     // so the count is in proportion to the merge's time.
     unsigned long long m_ullLinksWalked = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
+    // Which stage 1 processFrame runs (set by the caller before the build);
+    // the fast one keeps its graph here from the graph phase to stage 1.
+    bptseg::BuildMode m_eBuildMode = bptseg::BuildMode::Exact;
+    std::unique_ptr<bptseg::fast::FastGraph> m_pFastGraph;
+    // merge_AvgColorAndSize without progress reports: for the fast build's
+    // last merges, which would count from the start of stage 1 again.
+    void rsst_mergeUnreported(unsigned int regions);
     // The progress of one pass of the running build: nothing outside
     // processFrame, or in a build without a control.
     bptseg::PassProgress rsst_progressOf(bptseg::BuildPass pass) const {

@@ -8,6 +8,8 @@ namespace {
 
 // Columns (first coordinates) of the planes per chunk of the conversion.
 constexpr std::size_t kColumnsPerChunk = 16;
+// Pixels of a column converted together (the lightness powers in a batch).
+constexpr short kPixelsPerRun = 256;
 
 }  // namespace
 
@@ -52,24 +54,34 @@ void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
                      [&](int, std::size_t begin, std::size_t end) {
                          progress.piecesDone(static_cast<double>(begin / kColumnsPerChunk),
                                              static_cast<double>(chunks));
+                         E_RgbPel pels[kPixelsPerRun];
+                         LuvColour colours[kPixelsPerRun];
                          for (std::size_t column = begin; column < end; ++column) {
                              const short x = static_cast<short>(column);
-                             for (short y = 0; y < height; ++y) {
-                                 E_RgbPel pel;
-                                 if (rgb != nullptr) {
-                                     pel = rgb[x][y];
-                                 } else {
-                                     image->readPixelRgb(x, y, pel.r, pel.g, pel.b);
+                             for (short y0 = 0; y0 < height; y0 += kPixelsPerRun) {
+                                 const short n = static_cast<short>(
+                                     height - y0 < kPixelsPerRun ? height - y0 : kPixelsPerRun);
+                                 for (short i = 0; i < n; ++i) {
+                                     if (rgb != nullptr) {
+                                         pels[i] = rgb[x][y0 + i];
+                                     } else {
+                                         image->readPixelRgb(x, static_cast<short>(y0 + i),
+                                                             pels[i].r, pels[i].g, pels[i].b);
+                                     }
                                  }
-                                 const LuvColour c = luvOfBytes(linear, pel.r, pel.g, pel.b);
-                                 if (keepConverted) {
-                                     conv[0][x][y] = c.l;
-                                     conv[1][x][y] = c.u;
-                                     conv[2][x][y] = c.v;
+                                 luvOfByteRun(linear, pels, static_cast<std::size_t>(n), colours);
+                                 for (short i = 0; i < n; ++i) {
+                                     const LuvColour& c = colours[i];
+                                     const short y = static_cast<short>(y0 + i);
+                                     if (keepConverted) {
+                                         conv[0][x][y] = c.l;
+                                         conv[1][x][y] = c.u;
+                                         conv[2][x][y] = c.v;
+                                     }
+                                     filt[0][x][y] = c.l;
+                                     filt[1][x][y] = c.u;
+                                     filt[2][x][y] = c.v;
                                  }
-                                 filt[0][x][y] = c.l;
-                                 filt[1][x][y] = c.u;
-                                 filt[2][x][y] = c.v;
                              }
                          }
                      });

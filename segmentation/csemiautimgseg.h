@@ -17,14 +17,12 @@ class CompactLabels;
 
 // Everything the library knows about one image: the image in RGB, the engine
 // that builds the merge hierarchy, the binary partition tree, and the zone
-// table that every scribble query fills (its records take memory only once a
-// query reaches them). The object is never copied.
+// table that every scribble query fills (it grows to the zones a query has,
+// at most one per leaf). The object is never copied.
 //
 // Members are public so that tests can lay out small trees and zone states by hand.
 class CSemiAutImgSeg {
 public:
-    // Records in the zone table; a query may use one fewer.
-    static constexpr int NEIGHBOURHOOD_CAPACITY = 15000;
     // Distance of a zone that touches no decided zone of a kind.
     static constexpr double NO_DISTANCE = 1000000.0;
     // Distances of a clean record.
@@ -91,9 +89,8 @@ public:
     // pre_segment builds), leaving the same mask and the same state of the
     // tree and the zone table in fewer passes over the nodes, most of them on
     // the library's thread pool (segmentation/fast/). False, with
-    // the mask untouched, when the query is not one it answers: another tree,
-    // or too many zones; the step-by-step road then rewrites everything it
-    // wrote.
+    // the mask untouched, for a tree it does not answer on (one not checked);
+    // the step-by-step road then rewrites everything.
     bool answerOnBlockTree(int** scribbleLabels, int** mask);
     // The same on one row-major byte grid of labels (1, 0, -1) and one of
     // decisions, of the image's extents; both may be the same buffer.
@@ -108,7 +105,7 @@ public:
     // step's name, so that a benchmark can time them.
     std::function<void(const char* step)> queryStepObserver;
 
-    ZoneTable m_neighbourhoods{NEIGHBOURHOOD_CAPACITY};
+    ZoneTable m_neighbourhoods;
     S_CImageStorage m_image;
     M_RSST m_engine;
     CBinaryTree m_tree;
@@ -133,10 +130,8 @@ private:
     void prepareQueries(int rowCount, int columnCount, bptseg::BuildControl* control = nullptr);
     std::uint64_t photoChecksum();
 
-    // neighbourhoods_UpdateListOfNeighbours for `count` adjacencies at once.
-    void addNeighbour(int zone, int neighbour, int count);
     void summariseZoneColours(int zones);
-    void collectNeighbours(int** zoneMap, int rows, int columns);
+    void collectNeighbours(int** zoneMap, int rows, int columns, int zones);
     double colourDistance(int a, int b) const;
 };
 

@@ -1,4 +1,5 @@
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/decisionqueue.h"
 
 int CSemiAutImgSeg::assignUnlabelledZoneWithMaxConfid() {
     double bestFg = 0;
@@ -13,15 +14,13 @@ int CSemiAutImgSeg::assignUnlabelledZoneWithMaxConfid() {
         }
         // With both distances 0 the confidences are not a number, and a strict
         // comparison never lets such a zone win. Ties keep the lower zone.
-        const double sum = zone.m_dMinDistFg + zone.m_dMinDistBg;
-        const double fgConfidence = 1 - zone.m_dMinDistFg / sum;
-        const double bgConfidence = 1 - zone.m_dMinDistBg / sum;
-        if (fgConfidence > bestFg) {
-            bestFg = fgConfidence;
+        const ZoneConfidences confidences = confidencesOf(zone);
+        if (confidences.fg > bestFg) {
+            bestFg = confidences.fg;
             fgZone = k;
         }
-        if (bgConfidence > bestBg) {
-            bestBg = bgConfidence;
+        if (confidences.bg > bestBg) {
+            bestBg = confidences.bg;
             bgZone = k;
         }
     }
@@ -38,10 +37,18 @@ int CSemiAutImgSeg::assignUnlabelledZoneWithMaxConfid() {
 }
 
 void CSemiAutImgSeg::assignRegions() {
+    // assignUnlabelledZoneWithMaxConfid and recalcFGBGMinDistances until no
+    // zone is left that can be decided, with the zones kept in order of
+    // confidence instead of scanned for each decision.
+    const int zones = m_tree.m_iNumberOfZones;
+    DecisionQueue queue(zones > 0 ? m_neighbourhoods.records(zones) : nullptr, zones);
     int zone = -1;
     do {
-        zone = assignUnlabelledZoneWithMaxConfid();
+        zone = queue.decideNext();
         recalcFGBGMinDistances(zone);
+        if (zone >= 0) {
+            queue.distancesLowered(zone);
+        }
     } while (zone >= 0);
 }
 

@@ -32,7 +32,9 @@ std::uint64_t CSemiAutImgSeg::photoChecksum() {
 }
 
 std::vector<unsigned char> CSemiAutImgSeg::saveTree() {
-    return treefile::write(m_tree, m_image.getHeight(), m_image.getWidth(), photoChecksum());
+    const std::uint32_t flags =
+        m_engine.m_eBuildMode == bptseg::BuildMode::Fast ? treefile::kFlagFastBuild : 0;
+    return treefile::write(m_tree, m_image.getHeight(), m_image.getWidth(), photoChecksum(), flags);
 }
 
 std::uint64_t CSemiAutImgSeg::treeFileBytes(const unsigned char* header, std::size_t size,
@@ -52,6 +54,9 @@ void CSemiAutImgSeg::pre_segment_saved(int rowCount, int columnCount, unsigned c
         treefile::refuse("belongs to another photo: the checksum of the RGB bytes differs");
     }
     treefile::readNodes(header, file, size, m_tree);
+    m_engine.m_eBuildMode = (header.flags & treefile::kFlagFastBuild) != 0
+                                ? bptseg::BuildMode::Fast
+                                : bptseg::BuildMode::Exact;
     prepareQueries(rowCount, columnCount);
     if (m_tree.m_iNumberOfNodes > 0 && m_tree.blockRows() == 0) {
         treefile::refuse("does not describe a tree the queries can use");

@@ -1,18 +1,18 @@
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
 #include "rsst/luvconversion.h"
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/neighbourindex.h"
 #include "segmentation/zonescan.h"
-#include "storage/errormsg.h"
 #include "storage/s_imagestorage.h"
 
 namespace {
 
-// A channel sum over a zone's pixels, turned into the truncated mean on 0..1.
-double meanChannel(double sum, int pixels) {
-    const int mean = static_cast<int>(sum / pixels);
-    return mean / 255.0;
+// A channel sum over a zone's pixels, turned into the truncated mean byte.
+int meanChannel(double sum, int pixels) {
+    return static_cast<int>(sum / pixels);
 }
 
 }  // namespace
@@ -25,8 +25,11 @@ void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
     const int columns = m_image.getHeight();
     const int leaves = tree->m_iNumberOfLeaves;
     const int zones = tree->m_iNumberOfZones;
-    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
-        ErrorMsg("neighbourhoods_ExtractReg -> TOO MANY REGIONS!");
+    // The table grows to the zones of the query (at most one per leaf), so
+    // any number of them is answered; from here on the records stay where
+    // they are.
+    if (zones > 0) {
+        m_neighbourhoods.records(zones);
     }
     for (int k = 0; k < zones; ++k) {
         neighbourhoods_Clean(static_cast<unsigned int>(k));
@@ -61,7 +64,7 @@ void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
 
     summariseZoneColours(zones);
     if (rows > 3 && columns > 3) {
-        collectNeighbours(zoneMap, rows, columns);
+        collectNeighbours(zoneMap, rows, columns, zones);
     }
 }
 
@@ -70,43 +73,43 @@ void CSemiAutImgSeg::summariseZoneColours(int zones) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         const int pixels = zone.m_iNumberOfPixels;
         // The engine's input conversion, applied to the truncated mean colour.
-        const LuvColour luv = luvOfLinear(linearChannel(meanChannel(zone.m_dL, pixels)),
-                                          linearChannel(meanChannel(zone.m_dU, pixels)),
-                                          linearChannel(meanChannel(zone.m_dV, pixels)));
+        const double* const linear = linearByteTable();
+        const LuvColour luv = luvOfLinear(linear[meanChannel(zone.m_dL, pixels)],
+                                          linear[meanChannel(zone.m_dU, pixels)],
+                                          linear[meanChannel(zone.m_dV, pixels)]);
         zone.m_dL = luv.l;
         zone.m_dU = luv.u;
         zone.m_dV = luv.v;
     }
 }
 
-void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns) {
+void CSemiAutImgSeg::collectNeighbours(int** zoneMap, int rows, int columns, int zones) {
     // A zone met only outside the scan's window gets no entries, so lists may
-    // be one-sided.
+    // be one-sided. Each adjacency seen is what
+    // neighbourhoods_UpdateListOfNeighbours records, found by the index
+    // rather than by a walk along the list.
+    NeighbourIndex index(zones);
     scanZoneNeighbours(
         rows, columns, [zoneMap](int x) { return zoneMap[x]; },
         [this](int c) {
             assert(c >= 0);
             return m_neighbourhoods[c].m_iLabel == -1;
         },
-        [this](int c, int n) {
+        [this, &index](int c, int n) {
             assert(n >= 0);
-            neighbourhoods_UpdateListOfNeighbours(c, n);
+            index.add(m_neighbourhoods[c], c, n, 1);
         });
 }
 
 void CSemiAutImgSeg::neighbourhoods_UpdateListOfNeighbours(int zone, int neighbour) {
-    addNeighbour(zone, neighbour, 1);
-}
-
-void CSemiAutImgSeg::addNeighbour(int zone, int neighbour, int count) {
     SNeighbourhood& record = m_neighbourhoods[zone];
     for (SNeighbour* node = record.m_pFirstNeighbour; node != nullptr; node = node->m_pNext) {
         if (node->m_iZone == neighbour) {
-            node->m_iCount += count;
+            node->m_iCount += 1;
             return;
         }
     }
-    SNeighbour* node = new SNeighbour{neighbour, count, record.m_pLastNeighbour, nullptr};
+    SNeighbour* node = new SNeighbour{neighbour, 1, record.m_pLastNeighbour, nullptr};
     if (record.m_pLastNeighbour == nullptr) {
         record.m_pFirstNeighbour = node;
     } else {
@@ -116,8 +119,11 @@ void CSemiAutImgSeg::addNeighbour(int zone, int neighbour, int count) {
 }
 
 double CSemiAutImgSeg::colourDistance(int a, int b) const {
-    const SNeighbourhood& p = m_neighbourhoods[a];
-    const SNeighbourhood& q = m_neighbourhoods[b];
+    // Both records reached before either is read: reaching one may move the
+    // table.
+    const SNeighbourhood* records = m_neighbourhoods.records(std::max(a, b) + 1);
+    const SNeighbourhood& p = records[a];
+    const SNeighbourhood& q = records[b];
     const double dl = p.m_dL - q.m_dL;
     const double du = p.m_dU - q.m_dU;
     const double dv = p.m_dV - q.m_dV;
@@ -126,6 +132,11 @@ double CSemiAutImgSeg::colourDistance(int a, int b) const {
 
 void CSemiAutImgSeg::calcMinFGBGDistances() {
     const int zones = m_tree.m_iNumberOfZones;
+    // The lists name zones of this query only: with all of them reached, no
+    // record moves during the loop.
+    if (zones > 0) {
+        m_neighbourhoods.records(zones);
+    }
     for (int k = 0; k < zones; ++k) {
         SNeighbourhood& zone = m_neighbourhoods[k];
         if (zone.m_iLabel != -1) {
@@ -150,9 +161,11 @@ void CSemiAutImgSeg::calcMinFGBGDistances() {
 }
 
 void CSemiAutImgSeg::recalcFGBGMinDistances(int zone) {
-    if (zone < 0 || zone >= m_tree.m_iNumberOfZones) {
+    const int zones = m_tree.m_iNumberOfZones;
+    if (zone < 0 || zone >= zones) {
         return;
     }
+    m_neighbourhoods.records(zones);
     const bool foreground = m_neighbourhoods[zone].m_iLabel == 1;
     for (const SNeighbour* node = m_neighbourhoods[zone].m_pFirstNeighbour; node != nullptr;
          node = node->m_pNext) {

@@ -20,11 +20,14 @@ void scanZoneNeighbours(int first, int last, int columns, ZoneRow zoneRow, Undec
         const auto here = zoneRow(x);
         const auto below = zoneRow(x + 1);
         for (int y = 1; y <= columns - 3; ++y) {
-            const int c = here[y];
+            // Zone numbers stay below 2^31 (one per leaf at most) in every
+            // width of map.
+            const int c = static_cast<int>(here[y]);
             if (!undecided(c)) {
                 continue;
             }
-            const int around[4] = {above[y], below[y], here[y - 1], here[y + 1]};
+            const int around[4] = {static_cast<int>(above[y]), static_cast<int>(below[y]),
+                                   static_cast<int>(here[y - 1]), static_cast<int>(here[y + 1])};
             for (int n : around) {
                 if (n != c) {
                     record(c, n);

@@ -3,8 +3,6 @@
 
 #include <memory>
 
-#include "storage/runtime/bigblock.h"
-
 // One node of a zone's doubly linked list of touching zones.
 struct SNeighbour {
     int m_iZone;   // number of the touching zone
@@ -28,25 +26,32 @@ struct SNeighbourhood {
     double m_dMinDistBg;  // the same for background
 };
 
-// The zone records of the scribble queries: a fixed number of records at one
-// address that never moves, of which only those reached so far take memory.
-// A query of a few zones uses a few records, while the table must hold the
-// most zones any query may have (a megabyte); on a small photo that would be
-// several bytes per pixel for as long as the photo is kept.
+// The zone records of the scribble queries. A query has at most one zone per
+// leaf of the tree, and may well have more than any fixed number (a flat
+// photo has tens of thousands), so the table grows to the records a query
+// reaches; records not reached yet take no memory, and a table that has
+// grown keeps its records until clear.
 //
 // A record not reached before is made clean (see clean) when it is first
 // reached, so every record reads as clean until something writes it; clear
 // makes every record clean again and gives the memory back.
+//
+// Reaching a record beyond the last one reached may move every record (their
+// contents, lists included, stay as they were): a pointer or reference into
+// the table holds until then. A query reaches all its records first
+// (records(zones)) and then works on them in place.
 class ZoneTable {
 public:
-    explicit ZoneTable(int capacity) : m_iCapacity(capacity) {}
+    ZoneTable() = default;
     ~ZoneTable() { clear(); }
     ZoneTable(const ZoneTable&) = delete;
     ZoneTable& operator=(const ZoneTable&) = delete;
 
-    int capacity() const { return m_iCapacity; }
+    // Records reached so far: 0 .. reached() - 1.
+    int reached() const { return m_iReached; }
 
-    // Record `zone` (0 <= zone < capacity).
+    // Record `zone` (zone >= 0). Raises std::bad_alloc when the table cannot
+    // grow to it.
     SNeighbourhood& operator[](int zone) {
         if (zone >= m_iReached) {
             reach(zone + 1);
@@ -61,10 +66,9 @@ public:
         }
         return m_pRecords.get();
     }
-
-    // Every record, all reached.
-    SNeighbourhood* begin() { return records(m_iCapacity); }
-    SNeighbourhood* end() { return begin() + m_iCapacity; }
+    const SNeighbourhood* records(int count) const {
+        return const_cast<ZoneTable&>(*this).records(count);
+    }
 
     // Frees the neighbour lists of every record, and the records' memory:
     // afterwards every record reads as clean again.
@@ -77,11 +81,14 @@ public:
     static void clean(SNeighbourhood& record);
 
 private:
+    struct FreeRecords {
+        void operator()(SNeighbourhood* records) const;
+    };
     void reach(int count);
 
-    int m_iCapacity;
-    int m_iReached = 0;  // records 0 .. m_iReached - 1 have been made clean once
-    std::unique_ptr<SNeighbourhood, BigBlockRelease> m_pRecords;
+    int m_iReached = 0;    // records 0 .. m_iReached - 1 have been made clean once
+    int m_iAllocated = 0;  // records the memory has room for
+    std::unique_ptr<SNeighbourhood, FreeRecords> m_pRecords;
 };
 
 #endif

@@ -84,7 +84,7 @@ std::uint64_t childCode(int node, int child, int leaves, int& lastLeaf) {
 void putHeader(unsigned char* at, const TreeFileHeader& h) {
     std::memcpy(at, kMagic, sizeof kMagic);
     put32(at + 8, h.version);
-    put32(at + 12, 0);  // flags
+    put32(at + 12, h.flags);
     put32(at + 16, h.width);
     put32(at + 20, h.height);
     put64(at + 24, h.photoChecksum);
@@ -249,7 +249,7 @@ std::uint32_t leavesOf(std::uint32_t width, std::uint32_t height) {
 }
 
 std::vector<unsigned char> write(const CBinaryTree& tree, int width, int height,
-                                 std::uint64_t photoChecksum) {
+                                 std::uint64_t photoChecksum, std::uint32_t flags) {
     const int leaves = tree.m_iNumberOfLeaves;
     const int nodes = tree.m_iNumberOfNodes;
     const bool empty = nodes == 0 && leavesOf(width, height) == 0;
@@ -273,6 +273,7 @@ std::vector<unsigned char> write(const CBinaryTree& tree, int width, int height,
     sum.add(out.data() + kHeaderBytes, out.size() - kHeaderBytes);
     TreeFileHeader h;
     h.version = kVersion;
+    h.flags = flags;
     h.width = static_cast<std::uint32_t>(width);
     h.height = static_cast<std::uint32_t>(height);
     h.photoChecksum = photoChecksum;
@@ -296,9 +297,9 @@ TreeFileHeader readHeader(const unsigned char* bytes, std::size_t size, PixelLim
     if (h.version != kVersion) {
         refuse("has version %u; this library reads version %u", h.version, kVersion);
     }
-    const std::uint32_t flags = get32(bytes + 12);
-    if (flags != 0) {
-        refuse("sets flags 0x%x that this version does not know", flags);
+    h.flags = get32(bytes + 12);
+    if ((h.flags & ~kKnownFlags) != 0) {
+        refuse("sets flags 0x%x that this version does not know", h.flags & ~kKnownFlags);
     }
     h.width = get32(bytes + 16);
     h.height = get32(bytes + 20);

@@ -30,6 +30,7 @@ public:
 
 struct TreeFileHeader {
     std::uint32_t version = 0;
+    std::uint32_t flags = 0;   // treefile::kFlag... bits
     std::uint32_t width = 0;   // photo: pixels per row
     std::uint32_t height = 0;  // photo: rows
     std::uint64_t photoChecksum = 0;
@@ -45,6 +46,10 @@ namespace treefile {
 
 constexpr std::size_t kHeaderBytes = 56;
 constexpr std::uint32_t kVersion = 1;
+// Header flags. kFlagFastBuild: the fast build mode made the tree (files
+// without it were made by the exact build, as every file before the flag).
+constexpr std::uint32_t kFlagFastBuild = 1;
+constexpr std::uint32_t kKnownFlags = kFlagFastBuild;
 // The largest extent any storage accepts (signed 16-bit coordinates).
 constexpr std::uint32_t kMaxExtent = 32767;
 
@@ -58,7 +63,7 @@ std::uint32_t leavesOf(std::uint32_t width, std::uint32_t height);
 // The file of a tree in block layout (checked by checkBlockLayout) or of an
 // empty tree, for a photo of width x height pixels with the given checksum.
 std::vector<unsigned char> write(const CBinaryTree& tree, int width, int height,
-                                 std::uint64_t photoChecksum);
+                                 std::uint64_t photoChecksum, std::uint32_t flags = 0);
 
 // Whether the library can build the tree of a photo of width x height pixels.
 using PixelLimit = bool (*)(int width, int height);

@@ -3,6 +3,7 @@
 #include "rsst/m_rsst.h"
 #include "rsst/stage2/m_rsst_contourgeometry.h"
 #include "rsst/stage2/tbm_masses.h"
+#include "storage/math/pow4.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ double M_RSST::linkCost_TBM(RSSTRegion* first, RSSTRegion* second) {
     const double chroma = minOf(modelA.m_dMeanChroma, modelB.m_dMeanChroma);
     const double chromaFactor = 0.5 * (chroma / -200.0 + 1.0);
     const float colourEvidence =
-        static_cast<float>(std::pow(chromaFactor * distance, 4.0) * 44000.0);
+        static_cast<float>(bptseg::math::pow4(chromaFactor * distance) * 44000.0);
     const TbmMass colour =
         tbmMap(colourEvidence, m_tbmParams[0][1], m_tbmParams[0][2], m_tbmParams[0][3]);
 

@@ -268,17 +268,25 @@ int CompactLabels::countZones(std::vector<int>& leafTops) const {
 }
 
 void CompactLabels::fillZones(std::vector<int>& zoneLabels) {
-    const std::size_t count = static_cast<std::size_t>(m_tree.m_iNumberOfNodes - m_iLeaves);
     m_pFirstBg.reset();
-    if (narrowZones(static_cast<int>(zoneLabels.size()))) {
-        m_pNarrowZones = allocateQueryScratch<std::uint8_t>(count);
-        m_bOneThread ? sweepRecordsAs(m_pNarrowZones.get(), zoneLabels)
-                     : fillZonesAs(m_pNarrowZones.get(), zoneLabels);
-    } else {
-        m_pWideZones = allocateQueryScratch<std::uint16_t>(count);
-        m_bOneThread ? sweepRecordsAs(m_pWideZones.get(), zoneLabels)
-                     : fillZonesAs(m_pWideZones.get(), zoneLabels);
+    switch (zoneBytes(static_cast<int>(zoneLabels.size()))) {
+        case 1:
+            fillZonesIn(m_pNarrowZones, zoneLabels);
+            break;
+        case 2:
+            fillZonesIn(m_pWideZones, zoneLabels);
+            break;
+        default:
+            fillZonesIn(m_pFullZones, zoneLabels);
+            break;
     }
+}
+
+template <class Zone>
+void CompactLabels::fillZonesIn(QueryScratch<Zone>& zones, std::vector<int>& zoneLabels) {
+    const std::size_t count = static_cast<std::size_t>(m_tree.m_iNumberOfNodes - m_iLeaves);
+    zones = allocateQueryScratch<Zone>(count);
+    m_bOneThread ? sweepRecordsAs(zones.get(), zoneLabels) : fillZonesAs(zones.get(), zoneLabels);
 }
 
 template <class Zone, class ParentOf, class Settle>
@@ -354,8 +362,10 @@ void CompactLabels::writeInternalRecords(const std::vector<int>& zoneLabels) con
     }
     if (m_pNarrowZones) {
         writeInternalRecordsAs(m_pNarrowZones.get(), zoneLabels);
-    } else {
+    } else if (m_pWideZones) {
         writeInternalRecordsAs(m_pWideZones.get(), zoneLabels);
+    } else {
+        writeInternalRecordsAs(m_pFullZones.get(), zoneLabels);
     }
 }
 

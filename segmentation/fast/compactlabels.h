@@ -66,12 +66,16 @@ public:
     int* parentsOfLeaves() const { return m_pParents.get(); }
 
     // After fillZones: the zone of internal node i, or kMixed<Zone>. Zone is
-    // one byte when the query has at most 255 zones (narrowZones()), two
-    // otherwise: the sweep and the leaves read these at random, and a small
-    // array stays in the caches.
+    // one byte when the query has at most 255 zones (zoneBytes()), two up to
+    // 65535 zones, four beyond (a zone per pixel, at worst): the sweep and the
+    // leaves read these at random, and a small array stays in the caches.
     template <class Zone>
     static constexpr Zone kMixed = std::numeric_limits<Zone>::max();
-    static bool narrowZones(int zones) { return zones <= std::numeric_limits<std::uint8_t>::max(); }
+    static int zoneBytes(int zones) {
+        return zones <= std::numeric_limits<std::uint8_t>::max()    ? 1
+               : zones <= std::numeric_limits<std::uint16_t>::max() ? 2
+                                                                    : 4;
+    }
     // Internal node i at i - leaves.
     template <class Zone>
     const Zone* zonesOfInternalNodes() const {
@@ -106,16 +110,21 @@ private:
     QueryScratch<int> m_pParents;         // the same, copied on the pool only
     QueryScratch<int> m_pFirstBg;         // the same: smallest background leaf below, for the walks
     QueryScratch<std::uint8_t> m_pNarrowZones;  // the same, at most 255 zones
-    QueryScratch<std::uint16_t> m_pWideZones;   // the same, more zones
+    QueryScratch<std::uint16_t> m_pWideZones;   // the same, at most 65535 zones
+    QueryScratch<std::uint32_t> m_pFullZones;   // the same, more zones
 
     template <class Zone>
     const Zone* zoneArray() const {
         if constexpr (sizeof(Zone) == 1) {
             return m_pNarrowZones.get();
-        } else {
+        } else if constexpr (sizeof(Zone) == 2) {
             return m_pWideZones.get();
+        } else {
+            return m_pFullZones.get();
         }
     }
+    template <class Zone>
+    void fillZonesIn(QueryScratch<Zone>& zones, std::vector<int>& zoneLabels);
     template <class Zone>
     void fillZonesAs(Zone* zones, std::vector<int>& zoneLabels) const;
     template <class Zone>

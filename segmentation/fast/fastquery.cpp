@@ -45,9 +45,6 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     stepDone("up");
     std::vector<int> leafTops;
     const int zones = labels.countZones(leafTops);
-    if (zones > NEIGHBOURHOOD_CAPACITY - 1) {
-        return false;  // the step-by-step road fails on it
-    }
     resetNodeUpdateCount();
     addNodeUpdates(written);
     std::vector<int> zoneLabels(zones);
@@ -56,10 +53,16 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     labels.writeInternalRecords(zoneLabels);
     stepDone("records");
     tree.m_iNumberOfZones = zones;
-    if (CompactLabels::narrowZones(zones)) {
-        answerZones<std::uint8_t>(grids, labels, leafTops, zoneLabels);
-    } else {
-        answerZones<std::uint16_t>(grids, labels, leafTops, zoneLabels);
+    switch (CompactLabels::zoneBytes(zones)) {
+        case 1:
+            answerZones<std::uint8_t>(grids, labels, leafTops, zoneLabels);
+            break;
+        case 2:
+            answerZones<std::uint16_t>(grids, labels, leafTops, zoneLabels);
+            break;
+        default:
+            answerZones<std::uint32_t>(grids, labels, leafTops, zoneLabels);
+            break;
     }
     grids.edges(rows, columns);
     stepDone("edges");
@@ -122,7 +125,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
         NeighbourBands::scan(
             rows, columns, zones, [&map](int x) { return map.row(x); },
             [records](int c) { return records[c].m_iLabel == -1; },
-            [this](int c, int n, int count) { addNeighbour(c, n, count); });
+            [records](int c) -> SNeighbourhood& { return records[c]; });
     }
     stepDone("neighbours");
     calcMinFGBGDistances();

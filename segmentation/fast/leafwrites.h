@@ -56,7 +56,9 @@ void writeLeavesAndMask(BlockLayout layout, int evenColumns, const int* parents,
                 STreeNode* record = made;
                 const Zone* cell = map + static_cast<std::size_t>(2 * runBlock) * step + y;
                 for (int x = 2 * runBlock; x < 2 * runEnd; x += 2, cell += 2 * step, record += 4) {
-                    const int zone[4] = {cell[0], cell[step], cell[1], cell[step + 1]};
+                    const int zone[4] = {static_cast<int>(cell[0]), static_cast<int>(cell[step]),
+                                         static_cast<int>(cell[1]),
+                                         static_cast<int>(cell[step + 1])};
                     for (int k = 0; k < 4; ++k) {
                         const int px = x + (k & 1);
                         const int py = y + (k >> 1);
@@ -89,7 +91,8 @@ void writeLeafLabelsAndMask(BlockLayout layout, int evenColumns, STreeNode* node
             const Zone* cell = map + static_cast<std::size_t>(2 * tile.firstBlock) * step + y;
             for (int x = 2 * tile.firstBlock; x < 2 * tile.lastBlock;
                  x += 2, cell += 2 * step, leaf += 4) {
-                const int zone[4] = {cell[0], cell[step], cell[1], cell[step + 1]};
+                const int zone[4] = {static_cast<int>(cell[0]), static_cast<int>(cell[step]),
+                                     static_cast<int>(cell[1]), static_cast<int>(cell[step + 1])};
                 for (int k = 0; k < 4; ++k) {
                     const int label = labelOf[zone[k]];
                     mask.set(x + (k & 1), y + (k >> 1), label);

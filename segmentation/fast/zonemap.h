@@ -120,10 +120,15 @@ void mapLeafZones(BlockLayout layout, int evenColumns, const STreeNode* nodes, i
 
 // Sizes and colour sums of all zones, in bands of rows spread over the pool,
 // adding each run of pixels of one zone in registers; one table per worker.
+// A query with a great many zones (up to one per pixel) sums on one thread
+// into one table: a table per worker would take more memory than the photo.
 template <class Zone>
 std::vector<ZoneSums> sumZones(const ZoneMap<Zone>& map, E_RgbPel** rgb, int zones) {
+    constexpr int kZonesPerWorkerTable = 1 << 16;
+    const std::size_t grain =
+        zones <= kZonesPerWorkerTable ? 16 : static_cast<std::size_t>(std::max(map.rows, 1));
     std::vector<std::vector<ZoneSums>> perWorker(kPoolMaxThreads);
-    parallelForRange(map.rows, 16, [&](int worker, std::size_t begin, std::size_t end) {
+    parallelForRange(map.rows, grain, [&](int worker, std::size_t begin, std::size_t end) {
         std::vector<ZoneSums>& sums = perWorker[worker];
         sums.resize(zones);
         for (std::size_t x = begin; x < end; ++x) {

@@ -67,6 +67,9 @@ jfieldID JNICALL getFieldID(JNIEnv*, jclass, const char* name, const char* sig) 
     if (std::strcmp(name, "peer") == 0 && std::strcmp(sig, "J") == 0) {
         return reinterpret_cast<jfieldID>(0x20);
     }
+    if (std::strcmp(name, "buildModeCode") == 0 && std::strcmp(sig, "I") == 0) {
+        return reinterpret_cast<jfieldID>(0x28);
+    }
     g_jvm.pending = true;  // NoSuchFieldError
     return nullptr;
 }
@@ -75,6 +78,9 @@ jlong JNICALL getLongField(JNIEnv*, jobject, jfieldID) {
 }
 void JNICALL setLongField(JNIEnv*, jobject, jfieldID, jlong value) {
     g_jvm.peer = value;
+}
+jint JNICALL getIntField(JNIEnv*, jobject, jfieldID) {
+    return 0;  // the exact build
 }
 jint JNICALL throwNew(JNIEnv*, jclass, const char* message) {
     g_jvm.pending = true;
@@ -154,6 +160,7 @@ void fillTables() {
     g_functions.GetFieldID = getFieldID;
     g_functions.GetLongField = getLongField;
     g_functions.SetLongField = setLongField;
+    g_functions.GetIntField = getIntField;
     g_functions.ThrowNew = throwNew;
     g_functions.ExceptionCheck = exceptionCheck;
     g_functions.GetMethodID = getMethodID;
@@ -270,8 +277,9 @@ int main(int argc, char** argv) {
                                                       std::to_string(w * h) +
                                                       " pixels on their stroke's side");
 
-    // A chess-board of scribbles makes every pixel a zone of its own, far more
-    // than the zone table holds: the library raises, the binding catches.
+    // A chess-board of scribbles makes every pixel a zone of its own, more
+    // than a fixed zone table of 15000 records held: the query is answered
+    // (every pixel keeps its own scribble) and the hierarchy stays.
     const int n = 160;
     std::vector<jbyte> board(static_cast<std::size_t>(n) * n);
     for (int y = 0; y < n; ++y) {
@@ -282,12 +290,13 @@ int main(int argc, char** argv) {
     std::vector<jbyte> bigRgb, unused;
     twoHalves(n, n, bigRgb, unused);
     init(env, fakeObject(), newArray(bigRgb), n, n);
-    segment(env, fakeObject(), newArray(board),
-            newArray(std::vector<jbyte>(static_cast<std::size_t>(n) * n)));
-    ok &= check(g_jvm.pending && g_jvm.thrownClass == "java/lang/RuntimeException" &&
-                    g_jvm.thrownMessage == "neighbourhoods_ExtractReg -> TOO MANY REGIONS!" &&
-                    g_jvm.peer == 0,
-                "a failing query raises " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage);
+    const jlong boardPeer = g_jvm.peer;
+    jbyteArray boardMask = newArray(std::vector<jbyte>(static_cast<std::size_t>(n) * n));
+    segment(env, fakeObject(), newArray(board), boardMask);
+    ok &= check(!g_jvm.pending && g_jvm.peer == boardPeer && arrayOf(boardMask).bytes == board,
+                "a query with a zone per pixel is answered" +
+                    (g_jvm.pending ? ", not " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage
+                                   : std::string()));
     g_jvm.pending = false;
 
     init(env, fakeObject(), newArray(rgb), w, h);

@@ -136,8 +136,12 @@ TEST_F(JniUtilsTest, EachFailureDestroysThePeerAndRaisesItsJavaException) {
          [] { MemoryErrorMsg("M_RSST::rsst_emalloc(n) -> memory allocation error."); },
          "java/lang/OutOfMemoryError", "M_RSST::rsst_emalloc(n) -> memory allocation error."},
         {"runtime_error",
-         [] { throw std::runtime_error("neighbourhoods_ExtractReg -> TOO MANY REGIONS!"); },
-         "java/lang/RuntimeException", "neighbourhoods_ExtractReg -> TOO MANY REGIONS!"},
+         [] {
+             throw std::runtime_error(
+                 "T_Array::getPtr2Array( void ), Array has NOT been allocated!");
+         },
+         "java/lang/RuntimeException",
+         "T_Array::getPtr2Array( void ), Array has NOT been allocated!"},
         {"other standard exception", [] { throw std::out_of_range("vector index"); },
          "java/lang/RuntimeException", "vector index"},
         {"not an exception class", [] { throw 42; }, "java/lang/RuntimeException",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "binding/BptSegmenterImpl.h"
+#include "tree/treefile.h"
 #include "treefile_photos.h"
 
 namespace {
@@ -48,16 +49,20 @@ void expectSameTree(const CBinaryTree& built, const CBinaryTree& loaded) {
     }
 }
 
-TEST_P(TreeFileRoundTrip, LoadedTreeAnswersEveryQueryLikeTheBuiltOne) {
-    const TreeFilePhoto photo = GetParam().photo();
+// Built in `mode`, saved, loaded: the same tree, file, mode and answers.
+void roundTrip(const TreeFilePhoto& photo, bptseg::BuildMode mode) {
     BptSegmenter::Impl built;
-    built.init(photo.width, photo.height, photo.rgb.data());
+    built.init(photo.width, photo.height, photo.rgb.data(), nullptr, mode);
     const std::vector<unsigned char> file = built.seg->saveTree();
+    // The header's flags: bit 0 says the fast build made the tree.
+    ASSERT_GE(file.size(), treefile::kHeaderBytes);
+    EXPECT_EQ(file[12], mode == bptseg::BuildMode::Fast ? 1 : 0);
 
     BptSegmenter::Impl loaded;
     loaded.initFromTree(photo.width, photo.height, photo.rgb.data(), file.data(), file.size());
     expectSameTree(built.seg->m_tree, loaded.seg->m_tree);
     EXPECT_EQ(file, loaded.seg->saveTree());
+    EXPECT_EQ(loaded.seg->m_engine.m_eBuildMode, mode);
 
     // The queries run one after another on both objects, so that state kept
     // between queries is compared as well.
@@ -70,6 +75,14 @@ TEST_P(TreeFileRoundTrip, LoadedTreeAnswersEveryQueryLikeTheBuiltOne) {
         ASSERT_EQ(fromBuilt, fromLoaded) << "query " << q;
         EXPECT_EQ(built.seg->m_tree.m_iNumberOfZones, loaded.seg->m_tree.m_iNumberOfZones);
     }
+}
+
+TEST_P(TreeFileRoundTrip, LoadedTreeAnswersEveryQueryLikeTheBuiltOne) {
+    roundTrip(GetParam().photo(), bptseg::BuildMode::Exact);
+}
+
+TEST_P(TreeFileRoundTrip, LoadedFastTreeAnswersEveryQueryLikeTheBuiltOne) {
+    roundTrip(GetParam().photo(), bptseg::BuildMode::Fast);
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, TreeFileRoundTrip,
@@ -91,6 +104,7 @@ TEST(TreeFileRoundTrip, PublicFacadeSavesAndLoads) {
     loaded.initFromTree(photo.width, photo.height, photo.rgb.data(), file.data(), file.size());
     EXPECT_EQ(loaded.width(), photo.width);
     EXPECT_EQ(loaded.height(), photo.height);
+    EXPECT_EQ(loaded.buildMode(), bptseg::BuildMode::Exact);
     std::vector<unsigned char> a(photo.scribbles[0].size());
     std::vector<unsigned char> b(a.size());
     built.update(photo.scribbles[0].data(), a.data());

@@ -5,6 +5,7 @@
 // tests themselves, so that a case can hold any field or child index a hostile
 // file might; and the same checksum, written out again.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -82,7 +83,7 @@ inline std::vector<unsigned char> nodesSection(const Tree& tree) {
 
 // A whole file: header and nodes section, lengths and checksum filled in.
 inline std::vector<unsigned char> file(const Header& h, const std::vector<unsigned char>& nodes) {
-    std::vector<unsigned char> out(56);
+    std::vector<unsigned char> out(56 + nodes.size());
     const unsigned char magic[8] = {0x89, 'B', 'P', 'T', 'R', 'E', 'E', '\n'};
     std::memcpy(out.data(), magic, 8);
     putLe(out, 8, h.version, 4);
@@ -94,7 +95,7 @@ inline std::vector<unsigned char> file(const Header& h, const std::vector<unsign
     putLe(out, 36, h.nodes, 4);
     putLe(out, 40, nodes.size(), 8);
     putLe(out, 48, fnv1a(nodes.data(), nodes.size()), 8);
-    out.insert(out.end(), nodes.begin(), nodes.end());
+    std::copy(nodes.begin(), nodes.end(), out.begin() + 56);
     return out;
 }
 

@@ -57,17 +57,17 @@ inline ::testing::AssertionResult checkHeapOrder(const M_RSST& e) {
 }
 
 // The heap order, and no live link outside the heap: the records of the
-// initial graph that are not dead are exactly the links of slots 1..N.
-inline ::testing::AssertionResult checkHeap(const M_RSST& e) {
+// initial graph (or the first `records` ones) that are not dead are exactly
+// the links of slots 1..N.
+inline ::testing::AssertionResult checkHeap(const M_RSST& e, unsigned records) {
     ::testing::AssertionResult order = checkHeapOrder(e);
     if (!order) {
         return order;
     }
     const unsigned n = e.m_uiNumberOfLinks;
-    const Link* records = e.m_pLinks;
     unsigned live = 0;
-    for (unsigned i = 1; i <= initialLinks(e); ++i) {
-        const unsigned k = records[i].m_uiHeapIndex;
+    for (unsigned i = 1; i <= records; ++i) {
+        const unsigned k = e.m_pLinks[i].m_uiHeapIndex;
         if (k == 0) {
             continue;
         }
@@ -87,9 +87,8 @@ inline ::testing::AssertionResult checkHeap(const M_RSST& e) {
 // join the same pair, every live link stands exactly once in the list of each
 // endpoint, and a live region's list holds only live links that name it (dead
 // ones may remain until the region next survives a merge).
-inline ::testing::AssertionResult checkLinks(const M_RSST& e) {
+inline ::testing::AssertionResult checkLinks(const M_RSST& e, unsigned links) {
     const std::vector<char> live = liveRegions(e);
-    const unsigned links = initialLinks(e);
     const Link* records = e.m_pLinks;
     std::set<std::pair<int, int>> pairs;
     for (unsigned i = 1; i <= links; ++i) {
@@ -240,14 +239,34 @@ inline ::testing::AssertionResult checkForest(const M_RSST& e) {
     return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult checkStructure(const M_RSST& e) {
-    for (auto check : {checkHeap, checkLinks, checkRegions, checkForest}) {
+inline ::testing::AssertionResult checkHeap(const M_RSST& e) {
+    return checkHeap(e, initialLinks(e));
+}
+inline ::testing::AssertionResult checkLinks(const M_RSST& e) {
+    return checkLinks(e, initialLinks(e));
+}
+
+// All of the above; `records` link records are checked (those of the initial
+// graph by default, the heap's after the links were compacted).
+inline ::testing::AssertionResult checkStructure(const M_RSST& e, unsigned records) {
+    using CheckRecords = ::testing::AssertionResult (*)(const M_RSST&, unsigned);
+    for (CheckRecords check : {CheckRecords{checkHeap}, CheckRecords{checkLinks}}) {
+        ::testing::AssertionResult result = check(e, records);
+        if (!result) {
+            return result;
+        }
+    }
+    using Check = ::testing::AssertionResult (*)(const M_RSST&);
+    for (Check check : {Check{checkRegions}, Check{checkForest}}) {
         ::testing::AssertionResult result = check(e);
         if (!result) {
             return result;
         }
     }
     return ::testing::AssertionSuccess();
+}
+inline ::testing::AssertionResult checkStructure(const M_RSST& e) {
+    return checkStructure(e, initialLinks(e));
 }
 
 // The colour of every live region is the mean of its pixels' working-plane

@@ -111,9 +111,6 @@ inline std::unique_ptr<CSemiAutImgSeg> makeLayout(const std::vector<std::vector<
     auto seg = std::make_unique<CSemiAutImgSeg>();
     storeImage(*seg, pixels);
     layTreeByRegion(seg->m_tree, region);
-    for (int i = 0; i < CSemiAutImgSeg::NEIGHBOURHOOD_CAPACITY; ++i) {
-        seg->neighbourhoods_Clean(static_cast<unsigned int>(i));
-    }
     return seg;
 }
 

@@ -51,8 +51,10 @@ struct PlaneImage {
     std::vector<unsigned char> red, green, blue;
 };
 
-inline std::unique_ptr<CSemiAutImgSeg> buildSegmentation(PlaneImage& image) {
+inline std::unique_ptr<CSemiAutImgSeg> buildSegmentation(
+    PlaneImage& image, bptseg::BuildMode mode = bptseg::BuildMode::Exact) {
     auto seg = std::make_unique<CSemiAutImgSeg>();
+    seg->m_engine.m_eBuildMode = mode;
     auto red = rowsOf(image.red, image.rows, image.columns);
     auto green = rowsOf(image.green, image.rows, image.columns);
     auto blue = rowsOf(image.blue, image.rows, image.columns);
@@ -73,9 +75,7 @@ inline QueryState captureQueryState(const CSemiAutImgSeg& seg, const std::vector
     const CBinaryTree& tree = seg.m_tree;
     s.fgLeaves.assign(tree.m_piFgLeaves, tree.m_piFgLeaves + tree.m_iNumberOfFgLeaves);
     s.bgLeaves.assign(tree.m_piBgLeaves, tree.m_piBgLeaves + tree.m_iNumberOfBgLeaves);
-    // A query that found too many zones has failed before it touched a record.
-    const int used = std::min(s.zoneCount, CSemiAutImgSeg::NEIGHBOURHOOD_CAPACITY);
-    for (int k = 0; k < used; ++k) {
+    for (int k = 0; k < s.zoneCount; ++k) {
         s.records.push_back(seg.m_neighbourhoods[k]);
         std::vector<int> list;
         for (const SNeighbour* n = seg.m_neighbourhoods[k].m_pFirstNeighbour; n; n = n->m_pNext) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hand_layout.h"
@@ -222,40 +223,27 @@ IntGrid halfScribbles(int rows, int columns) {
     return scribbles;
 }
 
-TEST(GetMask, QueryWith14999ZonesProceeds) {
-    const int rows = 53;
-    const int columns = 283;
-    auto seg = onePixelZones(rows, columns);
-    IntGrid scribbles = halfScribbles(rows, columns);
-    scribbles.at(0, 1) = 0;  // leaf 1: background, so every leaf is a zone
-    IntGrid mask(rows, columns, 9);
-    seg->getMask(scribbles.rows(), mask.rows());
-    ASSERT_EQ(seg->m_tree.m_iNumberOfZones, 14999);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const int expected = (r == 0 && c == 1) ? 0 : c < columns / 2 ? 1 : 0;
-            ASSERT_EQ(mask.at(r, c), expected) << r << "," << c;
+TEST(GetMask, QueriesWithAnyNumberOfZonesProceed) {
+    // 14999 zones was the most a fixed table of 15000 records allowed, and
+    // 15000 the first count refused; the table now grows to any count.
+    const int sizes[][2] = {{53, 283}, {100, 150}, {150, 160}};
+    for (const auto& size : sizes) {
+        const int rows = size[0];
+        const int columns = size[1];
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+        auto seg = onePixelZones(rows, columns);
+        IntGrid scribbles = halfScribbles(rows, columns);
+        scribbles.at(0, 1) = 0;  // leaf 1: background, so every leaf is a zone
+        IntGrid mask(rows, columns, 9);
+        seg->getMask(scribbles.rows(), mask.rows());
+        ASSERT_EQ(seg->m_tree.m_iNumberOfZones, rows * columns);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int expected = (r == 0 && c == 1) ? 0 : c < columns / 2 ? 1 : 0;
+                ASSERT_EQ(mask.at(r, c), expected) << r << "," << c;
+            }
         }
     }
-}
-
-TEST(GetMask, QueryWith15000ZonesFails) {
-    const int rows = 100;
-    const int columns = 150;
-    auto seg = onePixelZones(rows, columns);
-    IntGrid scribbles = halfScribbles(rows, columns);
-    scribbles.at(0, 1) = 0;
-    seg->m_neighbourhoods[14999].m_iLabel = 42;
-    IntGrid mask(rows, columns, 9);
-    std::string message;
-    try {
-        seg->getMask(scribbles.rows(), mask.rows());
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    EXPECT_EQ(message, "neighbourhoods_ExtractReg -> TOO MANY REGIONS!");
-    EXPECT_EQ(seg->m_tree.m_iNumberOfZones, 15000);
-    EXPECT_EQ(seg->m_neighbourhoods[14999].m_iLabel, 42);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 
 namespace {
 
+// Records checked for a clean state: as many as the fixed table of the past
+// held (the table now grows to any count, and records not reached yet read
+// clean).
+constexpr int kRecordsChecked = 15000;
+
 void expectClean(const SNeighbourhood& record) {
     EXPECT_EQ(record.m_pFirstNeighbour, nullptr);
     EXPECT_EQ(record.m_pLastNeighbour, nullptr);
@@ -41,7 +46,8 @@ struct Planes {
 
 TEST(CSemiAutImgSeg, ConstructedObjectIsEmpty) {
     auto seg = std::make_unique<CSemiAutImgSeg>();
-    for (const SNeighbourhood& record : seg->m_neighbourhoods) {
+    for (int k = 0; k < kRecordsChecked; ++k) {
+        const SNeighbourhood& record = seg->m_neighbourhoods[k];
         ASSERT_EQ(record.m_pFirstNeighbour, nullptr);
         ASSERT_EQ(record.m_pLastNeighbour, nullptr);
     }
@@ -119,7 +125,8 @@ TEST(CSemiAutImgSeg, ImageWithASideOfFourGivesNoTreeAndUndecidedMasks) {
     seg->pre_segment(rows, columns, planes.plane(0), planes.plane(1), planes.plane(2));
     EXPECT_EQ(seg->m_tree.m_iNumberOfLeaves, 0);
     EXPECT_EQ(seg->m_tree.m_iNumberOfNodes, 0);
-    for (const SNeighbourhood& record : seg->m_neighbourhoods) {
+    for (int k = 0; k < kRecordsChecked; ++k) {
+        const SNeighbourhood& record = seg->m_neighbourhoods[k];
         expectClean(record);
     }
 
@@ -160,7 +167,8 @@ TEST(CSemiAutImgSeg, PreSegmentBuildsTheHierarchyOverTheEvenArea) {
             EXPECT_EQ(seen[r * columns + c], 1) << r << "," << c;
         }
     }
-    for (const SNeighbourhood& record : seg->m_neighbourhoods) {
+    for (int k = 0; k < kRecordsChecked; ++k) {
+        const SNeighbourhood& record = seg->m_neighbourhoods[k];
         expectClean(record);
     }
 }

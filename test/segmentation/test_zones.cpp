@@ -162,36 +162,32 @@ TEST(ExtractReg, NullTreeDoesNothing) {
     EXPECT_EQ(seg->m_neighbourhoods[0].m_iLabel, 42);
 }
 
-TEST(ExtractReg, AcceptsAtMost14999Zones) {
-    // One zone per pixel of a 53 x 283 image: 14999 zones.
-    const int rows = 53;
-    const int columns = 283;
+TEST(ExtractReg, TakesAsManyZonesAsTheTreeHasLeaves) {
+    // One zone per pixel of a 120 x 150 image: 18000 zones, more than any
+    // fixed table of the past held (15000 records). Odd pixels are
+    // background, even ones undecided: every undecided zone's list holds its
+    // four neighbours inside the scan's window.
+    const int rows = 120;
+    const int columns = 150;
     auto seg = std::make_unique<CSemiAutImgSeg>();
     storeImage(*seg, std::vector<std::vector<Rgb>>(rows, std::vector<Rgb>(columns, {7, 8, 9})));
     CBinaryTree& tree = seg->m_tree;
     tree.allocateTree(rows * columns);
     for (int i = 0; i < rows * columns; ++i) {
-        tree.m_pNodes[i] = STreeNode{-1, -1, -1, i / columns, i % columns, i % 2, i};
+        tree.m_pNodes[i] = STreeNode{-1, -1, -1, i / columns, i % columns, i % 2 ? 0 : -1, i};
     }
     tree.m_iNumberOfNodes = rows * columns;
     tree.m_iNumberOfZones = rows * columns;
-    ASSERT_EQ(tree.m_iNumberOfZones, 14999);
+    seg->m_neighbourhoods[17999].m_iLabel = 42;
     seg->neighbourhoods_ExtractReg(&tree);
-    EXPECT_EQ(seg->m_neighbourhoods[14998].m_iNumberOfPixels, 1);
-    EXPECT_EQ(seg->m_neighbourhoods[14998].m_iLabel, 0);
-
-    tree.m_iNumberOfZones = 15000;
-    seg->m_neighbourhoods[14999].m_iLabel = 42;
-    seg->m_neighbourhoods[0].m_iNumberOfPixels = 42;
-    std::string message;
-    try {
-        seg->neighbourhoods_ExtractReg(&tree);
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    EXPECT_EQ(message, "neighbourhoods_ExtractReg -> TOO MANY REGIONS!");
-    EXPECT_EQ(seg->m_neighbourhoods[14999].m_iLabel, 42);
-    EXPECT_EQ(seg->m_neighbourhoods[0].m_iNumberOfPixels, 42);
+    EXPECT_GE(seg->m_neighbourhoods.reached(), 18000);
+    EXPECT_EQ(seg->m_neighbourhoods[17999].m_iNumberOfPixels, 1);
+    EXPECT_EQ(seg->m_neighbourhoods[17999].m_iLabel, 0);
+    EXPECT_EQ(seg->m_neighbourhoods[17998].m_iLabel, -1);
+    // Pixel (100, 100) is zone 15100, above it 14950, below 15250.
+    const std::vector<std::array<int, 2>> expected = {
+        {14950, 1}, {15250, 1}, {15099, 1}, {15101, 1}};
+    EXPECT_EQ(listOf(*seg, 15100), expected);
 }
 
 TEST(UpdateListOfNeighbours, KeepsEachZoneOnceInOrderOfFirstMeeting) {

@@ -1,7 +1,7 @@
 // The zone table takes memory only for the records a query reaches: every
-// record must still read as clean until written, keep its address and its
-// contents while later records are reached, and a query must leave the same
-// state whether the table is fresh or full of an earlier query's records.
+// record must still read as clean until written, keep its contents while the
+// table grows to later records, and a query must leave the same state whether
+// the table is fresh or full of an earlier query's records.
 #include "segmentation/zonetable.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kCapacity = CSemiAutImgSeg::NEIGHBOURHOOD_CAPACITY;
+// As many records as the table of the past held at a fixed address.
+constexpr int kCapacity = 15000;
 
 void expectClean(const SNeighbourhood& r, int zone) {
     EXPECT_EQ(r.m_pFirstNeighbour, nullptr) << zone;
@@ -34,30 +35,33 @@ void addNeighbours(SNeighbourhood& r, int count) {
     }
 }
 
-TEST(ZoneTable, RecordsReadCleanWhereverFirstReachedAndStayInPlace) {
-    ZoneTable table(kCapacity);
+TEST(ZoneTable, RecordsReadCleanWhereverFirstReachedAndKeepTheirContentsAsItGrows) {
+    ZoneTable table;
     SNeighbourhood& middle = table[9000];
     expectClean(middle, 9000);
     middle.m_iLabel = 1;
     addNeighbours(middle, 3);
-    SNeighbourhood* const first = &table[0];
-    first->m_iNumberOfPixels = 7;
-    // Reaching the last record neither moves nor resets the earlier ones.
-    expectClean(table[kCapacity - 1], kCapacity - 1);
-    EXPECT_EQ(&table[0], first);
-    EXPECT_EQ(&table[9000], &middle);
-    EXPECT_EQ(table[0].m_iNumberOfPixels, 7);
-    EXPECT_EQ(middle.m_iLabel, 1);
-    EXPECT_EQ(middle.m_pLastNeighbour->m_iZone, 2);
-    EXPECT_EQ(table.records(kCapacity), first);
-    for (int zone : {1, 8999, 9001, kCapacity - 2}) {
+    SNeighbour* const list = middle.m_pFirstNeighbour;
+    table[0].m_iNumberOfPixels = 7;
+    // Reaching records far beyond (the table grows, and may move) neither
+    // resets nor loses the earlier ones, lists included.
+    for (int zone : {kCapacity - 1, 4 * kCapacity, 40 * kCapacity}) {
+        expectClean(table[zone], zone);
+        EXPECT_GE(table.reached(), zone + 1);
+        EXPECT_EQ(table[0].m_iNumberOfPixels, 7);
+        EXPECT_EQ(table[9000].m_iLabel, 1);
+        EXPECT_EQ(table[9000].m_pFirstNeighbour, list);
+        EXPECT_EQ(table[9000].m_pLastNeighbour->m_iZone, 2);
+    }
+    EXPECT_EQ(table.records(40 * kCapacity), &table[0]);
+    for (int zone : {1, 8999, 9001, kCapacity - 2, 40 * kCapacity - 1}) {
         expectClean(table[zone], zone);
     }
 }
 
 TEST(ZoneTable, ClearFreesEveryListAndLeavesEveryRecordClean) {
     // The leak checker of the sanitizer build sees any node clear misses.
-    ZoneTable table(kCapacity);
+    ZoneTable table;
     for (int zone : {0, 17, kCapacity - 1}) {
         table[zone].m_iLabel = 0;
         table[zone].m_dMinDistFg = 3.0;
@@ -110,7 +114,6 @@ TEST(ZoneTable, QueriesLeaveTheSameStateOnAFreshAndOnAUsedTable) {
     const QueryState manyZones = fresh(many);
     const QueryState fewZones = fresh(few);
     ASSERT_GT(manyZones.zoneCount, 2000);
-    ASSERT_LT(manyZones.zoneCount, kCapacity);
     ASSERT_LT(fewZones.zoneCount, 100);
 
     // Few after many, many after few, and many again, on one object.

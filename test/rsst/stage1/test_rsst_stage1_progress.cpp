@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "rsst/m_rsst.h"
-#include "rsst/rsst_observer.h"
 #include "rsst/rsst_images.h"
+#include "rsst/rsst_observer.h"
 #include "storage/runtime/buildcontrol.h"
 
 namespace {
@@ -142,9 +142,8 @@ TEST(RsstStage1Progress, CheckpointsComeByWorkAndAStopWithinOneOfThem) {
     EXPECT_EQ(control.all.back(), bptseg::phaseEnd(bptseg::BuildPhase::Release));
     const double from = bptseg::passStart(bptseg::BuildPass::Stage1);
     const double to = bptseg::passEnd(bptseg::BuildPass::Stage1);
-    const auto half = std::find_if(c.begin(), c.end(), [&](const Checkpoint& p) {
-        return 2 * p.walked >= walks.total;
-    });
+    const auto half = std::find_if(
+        c.begin(), c.end(), [&](const Checkpoint& p) { return 2 * p.walked >= walks.total; });
     ASSERT_NE(half, c.end());
     const double work = static_cast<double>(half->walked) / walks.total;
     const double fraction = (half->fraction - from) / (to - from);

@@ -227,8 +227,9 @@ TEST_P(ScribbleVariants, GetMaskLeavesTheStateOfTheStepByStepRoad) {
 INSTANTIATE_TEST_SUITE_P(Edges, ScribbleVariants, ::testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BlockTreeQuery, TooManyZonesFailsAsTheStepByStepRoadDoes) {
-    // Alternating scribbles on every pixel make far more than 14999 zones.
+TEST(BlockTreeQuery, MoreZonesThanAFixedTableHeldAnswerAsTheStepByStepRoad) {
+    // Alternating scribbles on every pixel make a zone of nearly every pixel:
+    // far more than the 14999 a fixed table once allowed.
     Fixture f = makeFixture(130, 130, 3);
     for (int r = 0; r < f.rows; ++r) {
         for (int c = 0; c < f.columns; ++c) {
@@ -236,21 +237,11 @@ TEST(BlockTreeQuery, TooManyZonesFailsAsTheStepByStepRoadDoes) {
         }
     }
     auto seg = build(f);
-    auto labels = rowsOf(f.scribbles, f.rows, f.columns);
-    std::vector<int> fast(f.rows * f.columns, 7);
-    auto fastRows = rowsOf(fast, f.rows, f.columns);
-    EXPECT_FALSE(seg->answerOnBlockTree(labels.data(), fastRows.data()));
-    std::vector<int> mask(fast);
-    auto maskRows = rowsOf(mask, f.rows, f.columns);
-    EXPECT_EQ("neighbourhoods_ExtractReg -> TOO MANY REGIONS!",
-              messageOf([&] { seg->getMask(labels.data(), maskRows.data()); }));
-    const QueryState failedGetMask = captureQueryState(*seg, mask);
-
-    auto again = build(f);
-    ASSERT_TRUE(again->initializeTreeFromScribbles(labels.data()));
-    EXPECT_EQ("neighbourhoods_ExtractReg -> TOO MANY REGIONS!",
-              messageOf([&] { again->constructMaskWithFilling(labels.data()); }));
-    expectSame(failedGetMask, captureQueryState(*again, fast));
+    dirty(*seg, f);
+    const QueryState quick = viaGetMask(*seg, f.scribbles, f.rows, f.columns);
+    EXPECT_GT(quick.zoneCount, 15000);
+    dirty(*seg, f);
+    expectSame(quick, stepByStep(*seg, f.scribbles, f.rows, f.columns));
 }
 
 TEST(BlockTreeQuery, HandLaidTreeTakesTheStepByStepRoad) {

@@ -38,11 +38,11 @@ TEST(WorkProgress, ASteadyRateGivesThePiecesDone) {
 // pieces are left and is 1 after the last.
 TEST(WorkProgress, NeverDecreasesAndEndsAtOne) {
     const std::function<double(int)> profiles[] = {
-        [](int p) { return p < 100 ? 500.0 : 5.0; },                // heavy first tenth
-        [](int p) { return p < 300 || p > 500 ? 5.0 : 5000.0; },    // a burst in the middle
-        [](int p) { return 1.0 + p; },                              // growing
-        [](int p) { return p % 97 == 0 ? 10000.0 : 1.0; },          // rare huge pieces
-        [](int p) { return p < 990 ? 1.0 : 1e6; },                  // the end costs most
+        [](int p) { return p < 100 ? 500.0 : 5.0; },              // heavy first tenth
+        [](int p) { return p < 300 || p > 500 ? 5.0 : 5000.0; },  // a burst in the middle
+        [](int p) { return 1.0 + p; },                            // growing
+        [](int p) { return p % 97 == 0 ? 10000.0 : 1.0; },        // rare huge pieces
+        [](int p) { return p < 990 ? 1.0 : 1e6; },                // the end costs most
     };
     for (const auto& workOf : profiles) {
         const std::vector<double> f = run(1000, 7, workOf);

@@ -52,10 +52,11 @@ import java.util.concurrent.CancellationException;
  *       raises {@link IllegalArgumentException}. These checks come before anything is done: a
  *       rejected {@code init} keeps the previous hierarchy, a rejected {@code segment} leaves the
  *       hierarchy usable and the mask untouched.
- *   <li>A failure inside the library (for instance a query whose scribbles cut the hierarchy into
- *       15000 or more zones) raises {@link RuntimeException} with the library's message, and
- *       {@link OutOfMemoryError} when native memory runs out. Either way the hierarchy is gone:
- *       later {@code segment} calls do nothing until the next {@code init}.
+ *   <li>A failure inside the library raises {@link RuntimeException} with the library's
+ *       message, and {@link OutOfMemoryError} when native memory runs out. Either way the
+ *       hierarchy is gone: later {@code segment} calls do nothing until the next {@code init}.
+ *       A query is answered whatever number of zones its scribbles make (once 15000 or more
+ *       failed), so running out of memory is the only way a query on a valid hierarchy fails.
  * </ul>
  *
  * <h2>Saved trees</h2>
@@ -162,8 +163,15 @@ public class BptSegmenter implements AutoCloseable {
     }
 
     /**
-     * Builds the hierarchy of an image, replacing the one this object held. Takes a while on a
-     * large image (seconds for a few megapixels); the array is only copied at the start.
+     * The ordinal of the {@link BuildMode} the next native init uses. Read by native code; set
+     * only under this object's lock, for the duration of one init.
+     */
+    private int buildModeCode;
+
+    /**
+     * Builds the hierarchy of an image with {@link BuildMode#EXACT}, replacing the one this
+     * object held. Takes a while on a large image (seconds for a few megapixels); the array is
+     * only copied at the start.
      *
      * @param image 8-bit RGB pixels, three bytes per pixel, row after row; a longer array is
      *     accepted and only its first 3 x width x height bytes are read (a shorter one is refused
@@ -183,6 +191,37 @@ public class BptSegmenter implements AutoCloseable {
     private synchronized native void nativeInit(byte[] image, int width, int height);
 
     /**
+     * Builds the hierarchy of an image in the given mode, reporting the progress of the build to
+     * a listener that can stop it.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param mode how to build the hierarchy
+     * @param listener called on this thread with the fraction done (see {@link
+     *     ProgressListener}); null for none
+     * @throws CancellationException when the listener returned false, the thread was
+     *     interrupted, or {@link #cancel} was called; the object then has no hierarchy
+     */
+    public void init(
+        byte[] image, int width, int height, BuildMode mode, ProgressListener listener) {
+        Objects.requireNonNull(mode, "mode");
+        build(image, width, height, mode, listener);
+    }
+
+    /**
+     * The mode that built the hierarchy this object holds: the one given to the latest {@code
+     * init}, or the one its tree file names after {@link #initFromTree}. {@link BuildMode#EXACT}
+     * when there is no hierarchy.
+     *
+     * @return the build mode of the current hierarchy
+     */
+    public synchronized BuildMode getBuildMode() { return BuildMode.values()[treeBuildMode()]; }
+
+    /** The ordinal of the current hierarchy's build mode, 0 without one. */
+    private synchronized native int treeBuildMode();
+
+    /**
      * Answers one scribble query on the hierarchy of the latest {@link #init}. Without a hierarchy
      * ({@link #hasTree} false: before {@code init}, after {@link #finish}, or after a failure) it
      * does nothing: no exception, and the mask keeps its contents, so a caller that queries on
@@ -193,10 +232,33 @@ public class BptSegmenter implements AutoCloseable {
      * x height bytes are read and written, and the rest of the mask is left as it is. A shorter
      * array is refused with {@link IllegalArgumentException}.
      *
+     * <p>Every query is answered, whatever number of zones its scribbles make (a chess board of
+     * scribbles makes a zone of every pixel); its native scratch grows with that number, at most
+     * to some bytes per pixel.
+     *
      * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
      * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @throws OutOfMemoryError when native memory runs out during the query; as after any
+     *     failure, the object then has no hierarchy
      */
     public synchronized native void segment(byte[] scribbles, byte[] mask);
+
+    /**
+     * Answers one scribble query as {@link #segment(byte[], byte[])} does, in the given mode:
+     * {@link QueryMode#EXACT} gives exactly the answer of the two-argument form, {@link
+     * QueryMode#REFINED} refines it (see {@link QueryMode}). Every scribbled pixel keeps its label
+     * in the refined answer; with scribbles of one kind or none both modes give the same mask.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @param mode how to answer
+     * @throws NullPointerException when mode is null
+     */
+    public void segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        segmentInMode(scribbles, mask, Objects.requireNonNull(mode, "mode").ordinal());
+    }
+
+    private synchronized native void segmentInMode(byte[] scribbles, byte[] mask, int mode);
 
     /**
      * Frees the hierarchy, if any. May be called any number of times.
@@ -404,6 +466,12 @@ public class BptSegmenter implements AutoCloseable {
      *     object then has no hierarchy
      */
     public void init(byte[] image, int width, int height, ProgressListener listener) {
+        build(image, width, height, BuildMode.EXACT, listener);
+    }
+
+    /** Every init: the native build in the given mode, with its listener and stop count. */
+    private void build(
+        byte[] image, int width, int height, BuildMode mode, ProgressListener listener) {
         // A stop counts from the first instant of the call: the count is taken before this call
         // waits for the lock (another call may hold it for seconds) and before the native code
         // checks the arguments, so that a cancel or close meanwhile is not lost.
@@ -414,10 +482,12 @@ public class BptSegmenter implements AutoCloseable {
         synchronized (this) {
             progressListener = listener;
             stopRequestsAtStart = requestsAtStart;
+            buildModeCode = mode.ordinal();
             try {
                 nativeInit(image, width, height);
             } finally {
                 progressListener = null;
+                buildModeCode = 0;
             }
         }
     }

@@ -211,6 +211,22 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      *     interrupted, or {@link #cancel} or {@link #close} was called; no hierarchy is left
      */
     public void init(byte[] image, int width, int height, Listener listener) {
+        init(image, width, height, BuildMode.EXACT, listener);
+    }
+
+    /**
+     * {@link #init(byte[], int, int, Listener)} with both hierarchies built in the given mode.
+     *
+     * @param image 8-bit RGB pixels, three bytes per pixel, row after row
+     * @param width pixels per row, 0..32767
+     * @param height number of rows, 0..32767
+     * @param mode how to build both hierarchies
+     * @param listener told of the progress and of each hierarchy that becomes ready; may be null
+     * @throws CancellationException when the listener stopped a build, the thread was
+     *     interrupted, or {@link #cancel} or {@link #close} was called; no hierarchy is left
+     */
+    public void init(byte[] image, int width, int height, BuildMode mode, Listener listener) {
+        Objects.requireNonNull(mode, "mode");
         Listener told = listener != null ? listener : new Listener() {};
         long cancelsAtStart = cancels.get();
         ProgressListener previewProgress =
@@ -231,15 +247,15 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             if ((long) width * height > PREVIEW_THRESHOLD && image != null
                 && image.length >= 3L * width * height) {
                 PreviewScale reduced = PreviewScale.toAtMost(width, height, PREVIEW_PIXELS);
-                preview.init(
-                    reduced.reduceImage(image), reduced.width, reduced.height, previewProgress);
+                preview.init(reduced.reduceImage(image), reduced.width, reduced.height, mode,
+                    previewProgress);
                 synchronized (lock) {
                     scale = reduced;
                     ready = Tree.PREVIEW;
                 }
                 told.ready(Tree.PREVIEW);
             }
-            full.init(image, width, height, fullProgress);
+            full.init(image, width, height, mode, fullProgress);
             synchronized (lock) {
                 ready = Tree.FULL;
                 scale = null;
@@ -270,10 +286,26 @@ public final class ProgressiveSegmenter implements AutoCloseable {
      * @return the hierarchy that answered, or null when none is ready
      */
     public Tree segment(byte[] scribbles, byte[] mask) {
+        return segment(scribbles, mask, QueryMode.EXACT);
+    }
+
+    /**
+     * Answers a scribble query as {@link #segment(byte[], byte[])} does, in the given mode (see
+     * {@link BptSegmenter#segment(byte[], byte[], QueryMode)}); the preview answers in the same
+     * mode.
+     *
+     * @param scribbles one byte per pixel: 1 foreground, 2 background, anything else none
+     * @param mask receives one byte per pixel: 1 foreground, 2 background, 0 undecided
+     * @param mode how to answer
+     * @return the hierarchy that answered, or null when none is ready
+     * @throws NullPointerException when mode is null
+     */
+    public Tree segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        Objects.requireNonNull(mode, "mode");
         synchronized (lock) {
             if (ready == Tree.FULL) {
                 try {
-                    full.segment(scribbles, mask);
+                    full.segment(scribbles, mask, mode);
                 } catch (RuntimeException | Error e) {
                     ready = null;
                     throw e;
@@ -290,7 +322,7 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             }
             byte[] small = new byte[scale.width * scale.height];
             try {
-                preview.segment(scale.reduceScribbles(scribbles), small);
+                preview.segment(scale.reduceScribbles(scribbles), small, mode);
             } catch (RuntimeException | Error e) {
                 ready = null; // the preview is gone; the full build goes on
                 throw e;
@@ -299,6 +331,14 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             return Tree.PREVIEW;
         }
     }
+
+    /**
+     * The mode that built the full hierarchy (the one given to {@code init}, or the one a loaded
+     * tree file names); {@link BuildMode#EXACT} while there is none.
+     *
+     * @return the build mode of the full hierarchy
+     */
+    public BuildMode getBuildMode() { return full.getBuildMode(); }
 
     /**
      * The best hierarchy that is ready now.

@@ -1,5 +1,6 @@
 package orvane.segment.gui;
 
+import java.util.Objects;
 import java.util.concurrent.CancellationException;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.Executor;
@@ -11,6 +12,7 @@ import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Supplier;
 import orvane.segment.algorithm.ProgressiveSegmenter;
 import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.RgbImage;
 
 /**
@@ -73,6 +75,8 @@ public final class SegmentationSession implements AutoCloseable {
     private byte[] latest;
     private long latestRevision;
     private volatile boolean cancelRequested;
+    /** How the queries are answered; read by the query thread. */
+    private volatile QueryMode queryMode = QueryMode.REFINED;
 
     /** Made and closed by the builder thread; cancelled from any thread. */
     private volatile Segmenter segmenter;
@@ -98,6 +102,9 @@ public final class SegmentationSession implements AutoCloseable {
     }
 
     public RgbImage image() { return image; }
+
+    /** How the next queries are answered (REFINED until set); ask for a mask again to see it. */
+    public void setQueryMode(QueryMode mode) { queryMode = Objects.requireNonNull(mode); }
 
     /** Makes the segmenter and runs {@code init} on the builder thread. */
     public void start() {
@@ -310,7 +317,7 @@ public final class SegmentationSession implements AutoCloseable {
         }
         byte[] mask = new byte[width * height];
         long start = System.nanoTime();
-        Tree tree = segmenter.segment(scribbles, mask);
+        Tree tree = segmenter.segment(scribbles, mask, queryMode);
         long nanos = System.nanoTime() - start;
         if (tree == null) {
             return null; // the hierarchy went away meanwhile; its replacement asks again

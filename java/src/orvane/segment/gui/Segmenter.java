@@ -1,6 +1,7 @@
 package orvane.segment.gui;
 
 import orvane.segment.algorithm.ProgressiveSegmenter;
+import orvane.segment.algorithm.QueryMode;
 
 /**
  * What the tool asks of a segmenter: the calls of {@code ProgressiveSegmenter} (see {@link
@@ -13,6 +14,11 @@ public interface Segmenter extends AutoCloseable {
 
     /** Answers from the best hierarchy ready; null (mask untouched) when none is. */
     ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask);
+
+    /** The same in the given query mode; a segmenter without modes answers as it always does. */
+    default ProgressiveSegmenter.Tree segment(byte[] scribbles, byte[] mask, QueryMode mode) {
+        return segment(scribbles, mask);
+    }
 
     /** Stops a running {@code init} (it then throws CancellationException); any thread. */
     void cancel();

@@ -9,12 +9,13 @@ import javax.swing.JButton;
 import javax.swing.JLabel;
 import javax.swing.JPanel;
 import javax.swing.JProgressBar;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.TimeLeft;
 
 /**
  * The line under the image: a message, the progress of the build with the time left and a
- * button that stops it, which hierarchy the mask comes from, the image size, the latest timings,
- * the zoom.
+ * button that stops it, which hierarchy the mask comes from, which tree (build mode) the image
+ * has, how the queries are answered, the image size, the latest timings, the zoom.
  */
 final class StatusBar extends JPanel {
     private static final long serialVersionUID = 1L;
@@ -25,6 +26,8 @@ final class StatusBar extends JPanel {
     private final JLabel segment = new JLabel();
     private final JLabel zoom = new JLabel();
     private final JLabel source = new JLabel();
+    private final JLabel tree = new JLabel();
+    private final JLabel query = new JLabel();
     final JProgressBar progress = new JProgressBar(0, 1000);
     final JButton cancel = new JButton("Cancel");
     /** The longest text the progress bar shows, which it is made wide enough for. */
@@ -50,6 +53,8 @@ final class StatusBar extends JPanel {
                 progress.getPreferredSize().height));
         JPanel labels = new JPanel(new FlowLayout(FlowLayout.RIGHT, 12, 0));
         labels.add(source);
+        labels.add(tree);
+        labels.add(query);
         labels.add(size);
         labels.add(init);
         labels.add(segment);
@@ -71,6 +76,7 @@ final class StatusBar extends JPanel {
         segment.setText("segment –");
         zoom.setText("");
         source.setText("");
+        tree.setText("");
     }
 
     /**
@@ -102,6 +108,13 @@ final class StatusBar extends JPanel {
             + (left == null ? "estimating the time left" : left + " left"));
         progress.setVisible(true);
         cancel.setVisible(true);
+    }
+
+    /** Which tree the image has: "fast tree" or "exact tree". */
+    void setTree(String text) { tree.setText(text); }
+    /** How the queries are answered. */
+    void setQueryMode(QueryMode mode) {
+        query.setText(mode == QueryMode.REFINED ? "refined query" : "exact query");
     }
 
     /** Which hierarchy the mask shown comes from. */

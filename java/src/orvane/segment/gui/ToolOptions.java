@@ -1,7 +1,10 @@
 package orvane.segment.gui;
 
 import java.io.File;
+import java.util.Locale;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 
 /** The command line of the scribble tool. */
 final class ToolOptions {
@@ -17,6 +20,11 @@ final class ToolOptions {
             "  --save-scribbles FILE  ... save the scribbles (grey PNG, codes 1/2/0)",
             "  --screenshot FILE      ... save a picture of the window (PNG)",
             "  --quit                 quit after those saves (exit status 1 if anything failed)",
+            "  --build MODE           build the hierarchy fast (default: a few tenths of a second",
+            "                         per megapixel) or exact (the library's reference tree);",
+            "                         the Hierarchy menu switches between them",
+            "  --query MODE           how the mask is answered: refined (the default) or exact",
+            "                         (switch it in the Query menu)",
             "  --stored-orientation   show the pixels as stored, not turned upright by the",
             "                         image's EXIF orientation; saved masks then fit them too",
             "  --scribble-tolerance N in a colour drawing, count colours within N (0 to 127)",
@@ -34,10 +42,12 @@ final class ToolOptions {
     File screenshot;
     boolean quit;
     boolean verbose;
+    BuildMode build = BuildMode.FAST;
     boolean storedOrientation;
     int tolerance;
     boolean help;
     boolean version;
+    QueryMode query = QueryMode.REFINED;
 
     /** True when the options ask for work once the first mask is there. */
     boolean hasScript() {
@@ -63,6 +73,9 @@ final class ToolOptions {
                 case "--verbose":
                     o.verbose = true;
                     break;
+                case "--build":
+                    o.build = buildMode(args, ++i);
+                    break;
                 case "--stored-orientation":
                     o.storedOrientation = true;
                     break;
@@ -80,6 +93,9 @@ final class ToolOptions {
                     break;
                 case "--save-scribbles":
                     o.saveScribbles = file(args, ++i, arg);
+                    break;
+                case "--query":
+                    o.query = query(args, ++i, arg);
                     break;
                 case "--screenshot":
                     o.screenshot = file(args, ++i, arg);
@@ -106,6 +122,33 @@ final class ToolOptions {
                 "--save-*, --screenshot and --quit need --scribbles: they wait for its mask");
         }
         return o;
+    }
+
+    private static BuildMode buildMode(String[] args, int i) {
+        String value = i < args.length ? args[i].toLowerCase(Locale.ROOT) : "";
+        switch (value) {
+            case "exact":
+                return BuildMode.EXACT;
+            case "fast":
+                return BuildMode.FAST;
+            default:
+                throw new IllegalArgumentException("--build takes exact or fast");
+        }
+    }
+
+    private static QueryMode query(String[] args, int i, String option) {
+        if (i >= args.length) {
+            throw new IllegalArgumentException(option + " needs exact or refined");
+        }
+        switch (args[i]) {
+            case "exact":
+                return QueryMode.EXACT;
+            case "refined":
+                return QueryMode.REFINED;
+            default:
+                throw new IllegalArgumentException(
+                    option + " takes exact or refined, not '" + args[i] + "'");
+        }
     }
 
     private static int tolerance(String[] args, int i, String option) {

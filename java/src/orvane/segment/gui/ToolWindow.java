@@ -38,6 +38,7 @@ import javax.swing.JLabel;
 import javax.swing.JMenu;
 import javax.swing.JMenuBar;
 import javax.swing.JOptionPane;
+import javax.swing.JRadioButtonMenuItem;
 import javax.swing.JRootPane;
 import javax.swing.JScrollPane;
 import javax.swing.JSpinner;
@@ -47,7 +48,9 @@ import javax.swing.KeyStroke;
 import javax.swing.SpinnerNumberModel;
 import javax.swing.SwingUtilities;
 import javax.swing.filechooser.FileNameExtensionFilter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ProgressiveSegmenter.Tree;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -75,6 +78,8 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     private final List<SegmentationSession> sessions = new ArrayList<>();
     private final ScriptedRun script;
     private final boolean verbose;
+    /** How the queries are answered (the Query menu; --query sets the first). */
+    private QueryMode queryMode;
     /** Whether images are turned upright by their EXIF orientation. */
     private final boolean upright;
     /** How far a colour drawing's colours may be from pure green and red. */
@@ -122,8 +127,17 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         Output(String suffix) { this.suffix = suffix; }
     }
 
+    /** How the hierarchies of images opened from now on are built (the Hierarchy menu). */
+    private BuildMode build;
+
+    /** The menu items of the build modes, kept in step with {@link #build}. */
+    private final Map<BuildMode, JRadioButtonMenuItem> buildItems = new EnumMap<>(BuildMode.class);
+
     ToolWindow(ToolOptions options) {
         verbose = options.verbose;
+        build = options.build;
+        queryMode = options.query;
+        status.setQueryMode(queryMode);
         upright = !options.storedOrientation;
         tolerance = options.tolerance;
         script = options.hasScript() || options.scribbles != null ? new ScriptedRun(options, this)
@@ -187,14 +201,17 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         initDone = false;
         lastSegmentNanos = Long.MAX_VALUE;
         ImageDocument doc = document;
-        session = new SegmentationSession(
-            image, NativeSegmenter::new, SwingUtilities::invokeLater, new SessionListener(doc));
+        BuildMode mode = build;
+        session = new SegmentationSession(image,
+            () -> new NativeSegmenter(mode), SwingUtilities::invokeLater, new SessionListener(doc));
+        session.setQueryMode(queryMode);
         sessions.add(session);
         int size = Math.max(5, Math.min(image.width(), image.height()) / 100);
         brush.setValue(size);
         canvas.setDocument(doc);
         frame.setTitle(file.getName() + " – bptseg scribbles");
         status.newImage(image.width(), image.height());
+        status.setTree(treeName(mode));
         status.setBusy(true);
         status.setMessage((long) image.width() * image.height()
                     > orvane.segment.algorithm.ProgressiveSegmenter.PREVIEW_THRESHOLD
@@ -522,10 +539,79 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         JCheckBoxMenuItem scribbles = new JCheckBoxMenuItem("Show scribbles", true);
         scribbles.addActionListener(e -> canvas.setShowScribbles(scribbles.isSelected()));
         view.add(scribbles);
+        JMenu hierarchy = new JMenu("Hierarchy");
+        ButtonGroup modes = new ButtonGroup();
+        for (BuildMode mode : BuildMode.values()) {
+            JRadioButtonMenuItem item = new JRadioButtonMenuItem(
+                mode == BuildMode.FAST ? "Fast build" : "Exact build", mode == build);
+            item.setToolTipText(mode == BuildMode.FAST
+                    ? "A few tenths of a second per megapixel whatever the photo"
+                    : "The library's reference tree; can take minutes on clipped, noisy photos");
+            item.addActionListener(e -> switchBuild(mode));
+            modes.add(item);
+            buildItems.put(mode, item);
+            hierarchy.add(item);
+        }
         bar.add(file);
         bar.add(edit);
         bar.add(view);
+        bar.add(hierarchy);
+        bar.add(queryMenu());
         return bar;
+    }
+
+    /** The tree the status bar names for a build mode. */
+    static String treeName(BuildMode mode) {
+        return mode == BuildMode.FAST ? "fast tree" : "exact tree";
+    }
+
+    /**
+     * Makes the mode the one of the next builds and, when an image is open in another mode,
+     * builds its hierarchy again in this one, keeping the scribbles painted so far.
+     */
+    private void switchBuild(BuildMode mode) {
+        buildItems.get(mode).setSelected(true);
+        if (mode == build) {
+            return;
+        }
+        build = mode;
+        ImageDocument old = document;
+        if (old == null) {
+            return;
+        }
+        List<Stroke> strokes = old.history().visibleStrokes();
+        install(old.source(), old.image());
+        if (!strokes.isEmpty()) {
+            document.paintAndCommit(strokes);
+            requestSegment();
+        }
+    }
+
+    /** The two ways of answering, one chosen; a change answers the scribbles again. */
+    private JMenu queryMenu() {
+        JMenu menu = new JMenu("Query");
+        ButtonGroup group = new ButtonGroup();
+        for (QueryMode mode : QueryMode.values()) {
+            JRadioButtonMenuItem item = new JRadioButtonMenuItem(
+                mode == QueryMode.REFINED ? "Refined (along the outline)" : "Exact (the zones)",
+                mode == queryMode);
+            item.addActionListener(e -> setQueryMode(mode));
+            group.add(item);
+            menu.add(item);
+        }
+        return menu;
+    }
+
+    private void setQueryMode(QueryMode mode) {
+        if (mode == queryMode) {
+            return;
+        }
+        queryMode = mode;
+        status.setQueryMode(mode);
+        if (session != null) {
+            session.setQueryMode(mode);
+            requestSegment();
+        }
     }
 
     private JToolBar toolbar() {

@@ -107,9 +107,9 @@ public final class TimeLeft {
         double[] before = null;
         for (double[] sample : samples) {
             if (t <= sample[0]) {
-                return before == null
-                    ? sample[1]
-                    : before[1] + (sample[1] - before[1]) * (t - before[0]) / (sample[0] - before[0]);
+                return before == null ? sample[1]
+                                      : before[1]
+                        + (sample[1] - before[1]) * (t - before[0]) / (sample[0] - before[0]);
             }
             before = sample;
         }

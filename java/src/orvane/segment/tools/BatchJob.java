@@ -5,7 +5,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.NativeWarnings;
@@ -165,6 +167,14 @@ final class BatchJob {
                 try {
                     segmenter.initFromTree(rgb, w, h, treeFile);
                     tree = "loaded";
+                    if (segmenter.getBuildMode() != common.build) {
+                        // A tree of the other mode answers differently: build the asked one.
+                        note = "tree file built in mode "
+                            + segmenter.getBuildMode().name().toLowerCase(Locale.ROOT)
+                            + ", built again";
+                        tree = "rebuilt";
+                        start = System.nanoTime();
+                    }
                 } catch (IOException | IllegalArgumentException e) {
                     note = "tree file refused (" + e.getMessage() + "), built again";
                     tree = "rebuilt";
@@ -175,7 +185,7 @@ final class BatchJob {
             }
             if (!tree.equals("loaded")) {
                 try {
-                    segmenter.init(rgb, w, h);
+                    segmenter.init(rgb, w, h, common.build, null);
                 } finally {
                     NativeWarnings.endLine(System.err, w, h);
                 }
@@ -211,7 +221,7 @@ final class BatchJob {
         try {
             byte[] mask = new byte[w * h];
             long start = System.nanoTime();
-            segmenter.segment(scribbles, mask);
+            segmenter.segment(scribbles, mask, plan.query);
             double segmentMs = (System.nanoTime() - start) / 1e6;
             Path file = outputs.mask(set, photo.name);
             MaskScore score = truth == null ? null : MaskScore.of(mask, truth);

@@ -10,6 +10,7 @@ import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.TreeMap;
+import orvane.segment.algorithm.QueryMode;
 
 /**
  * What a batch does: the photos of the image folder in file-name order (this shard's slice of
@@ -41,7 +42,11 @@ final class BatchPlan {
     /** Photos in all shards together. */
     final int total;
 
-    private BatchPlan(List<String> sets, List<Photo> photos, int total) {
+    /** How every scribble map is answered (--query). */
+    final QueryMode query;
+
+    private BatchPlan(List<String> sets, List<Photo> photos, int total, QueryMode query) {
+        this.query = query;
         this.sets = sets;
         this.photos = photos;
         this.total = total;
@@ -65,7 +70,7 @@ final class BatchPlan {
             }
             photos.add(new Photo(name, images.get(name), mine, truth.get(name)));
         }
-        return new BatchPlan(sets, photos, names.size());
+        return new BatchPlan(sets, photos, names.size(), options.common.query);
     }
 
     /**

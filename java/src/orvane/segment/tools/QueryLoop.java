@@ -6,7 +6,9 @@ import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.CancellationException;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFileException;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.NativeWarnings;
@@ -27,7 +29,9 @@ final class QueryLoop {
     private final PrintStream out;
     private final PrintStream err;
     private final boolean quiet;
+    private final BuildMode build;
     private final Interruption interruption;
+    private final QueryMode mode;
 
     QueryLoop(RgbImage photo, Path photoFile, OutputNames names, Options options, PrintStream out,
         PrintStream err, Interruption interruption) {
@@ -39,7 +43,9 @@ final class QueryLoop {
         this.out = out;
         this.err = err;
         this.quiet = options.quiet;
+        this.build = options.common.build;
         this.interruption = interruption;
+        this.mode = options.common.query;
     }
 
     void run(List<Scribbles> queries) throws ToolException {
@@ -67,8 +73,9 @@ final class QueryLoop {
         interruption.building(segmenter);
         try {
             try {
-                timing.time(
-                    () -> segmenter.init(photo.rgb(), photo.width(), photo.height(), progress));
+                timing.time(()
+                                -> segmenter.init(
+                                    photo.rgb(), photo.width(), photo.height(), build, progress));
             } finally {
                 NativeWarnings.endLine(err, photo.width(), photo.height());
             }
@@ -96,7 +103,7 @@ final class QueryLoop {
         try {
             for (int i = 0; i < repeat; i++) {
                 interruption.check();
-                timing.time(() -> segmenter.segment(scribbles.codes(), mask));
+                timing.time(() -> segmenter.segment(scribbles.codes(), mask, mode));
             }
         } catch (RuntimeException e) {
             throw new ToolException(

@@ -2,7 +2,6 @@ package orvane.segment.algorithm;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
@@ -15,13 +14,15 @@ import org.junit.jupiter.api.Test;
  * already, never none while it holds one.
  */
 class BptSegmenterCleanerTest {
-    // Enough pixels for a chess board of scribbles to exceed the zone table.
     private static final int W = 160;
     private static final int H = 120;
     private static final TestPhotos.Rgb IMAGE = TestPhotos.twoHalves(W, H, 3);
 
-    /** The address the cleaner would free for this object (0 for nothing). */
-    private static long registered(BptSegmenter segmenter) throws ReflectiveOperationException {
+    /**
+     * The address the cleaner would free for this object (0 for nothing). Also used by the child
+     * JVM of BptSegmenterOutOfMemoryTest, where a query fails.
+     */
+    static long registered(BptSegmenter segmenter) throws ReflectiveOperationException {
         Field f = BptSegmenter.class.getDeclaredField("nativeObject");
         f.setAccessible(true);
         Object record = f.get(segmenter);
@@ -54,11 +55,8 @@ class BptSegmenterCleanerTest {
         segmenter.initFromTree(IMAGE.pixels, W, H, new ByteArrayInputStream(tree.toByteArray()));
         assertTracked(segmenter, "initFromTree");
 
-        // A query that fails takes the tree with it.
-        assertThrows(RuntimeException.class,
-            () -> segmenter.segment(TestPhotos.checkerboard(W, H), new byte[W * H]));
-        assertEquals(0, TestPhotos.peer(segmenter));
-        assertTracked(segmenter, "a failed segment");
+        // A query that fails (only for want of memory) takes the tree with it: checked in the
+        // child JVM of BptSegmenterOutOfMemoryTest.
 
         segmenter.init(IMAGE.pixels, W, H);
         segmenter.finish();

@@ -2,49 +2,40 @@ package orvane.segment.algorithm;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertFalse;
-import static org.junit.jupiter.api.Assertions.assertNotEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.util.Arrays;
 import org.junit.jupiter.api.Test;
 
-/** A failure inside the library reaches Java as an exception and releases the hierarchy. */
+/**
+ * A query is answered whatever number of zones it makes: a chess board of scribbles makes a zone
+ * of every pixel, far more than a fixed zone table of 15000 records once held (that query failed
+ * and took the hierarchy with it). The only failure left to a query is running out of memory
+ * (BptSegmenterOutOfMemoryTest).
+ */
 class BptSegmenterFailureTest {
-    // 25600 pixels: scribbled like a chess board, each is a zone of its own, far more than the
-    // zone table holds.
     private static final int W = 160;
     private static final int H = 160;
 
     @Test
-    void tooManyZonesRaisesTheLibraryTextAndReleasesTheObject() {
+    void aZoneForEveryPixelIsAnsweredAndTheHierarchyStays() {
         TestPhotos.Rgb image = TestPhotos.twoHalves(W, H, 21);
         try (BptSegmenter segmenter = new BptSegmenter()) {
             segmenter.init(image.pixels, W, H);
-            assertNotEquals(0, TestPhotos.peer(segmenter));
+            long peer = TestPhotos.peer(segmenter);
 
+            // Every pixel is scribbled, and every pixel is a zone of its own: each keeps its
+            // own scribble.
+            byte[] board = TestPhotos.checkerboard(W, H);
             byte[] mask = new byte[W * H];
-            RuntimeException e = assertThrows(RuntimeException.class,
-                () -> segmenter.segment(TestPhotos.checkerboard(W, H), mask));
-            assertEquals(RuntimeException.class, e.getClass());
-            assertEquals("neighbourhoods_ExtractReg -> TOO MANY REGIONS!", e.getMessage());
-            assertEquals(0, TestPhotos.peer(segmenter));
-            assertFalse(segmenter.hasTree());
-
-            // Without a hierarchy the next query does nothing.
-            byte[] untouched = new byte[W * H];
-            Arrays.fill(untouched, (byte) 3);
-            byte[] after = untouched.clone();
-            segmenter.segment(TestPhotos.twoStrokes(W, H), after);
-            assertArrayEquals(untouched, after);
-
-            // A new init brings the object back.
-            segmenter.init(image.pixels, W, H);
+            segmenter.segment(board, mask);
+            assertArrayEquals(board, mask);
+            assertEquals(peer, TestPhotos.peer(segmenter));
             assertTrue(segmenter.hasTree());
-            segmenter.segment(TestPhotos.twoStrokes(W, H), after);
-            assertEquals(TestPhotos.FOREGROUND, after[80 * W + 10]);
-            assertEquals(TestPhotos.BACKGROUND, after[80 * W + 150]);
+
+            // The next query on the same hierarchy answers as usual.
+            segmenter.segment(TestPhotos.twoStrokes(W, H), mask);
+            assertEquals(TestPhotos.FOREGROUND, mask[80 * W + 10]);
+            assertEquals(TestPhotos.BACKGROUND, mask[80 * W + 150]);
         }
     }
 }

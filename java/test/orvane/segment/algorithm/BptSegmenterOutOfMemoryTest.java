@@ -7,12 +7,14 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.util.List;
+import java.util.Map;
 import org.junit.jupiter.api.Test;
 
 /**
- * Native memory running out inside init: an OutOfMemoryError with the library's own message, no
- * tree left, and the same object usable once memory is there again. Run in a child JVM whose
- * address space is capped just above what it uses before the large init.
+ * Native memory running out inside init, or inside a query: an OutOfMemoryError (with the
+ * library's own message for a checked allocation), no tree left, and the same object usable once
+ * memory is there again. Run in a child JVM whose address space is capped just above what it
+ * uses before the large init, or before the query.
  */
 class BptSegmenterOutOfMemoryTest {
     /** The library's texts for a checked allocation that found no memory. */
@@ -33,6 +35,26 @@ class BptSegmenterOutOfMemoryTest {
         String message = line(child, "message: ");
         assertTrue(ALLOCATION_TEXTS.contains(message), "the library's own text\n" + child);
         assertTrue(child.hasLine("peer after the failure: 0"), child.toString());
+        assertTrue(
+            child.hasLine("small init after it: foreground and background"), child.toString());
+    }
+
+    @Test
+    void aQueryWithoutMemoryRaisesOutOfMemoryErrorAndReleasesTheTree() throws Exception {
+        // Every query is answered whatever its zones; only memory can fail one, and the
+        // failure then takes the hierarchy, as a failure of any native call does. The child's
+        // C library keeps one heap for all threads and maps every block above 128 KB afresh
+        // (unmapping it when freed) instead of reusing room reserved or freed by the build, so
+        // that the query's scratch meets the cap.
+        ChildJvm child = ChildJvm.run(QueryChild.class,
+            List.of("-Xms64m", "-Xmx64m", "-XX:+UseSerialGC", "-Xss512k"),
+            Map.of("MALLOC_ARENA_MAX", "1", "MALLOC_MMAP_THRESHOLD_", "131072",
+                "MALLOC_TRIM_THRESHOLD_", "131072"));
+        assertEquals(0, child.status, child.toString());
+        assertTrue(
+            child.hasLine("query under the cap: java.lang.OutOfMemoryError"), child.toString());
+        assertTrue(child.hasLine("peer after the failed query: 0"), child.toString());
+        assertTrue(child.hasLine("cleaner record after the failed query: 0"), child.toString());
         assertTrue(
             child.hasLine("small init after it: foreground and background"), child.toString());
     }
@@ -88,7 +110,7 @@ class BptSegmenterOutOfMemoryTest {
             }
         }
 
-        private static long virtualBytes() throws IOException {
+        static long virtualBytes() throws IOException {
             for (String line : Files.readAllLines(Paths.get("/proc/self/status"))) {
                 if (line.startsWith("VmSize:")) {
                     return Long.parseLong(line.replaceAll("[^0-9]", "")) * 1024;
@@ -101,7 +123,7 @@ class BptSegmenterOutOfMemoryTest {
          * Sets the soft address-space limit of this process with prlimit(1); a negative
          * count lifts it again.
          */
-        private static void capAddressSpace(long bytes) throws IOException, InterruptedException {
+        static void capAddressSpace(long bytes) throws IOException, InterruptedException {
             long pid = ProcessHandle.current().pid();
             String limit = bytes < 0 ? "unlimited" : Long.toString(bytes);
             Process p =
@@ -110,6 +132,46 @@ class BptSegmenterOutOfMemoryTest {
                     .start();
             if (p.waitFor() != 0) {
                 throw new IllegalStateException("prlimit failed");
+            }
+        }
+    }
+
+    /** The child of the query case: a hierarchy built freely, then a query under a cap. */
+    static final class QueryChild {
+        private static final int SMALL = 160;
+        // Its query needs tens of megabytes of scratch in blocks of megabytes.
+        private static final int MEDIUM = 1600;
+        private static final long HEADROOM = 4L << 20;
+
+        public static void main(String[] args) throws Exception {
+            TestPhotos.Rgb small = TestPhotos.twoHalves(SMALL, SMALL, 5);
+            TestPhotos.Rgb medium = TestPhotos.twoHalves(MEDIUM, MEDIUM, 7);
+            byte[] mask = new byte[SMALL * SMALL];
+            byte[] scribbles = TestPhotos.twoStrokes(SMALL, SMALL);
+            byte[] mediumScribbles = TestPhotos.twoStrokes(MEDIUM, MEDIUM);
+            byte[] mediumMask = new byte[MEDIUM * MEDIUM];
+            try (BptSegmenter segmenter = new BptSegmenter()) {
+                segmenter.init(small.pixels, SMALL, SMALL);
+                segmenter.segment(scribbles, mask);
+                segmenter.init(medium.pixels, MEDIUM, MEDIUM);
+                Child.capAddressSpace(Child.virtualBytes() + HEADROOM);
+                try {
+                    segmenter.segment(mediumScribbles, mediumMask);
+                    System.out.println("query under the cap: succeeded");
+                } catch (OutOfMemoryError | RuntimeException e) {
+                    System.out.println("query under the cap: " + e.getClass().getName());
+                }
+                Child.capAddressSpace(-1);
+                System.out.println("peer after the failed query: " + TestPhotos.peer(segmenter));
+                System.out.println("cleaner record after the failed query: "
+                    + BptSegmenterCleanerTest.registered(segmenter));
+                segmenter.init(small.pixels, SMALL, SMALL);
+                java.util.Arrays.fill(mask, (byte) 0);
+                segmenter.segment(scribbles, mask);
+                boolean fg = mask[80 * SMALL + 10] == TestPhotos.FOREGROUND;
+                boolean bg = mask[80 * SMALL + 150] == TestPhotos.BACKGROUND;
+                System.out.println(
+                    "small init after it: " + (fg && bg ? "foreground and background" : "wrong"));
             }
         }
     }

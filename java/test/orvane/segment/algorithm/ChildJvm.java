@@ -10,6 +10,7 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.TimeUnit;
 
 /**
@@ -28,6 +29,12 @@ final class ChildJvm {
     /** Runs main with the given JVM options and arguments; waits at most two minutes. */
     static ChildJvm run(Class<?> main, List<String> jvmOptions, String... args)
         throws IOException, InterruptedException {
+        return run(main, jvmOptions, Map.of(), args);
+    }
+
+    /** The same with variables added to the child's environment. */
+    static ChildJvm run(Class<?> main, List<String> jvmOptions, Map<String, String> environment,
+        String... args) throws IOException, InterruptedException {
         List<String> command = new ArrayList<>();
         command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
         command.add("-Xcheck:jni");
@@ -41,10 +48,10 @@ final class ChildJvm {
         // The output goes to a file, so that a child that hangs cannot block the wait below.
         Path log = Files.createTempFile("bptseg-child-", ".log");
         try {
-            Process process = new ProcessBuilder(command)
-                                  .redirectErrorStream(true)
-                                  .redirectOutput(log.toFile())
-                                  .start();
+            ProcessBuilder builder = new ProcessBuilder(command);
+            builder.environment().putAll(environment);
+            Process process =
+                builder.redirectErrorStream(true).redirectOutput(log.toFile()).start();
             process.getOutputStream().close();
             if (!process.waitFor(2, TimeUnit.MINUTES)) {
                 process.destroyForcibly();

@@ -13,7 +13,9 @@ bptseg_add_java_tests(algorithm
     test/orvane/segment/algorithm/BptSegmenterReuseTest.java
     test/orvane/segment/algorithm/BptSegmenterThreadsTest.java
     test/orvane/segment/algorithm/BptSegmenterSamplesTest.java
+    test/orvane/segment/algorithm/BptSegmenterQueryModeTest.java
     test/orvane/segment/algorithm/BptSegmenterTreeFileTest.java
+    test/orvane/segment/algorithm/BptSegmenterBuildModeTest.java
     test/orvane/segment/algorithm/BptSegmenterCollectorTest.java
     test/orvane/segment/algorithm/StandaloneLoadingTest.java
     test/orvane/segment/algorithm/MissingLibraryTest.java

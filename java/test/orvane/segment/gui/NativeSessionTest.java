@@ -9,7 +9,11 @@ import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.EnumSource;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -29,8 +33,8 @@ class NativeSessionTest {
     void theTooSmallWarningsLineIsEnded() {
         java.io.PrintStream before = System.err;
         java.io.ByteArrayOutputStream captured = new java.io.ByteArrayOutputStream();
-        try (NativeSegmenter small = new NativeSegmenter();
-             NativeSegmenter large = new NativeSegmenter()) {
+        try (NativeSegmenter small = new NativeSegmenter(BuildMode.FAST);
+             NativeSegmenter large = new NativeSegmenter(BuildMode.FAST)) {
             System.setErr(new java.io.PrintStream(captured, true));
             small.init(new byte[3 * 8 * 4], 8, 4, null);
             assertEquals(System.lineSeparator(), captured.toString());
@@ -42,8 +46,9 @@ class NativeSessionTest {
         }
     }
 
-    @Test
-    void theSessionsMaskOfTheSampleIsTheLibrarysMask() throws Exception {
+    @ParameterizedTest
+    @EnumSource(BuildMode.class)
+    void theSessionsMaskOfTheSampleIsTheLibrarysMask(BuildMode mode) throws Exception {
         RgbImage image = ImageFiles.readRgb(sample("coffee.png").toPath());
         byte[] codes =
             Scribbles.read(sample("coffee-scribbles.png").toPath(), image.width(), image.height())
@@ -54,8 +59,8 @@ class NativeSessionTest {
         assertArrayEquals(codes, doc.canvas().snapshot());
 
         LinkedBlockingQueue<Object> reports = new LinkedBlockingQueue<>();
-        SegmentationSession session = new SegmentationSession(
-            image, NativeSegmenter::new, Runnable::run, new SegmentationSession.Listener() {
+        SegmentationSession session = new SegmentationSession(image,
+            () -> new NativeSegmenter(mode), Runnable::run, new SegmentationSession.Listener() {
                 @Override
                 public void initialised(long initNanos) {}
 
@@ -79,8 +84,10 @@ class NativeSessionTest {
 
         byte[] expected = new byte[image.width() * image.height()];
         try (BptSegmenter direct = new BptSegmenter()) {
-            direct.init(image.rgb(), image.width(), image.height());
-            direct.segment(codes, expected);
+            direct.init(image.rgb(), image.width(), image.height(), mode, null);
+            assertEquals(mode, direct.getBuildMode());
+            // The session answers in the refined mode unless told otherwise.
+            direct.segment(codes, expected, QueryMode.REFINED);
         }
         assertArrayEquals(expected, result.mask());
         assertEquals(doc.canvas().revision(), result.revision());

@@ -20,7 +20,9 @@ import javax.swing.SwingUtilities;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import orvane.segment.algorithm.BptSegmenter;
+import orvane.segment.algorithm.BuildMode;
 import orvane.segment.algorithm.ByteMaps;
+import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
@@ -65,7 +67,7 @@ class ScribbleToolSmokeTest {
     }
 
     @Test
-    void theToolSegmentsTheSampleLikeTheCommandLineTool() throws Exception {
+    void theToolSegmentsTheSampleLikeTheCommandLineToolInFastMode() throws Exception {
         Files.createDirectories(OUT);
         Path mask = OUT.resolve("gui-mask.png");
         Path cutout = OUT.resolve("gui-cutout.png");
@@ -84,8 +86,8 @@ class ScribbleToolSmokeTest {
 
         Path cliOut = OUT.resolve("cli");
         Path cliLog = OUT.resolve("cli.log");
-        int cli = run(
-            java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out", cliOut.toString()),
+        int cli = run(java("-jar", JAR, IMAGE.toString(), SCRIBBLES.toString(), "--out",
+                          cliOut.toString(), "--build", "fast", "--query", "refined"),
             cliLog);
         assertEquals(0, cli, "the command-line tool failed: " + Files.readString(cliLog));
         int[] guiMask = grey(mask);
@@ -95,8 +97,8 @@ class ScribbleToolSmokeTest {
         byte[] codes = Scribbles.read(SCRIBBLES.toPath(), photo.width(), photo.height()).codes();
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
-            segmenter.init(photo.rgb(), photo.width(), photo.height());
-            segmenter.segment(codes, direct);
+            segmenter.init(photo.rgb(), photo.width(), photo.height(), BuildMode.FAST, null);
+            segmenter.segment(codes, direct, QueryMode.REFINED);
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {
@@ -157,8 +159,8 @@ class ScribbleToolSmokeTest {
         byte[] codes = Scribbles.read(SCRIBBLES.toPath(), photo).codes();
         byte[] direct = new byte[codes.length];
         try (BptSegmenter segmenter = new BptSegmenter()) {
-            segmenter.init(photo.rgb(), photo.width(), photo.height());
-            segmenter.segment(codes, direct);
+            segmenter.init(photo.rgb(), photo.width(), photo.height(), BuildMode.FAST, null);
+            segmenter.segment(codes, direct, QueryMode.REFINED); // the tool's default
         }
         int[] expected = new int[direct.length];
         for (int i = 0; i < direct.length; i++) {

@@ -9,6 +9,8 @@ import java.io.File;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.algorithm.BuildMode;
+import orvane.segment.algorithm.QueryMode;
 
 class ToolOptionsTest {
     @Test
@@ -35,6 +37,21 @@ class ToolOptionsTest {
         ToolOptions o = ToolOptions.parse(new String[0]);
         assertEquals(null, o.image);
         assertFalse(o.hasScript());
+        assertEquals(BuildMode.FAST, o.build);
+        assertEquals(QueryMode.REFINED, o.query);
+    }
+
+    @Test
+    void theBuildModeIsChosenByName() {
+        assertEquals(BuildMode.EXACT, ToolOptions.parse(new String[] {"--build", "exact"}).build);
+        assertEquals(BuildMode.FAST, ToolOptions.parse(new String[] {"--build", "FAST"}).build);
+    }
+
+    @Test
+    void theQueryModeCanBeChosen() {
+        assertEquals(QueryMode.EXACT, ToolOptions.parse(new String[] {"--query", "exact"}).query);
+        assertEquals(
+            QueryMode.REFINED, ToolOptions.parse(new String[] {"--query", "refined"}).query);
     }
 
     @ParameterizedTest(name = "{0}")
@@ -47,6 +64,10 @@ class ToolOptionsTest {
                 "--quit | need an IMAGE",
                 "--scribbles s.png | --scribbles needs an IMAGE",
                 "photo.png --save-mask m.png | need --scribbles",
+                "--build quick | --build takes exact or fast",
+                "--build | --build takes exact or fast",
+                "--query | --query needs exact or refined",
+                "--query fast | --query takes exact or refined",
                 "--scribble-tolerance 128 | --scribble-tolerance needs a whole number from 0 to 127",
                 "--scribble-tolerance | --scribble-tolerance needs a whole number",
             })

@@ -11,8 +11,8 @@ class TimeLeftTest {
     private static final long SECOND = 1_000_000_000L;
 
     /** Feeds fraction(t) every 20 ms up to the given second; returns the estimate then. */
-    private static long feed(TimeLeft estimate, DoubleUnaryOperator fraction, double from,
-        double to) {
+    private static long feed(
+        TimeLeft estimate, DoubleUnaryOperator fraction, double from, double to) {
         for (double t = from; t <= to + 1e-9; t += 0.02) {
             estimate.add(fraction.applyAsDouble(t), Math.round(t * SECOND));
         }

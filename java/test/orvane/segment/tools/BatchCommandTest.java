@@ -167,6 +167,14 @@ class BatchCommandTest {
         Run third = batch(images, strokes, out, "--trees", trees, "--redo");
         assertTrue(row(lines(out.resolve("summary.csv")), "b", "strokes").contains(",rebuilt,"),
             third.toString());
+
+        // Kept exact trees are built again for --build fast, and the fast ones kept then.
+        Run fast = batch(images, strokes, out, "--trees", trees, "--redo", "--build", "fast");
+        String rebuilt = row(lines(out.resolve("summary.csv")), "a", "strokes");
+        assertTrue(rebuilt.contains(",rebuilt,") && rebuilt.contains("built in mode exact"),
+            fast.toString());
+        batch(images, strokes, out, "--trees", trees, "--redo", "--build", "fast");
+        assertTrue(row(lines(out.resolve("summary.csv")), "a", "strokes").contains(",loaded,"));
     }
 
     @Test

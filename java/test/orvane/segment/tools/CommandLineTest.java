@@ -2,6 +2,7 @@ package orvane.segment.tools;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -9,6 +10,8 @@ import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import orvane.segment.algorithm.BuildMode;
+import orvane.segment.algorithm.QueryMode;
 
 /** The grammar both tools' command lines share, and the messages of a bad one. */
 class CommandLineTest {
@@ -70,5 +73,33 @@ class CommandLineTest {
         ToolException e = assertThrows(
             ToolException.class, () -> BatchOptions.parse("imgs", "s", "out", "--memory", "lots"));
         assertEquals(ToolException.USAGE, e.status());
+    }
+
+    @Test
+    void bothToolsTakeTheBuildMode() throws ToolException {
+        assertEquals(BuildMode.EXACT, Options.parse("seg", "img.png", "s.png").common.build);
+        assertEquals(BuildMode.FAST,
+            Options.parse("seg", "img.png", "--build", "fast", "s.png").common.build);
+        assertEquals(
+            BuildMode.FAST, BatchOptions.parse("imgs", "s", "out", "--build", "Fast").common.build);
+        ToolException e = assertThrows(
+            ToolException.class, () -> Options.parse("seg", "img.png", "s.png", "--build", "slow"));
+        assertEquals(ToolException.USAGE, e.status());
+        assertTrue(e.getMessage().contains("takes exact or fast"), e.getMessage());
+    }
+
+    @Test
+    void bothToolsTakeTheQueryMode() throws ToolException {
+        assertEquals(QueryMode.EXACT, Options.parse("seg", "img.png", "s.png").common.query);
+        assertEquals(QueryMode.REFINED,
+            Options.parse("seg", "img.png", "--query", "refined", "s.png").common.query);
+        assertEquals(QueryMode.EXACT,
+            BatchOptions.parse("imgs", "s", "out", "--query", "exact").common.query);
+        assertEquals(QueryMode.REFINED,
+            BatchOptions.parse("imgs", "s", "out", "--query", "REFINED").common.query);
+        ToolException e = assertThrows(
+            ToolException.class, () -> Options.parse("seg", "img.png", "--query", "fast"));
+        assertEquals(ToolException.USAGE, e.status());
+        assertTrue(e.getMessage().contains("exact or refined"), e.getMessage());
     }
 }
