@@ -25,7 +25,8 @@ double WorkProgress::update(double pieces, double work) {
         const double weight = std::min(1.0, newPieces / (kWindow * m_dPieces));
         m_dRate += (rate - m_dRate) * weight;
     }
-    const double ahead = (m_dPieces - pieces) * m_dRate;
+    const double left = m_dPieces - pieces;
+    const double ahead = std::min(left * m_dRate, std::max(left * (work / pieces), kBurst * work));
     m_dFraction += (1 - m_dFraction) * (newWork / (newWork + ahead));
     return m_dFraction;
 }

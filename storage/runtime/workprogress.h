@@ -17,6 +17,15 @@ namespace bptseg {
 // the total; when the rate changes, the estimate is revised and the fraction
 // goes on from where it is, faster or slower, but never back. It is 1 once
 // every piece is done.
+//
+// A burst of expensive pieces would make that estimate many times the work
+// actually left (the burst of stage 1 on a dark noisy photo ends after a
+// fifth of the pieces, but the recent rate prices all the pieces left at
+// it), and the fraction would stand still for the whole burst. So the
+// estimate is capped at the larger of the pieces left at the average rate
+// so far and kBurst times the work done so far: a burst is taken to last at
+// most that long, and while it goes on, the fraction moves by a share of
+// what is left that shrinks as the burst grows.
 class WorkProgress {
 public:
     explicit WorkProgress(double pieces) : m_dPieces(pieces) {}
@@ -30,6 +39,11 @@ public:
     // of work is averaged: long enough to smooth the bursts of single
     // merges, short enough to follow a change within a few per cent.
     static constexpr double kWindow = 0.02;
+    // How much more work than done so far a burst is assumed to have left:
+    // on the slow photographs measured, 4 kept the fraction moving through
+    // the burst (from 46 to 72 % between 5 and 75 % of the work, where the
+    // recent rate alone stood at 30 to 37 %) and changed nothing elsewhere.
+    static constexpr double kBurst = 4;
 
 private:
     double m_dPieces;

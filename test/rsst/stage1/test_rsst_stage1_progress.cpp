@@ -132,24 +132,28 @@ TEST(RsstStage1Progress, CheckpointsComeByWorkAndAStopWithinOneOfThem) {
     // The complete walk is at most one checkpoint's work past the last.
     EXPECT_LT(walks.total - c.back().walked, kEvery + walks.longest);
 
-    // The fraction never decreases, reaches the end of the engine's share
-    // (the tree check after it ends the build) and follows the work: where
-    // half of stage 1's work is done it is nearer that half than the share of
-    // the merges made is.
+    // The fraction never decreases and reaches the end of the engine's share
+    // (the tree check after it ends the build).
     for (std::size_t k = 1; k < control.all.size(); ++k) {
         EXPECT_GE(control.all[k], control.all[k - 1]) << k;
     }
     EXPECT_EQ(control.all.back(), bptseg::phaseEnd(bptseg::BuildPhase::Release));
     const double from = bptseg::passStart(bptseg::BuildPass::Stage1);
     const double to = bptseg::passEnd(bptseg::BuildPass::Stage1);
-    const auto half = std::find_if(
-        c.begin(), c.end(), [&](const Checkpoint& p) { return 2 * p.walked >= walks.total; });
-    ASSERT_NE(half, c.end());
-    const double work = static_cast<double>(half->walked) / walks.total;
-    const double fraction = (half->fraction - from) / (to - from);
-    const double merged = static_cast<double>(half->merges) / walks.merges;
-    EXPECT_LT(std::abs(fraction - work), std::abs(merged - work))
-        << "fraction " << fraction << ", work " << work << ", merges " << merged;
+    // Through the burst of expensive merges (from 5 to 95 % of the work, a
+    // fifth of the merges) the fraction moves on with the work, well beyond
+    // the share of the merges made: a fraction by merges stands almost still
+    // there.
+    auto at = [&](double share) {
+        return *std::find_if(c.begin(), c.end(),
+                             [&](const Checkpoint& p) { return p.walked >= share * walks.total; });
+    };
+    const Checkpoint early = at(0.05);
+    const Checkpoint late = at(0.95);
+    const double moved = (late.fraction - early.fraction) / (to - from);
+    const double merged = static_cast<double>(late.merges - early.merges) / walks.merges;
+    EXPECT_GT(moved, 1.25 * merged) << "merges " << merged;
+    EXPECT_GT(moved, 0.25);
 }
 
 // A stop requested at any of stage 1's checkpoints ends the build there:

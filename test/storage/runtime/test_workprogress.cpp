@@ -87,6 +87,27 @@ TEST(WorkProgress, ExpensivePiecesMoveTheFractionByTheirWork) {
     EXPECT_EQ(progress.update(10000, work + 6000), 1.0);
 }
 
+// A burst of pieces a thousand times dearer, a fifth of them, holds nearly
+// all of the work: priced at the recent rate, the pieces left would keep the
+// fraction almost still through it (a third of what was left); with the
+// burst taken to last at most kBurst times the work done, the fraction moves
+// through most of what was left while the burst goes on.
+TEST(WorkProgress, ABurstMovesTheFractionWhileItLasts) {
+    WorkProgress progress(10000);
+    double work = 0;
+    double atStart = 0;
+    for (int p = 10; p <= 4000; p += 10) {
+        work += 10 * (p > 2000 ? 1000.0 : 1.0);
+        progress.update(p, work);
+        if (p == 2000) {
+            atStart = progress.fraction();
+        }
+    }
+    EXPECT_NEAR(atStart, 0.2, 1e-12);
+    EXPECT_GT(progress.fraction() - atStart, 0.6 * (1 - atStart));
+    EXPECT_LT(progress.fraction(), 1.0);
+}
+
 TEST(WorkProgress, UpdatesWithoutNewWorkOrPiecesChangeNothing) {
     WorkProgress progress(100);
     progress.update(10, 50);
