@@ -33,7 +33,6 @@ int stepIndex(const char* step) {
 // ends), with the time of each step of the road between them.
 void runQuery(CSemiAutImgSeg& seg, const PngImage& scribbles, std::vector<unsigned char>& mask,
               double* ms) {
-    const PoolThreadCap cap(seg.queryThreads());
     const std::size_t n = mask.size();
     Clock::time_point t = Clock::now();
     for (std::size_t i = 0; i < n; ++i) {

@@ -188,7 +188,6 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
         // No image yet: nothing to answer, and the mask stays as it is.
         return;
     }
-    const PoolThreadCap cap(seg->queryThreads());
     // The labels go into the mask buffer (element by element, so scribbles
     // may be that very buffer), the query turns them into decisions in
     // place, and those become mask bytes.

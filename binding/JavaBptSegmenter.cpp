@@ -111,23 +111,37 @@ bool checkSegmentLengths(JNIEnv* env, jbyteArray scribbles, jbyteArray mask,
            checkLength(env, mask, pixels, "segment: mask (width x height of init)");
 }
 
-// Runs the body of a saved-tree entry: a refused file becomes the caller's
-// IllegalArgumentException, and no failure touches the object's hierarchy.
+// Runs the body of a saved-tree entry behind the barrier: a refused file
+// becomes the caller's IllegalArgumentException, and no failure touches the
+// object's hierarchy.
 template <class Body>
 void runTreeFileCall(JNIEnv* env, Body&& body) noexcept {
-    try {
-        body();
-    } catch (const TreeFileError& e) {
-        JniThrow(env, kIllegalArgument, e.what());
-    } catch (const std::bad_alloc&) {
-        JniThrow(env, "java/lang/OutOfMemoryError", "bptseg: native memory exhausted");
-    } catch (const CMemoryError& e) {
-        JniThrow(env, "java/lang/OutOfMemoryError", e.what());
-    } catch (const std::exception& e) {
-        JniThrow(env, "java/lang/RuntimeException", e.what());
-    } catch (...) {
-        JniThrow(env, "java/lang/RuntimeException", "bptseg: unknown native failure");
+    JniBarrier(
+        [&] {
+            try {
+                body();
+            } catch (const TreeFileError& e) {
+                JniThrow(env, kIllegalArgument, e.what());
+            }
+        },
+        [env](const char* className, const char* message) { JniThrow(env, className, message); });
+}
+
+// The prologue of the entries that give obj a new hierarchy: the peer field,
+// the watch over it, and the arguments of init; body(field) runs once they
+// pass (else the Java exception is pending).
+template <class Body>
+void runInitEntry(JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height,
+                  Body&& body) {
+    jfieldID field = peerField(env, obj);
+    if (field == nullptr) {
+        return;
     }
+    JniPeerWatch watch(env, obj, g_declaringClass, field);
+    if (!checkInitArguments(env, image, width, height)) {
+        return;
+    }
+    body(field);
 }
 
 // The bytes of a Java array, copied (the array is not pinned meanwhile).
@@ -172,36 +186,30 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
     JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height) {
-    jfieldID field = peerField(env, obj);
-    if (field == nullptr) {
-        return;
-    }
-    JniPeerWatch watch(env, obj, g_declaringClass, field);
-    if (!checkInitArguments(env, image, width, height)) {
-        return;
-    }
-    // Reusing a Java object for a new image must not leak the old hierarchy.
-    JniPeer<BptSegmenter>::del(env, obj, field);
-    JniRunGuarded<BptSegmenter>(env, obj, field, [&] {
-        // Progress and cancellation of the build; reports its start, before
-        // anything is pinned.
-        JniBuildControl control(env, obj, g_declaringClass, jlong{width} * height);
-        // The build takes long; the image is pinned only while the segmenter
-        // stores its own copy, so the JVM's collector is not held up meanwhile.
-        auto* segmenter = new BptSegmenter();
-        JniPeer<BptSegmenter>::set(env, obj, field, segmenter);
-        {
-            JniPinnedBytes pixels(env, image, JNI_ABORT);
-            if (pixels.data() == nullptr) {
-                return;  // OutOfMemoryError pending; the object holds no hierarchy
+    runInitEntry(env, obj, image, width, height, [&](jfieldID field) {
+        // Reusing a Java object for a new image must not leak the old hierarchy.
+        JniPeer<BptSegmenter>::del(env, obj, field);
+        JniRunGuarded<BptSegmenter>(env, obj, field, [&] {
+            // Progress and cancellation of the build; reports its start, before
+            // anything is pinned.
+            JniBuildControl control(env, obj, g_declaringClass, jlong{width} * height);
+            // The build takes long; the image is pinned only while the segmenter
+            // stores its own copy, so the JVM's collector is not held up meanwhile.
+            auto* segmenter = new BptSegmenter();
+            JniPeer<BptSegmenter>::set(env, obj, field, segmenter);
+            {
+                JniPinnedBytes pixels(env, image, JNI_ABORT);
+                if (pixels.data() == nullptr) {
+                    return;  // OutOfMemoryError pending; the object holds no hierarchy
+                }
+                segmenter->load(width, height, pixels.data());
             }
-            segmenter->load(width, height, pixels.data());
-        }
-        const bptseg::BuildMode mode = env->GetIntField(obj, g_buildModeField) == 1
-                                           ? bptseg::BuildMode::Fast
-                                           : bptseg::BuildMode::Exact;
-        segmenter->build(&control, mode);
-        control.finished();
+            const bptseg::BuildMode mode = env->GetIntField(obj, g_buildModeField) == 1
+                                               ? bptseg::BuildMode::Fast
+                                               : bptseg::BuildMode::Exact;
+            segmenter->build(&control, mode);
+            control.finished();
+        });
     });
 }
 
@@ -321,29 +329,24 @@ JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_savedTreeLeng
 
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_initSaved(
     JNIEnv* env, jobject obj, jbyteArray image, jint width, jint height, jbyteArray file) {
-    jfieldID field = peerField(env, obj);
-    if (field == nullptr) {
-        return;
-    }
-    JniPeerWatch watch(env, obj, g_declaringClass, field);
-    if (!checkInitArguments(env, image, width, height)) {
-        return;
-    }
-    if (file == nullptr) {
-        reject(env, kNullPointer, "BptSegmenter.initFromTree: tree file array is null");
-        return;
-    }
-    // Loaded into an object of its own, which replaces this object's one only
-    // once the file has passed every check: a refused file leaves the
-    // hierarchy the object had.
-    runTreeFileCall(env, [&] {
-        const std::vector<unsigned char> bytes =
-            copyOf(env, file, static_cast<std::size_t>(env->GetArrayLength(file)));
-        const std::vector<unsigned char> rgb = copyOf(env, image, std::size_t{3} * width * height);
-        std::unique_ptr<BptSegmenter> fresh(new BptSegmenter());
-        fresh->initFromTree(width, height, rgb.data(), bytes.data(), bytes.size());
-        JniPeer<BptSegmenter>::del(env, obj, field);
-        JniPeer<BptSegmenter>::set(env, obj, field, fresh.release());
+    runInitEntry(env, obj, image, width, height, [&](jfieldID field) {
+        if (file == nullptr) {
+            reject(env, kNullPointer, "BptSegmenter.initFromTree: tree file array is null");
+            return;
+        }
+        // Loaded into an object of its own, which replaces this object's one only
+        // once the file has passed every check: a refused file leaves the
+        // hierarchy the object had.
+        runTreeFileCall(env, [&] {
+            const std::vector<unsigned char> bytes =
+                copyOf(env, file, static_cast<std::size_t>(env->GetArrayLength(file)));
+            const std::vector<unsigned char> rgb =
+                copyOf(env, image, std::size_t{3} * width * height);
+            std::unique_ptr<BptSegmenter> fresh(new BptSegmenter());
+            fresh->initFromTree(width, height, rgb.data(), bytes.data(), bytes.size());
+            JniPeer<BptSegmenter>::del(env, obj, field);
+            JniPeer<BptSegmenter>::set(env, obj, field, fresh.release());
+        });
     });
 }
 

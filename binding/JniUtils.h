@@ -114,31 +114,45 @@ void JniFailStopped(JNIEnv* env, jobject obj, jfieldID field) noexcept {
     }
 }
 
-// Runs body, the work of one native entry, behind the entry's exception
-// barrier: no C++ exception reaches the JVM. Every array the body pinned has
-// been released by its guard before a handler runs. A failure takes the path
-// of JniFail with OutOfMemoryError for an allocation failure (the library's
-// own text for a checked allocation of the storages, the engine or the tree, a
-// fixed text for std::bad_alloc), RuntimeException with the library's exact
-// text for any other std::runtime_error (and the text of any other standard
-// exception), RuntimeException for anything else; a stopped build takes the
-// path of JniFailStopped.
-template <class T, class Body>
-void JniRunGuarded(JNIEnv* env, jobject obj, jfieldID field, Body&& body) noexcept {
+// The one exception barrier of the native entries: runs body, and turns any
+// C++ exception that leaves it into raise(className, message): OutOfMemoryError
+// for an allocation failure (the library's own text for a checked allocation
+// of the storages, the engine or the tree, a fixed text for std::bad_alloc),
+// RuntimeException with the library's exact text for any other
+// std::runtime_error (and the text of any other standard exception),
+// RuntimeException for anything else. Every array the body pinned has been
+// released by its guard before raise runs.
+template <class Body, class Raise>
+void JniBarrier(Body&& body, Raise&& raise) noexcept {
     try {
         body();
-    } catch (const bptseg::BuildStopped&) {
-        JniFailStopped<T>(env, obj, field);
     } catch (const std::bad_alloc&) {
-        JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError",
-                   "bptseg: native memory exhausted");
+        raise("java/lang/OutOfMemoryError", "bptseg: native memory exhausted");
     } catch (const CMemoryError& e) {
-        JniFail<T>(env, obj, field, "java/lang/OutOfMemoryError", e.what());
+        raise("java/lang/OutOfMemoryError", e.what());
     } catch (const std::exception& e) {
-        JniFail<T>(env, obj, field, "java/lang/RuntimeException", e.what());
+        raise("java/lang/RuntimeException", e.what());
     } catch (...) {
-        JniFail<T>(env, obj, field, "java/lang/RuntimeException", "bptseg: unknown native failure");
+        raise("java/lang/RuntimeException", "bptseg: unknown native failure");
     }
+}
+
+// Runs body, the work of one native entry on obj's native object, behind the
+// barrier: a failure takes the path of JniFail, a stopped build the path of
+// JniFailStopped.
+template <class T, class Body>
+void JniRunGuarded(JNIEnv* env, jobject obj, jfieldID field, Body&& body) noexcept {
+    JniBarrier(
+        [&] {
+            try {
+                body();
+            } catch (const bptseg::BuildStopped&) {
+                JniFailStopped<T>(env, obj, field);
+            }
+        },
+        [&](const char* className, const char* message) {
+            JniFail<T>(env, obj, field, className, message);
+        });
 }
 
 #endif

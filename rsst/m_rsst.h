@@ -261,8 +261,10 @@ public:
     unsigned int m_uiContourWindow;
 
     // Engine-internal working memory, not part of the state that other code
-    // reads. One mark per region for rsst_updateLinks (m_rsst_heap.cpp): the
-    // regions linked to the survivor carry the number of the current update.
+    // reads. One mark per region for the passes that must meet each region
+    // once: rsst_updateLinks (rsst/stage1/m_rsst_heap.cpp), where the regions
+    // linked to the survivor carry the number of the current update, and
+    // bptseg::ColourVariation::start (rsst/stage2/), for the linked regions.
     unsigned int* m_puiLinkMarks = nullptr;
     unsigned int m_uiLinkMarkRound = 0;
     unsigned int* rsst_linkMarks();
@@ -322,9 +324,9 @@ public:
 
     // The merge loops call this after every merge: it counts the merges of
     // the current build (the one count of merges that observers and
-    // checkpoints read) and tells the observer every kRsstMergeReportInterval.
+    // checkpoints read) and tells the observer every bptseg::kMergeReportInterval.
     void rsst_countMerge() {
-        if (++m_uiMergesDone % kRsstMergeReportInterval == 0 && m_pObserver != nullptr) {
+        if (++m_uiMergesDone % bptseg::kMergeReportInterval == 0 && m_pObserver != nullptr) {
             rsst_reportMerges();
         }
     }

@@ -6,9 +6,10 @@
 
 namespace {
 
-// Columns (first coordinates) of the planes per chunk of the conversion.
-constexpr std::size_t kColumnsPerChunk = 16;
-// Pixels of a column converted together (the lightness powers in a batch).
+// Lines of the planes (of constant x; see storage/s_cimagestorage.h) per
+// chunk of the conversion.
+constexpr std::size_t kLinesPerChunk = 16;
+// Pixels of a line converted together (the lightness powers in a batch).
 constexpr short kPixelsPerRun = 256;
 
 }  // namespace
@@ -17,14 +18,14 @@ void M_RSST::convertInput2LUV(S_CImageStorage* image) {
     rsst_convertInput(image, true);
 }
 
-// Every pixel is converted on its own, so the columns of the planes are
+// Every pixel is converted on its own, so the lines of the planes are
 // shared out among the pool's threads with the same result for any number.
 // The converted planes are filled only on request: the build reads the
 // working planes alone.
 void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
     m_sHeight = image->getHeight();
     m_sWidth = image->getWidth();
-    // The graph is built from 2 x 2 blocks: an odd last column or row is dropped.
+    // The graph is built from 2 x 2 blocks: an odd last x or y is dropped.
     m_sHeight -= m_sHeight % 2;
     m_sWidth -= m_sWidth % 2;
 
@@ -49,15 +50,15 @@ void M_RSST::rsst_convertInput(S_CImageStorage* image, bool keepConverted) {
     E_RgbPel** const rgb = image->getColorModel() == COLOR_RGB ? image->getRgbArray() : nullptr;
     const short height = m_sHeight;
     const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Luv);
-    const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk);
-    parallelForRange(static_cast<std::size_t>(m_sWidth), kColumnsPerChunk,
+    const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(m_sWidth), kLinesPerChunk);
+    parallelForRange(static_cast<std::size_t>(m_sWidth), kLinesPerChunk,
                      [&](int, std::size_t begin, std::size_t end) {
-                         progress.piecesDone(static_cast<double>(begin / kColumnsPerChunk),
+                         progress.piecesDone(static_cast<double>(begin / kLinesPerChunk),
                                              static_cast<double>(chunks));
                          E_RgbPel pels[kPixelsPerRun];
                          LuvColour colours[kPixelsPerRun];
-                         for (std::size_t column = begin; column < end; ++column) {
-                             const short x = static_cast<short>(column);
+                         for (std::size_t line = begin; line < end; ++line) {
+                             const short x = static_cast<short>(line);
                              for (short y0 = 0; y0 < height; y0 += kPixelsPerRun) {
                                  const short n = static_cast<short>(
                                      height - y0 < kPixelsPerRun ? height - y0 : kPixelsPerRun);

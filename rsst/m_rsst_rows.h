@@ -9,8 +9,9 @@
 
 namespace bptseg {
 
-// Runs f(y0, y1) over bands of the engine's rows y (the second index of its
-// planes, pixel p = y * m_sWidth + x) that together cover 0 .. rows - 1, on
+// Runs f(y0, y1) over bands of y that together cover 0 .. rows - 1 (the
+// engine's "rows" of its pixel numbering p = y * m_sWidth + x, which on the
+// native path are columns of the photo: see storage/s_cimagestorage.h), on
 // the library's pool. The passes given to it write only the records of their
 // own rows, so the bands may run in any order and at once; the bands depend
 // on the row count only. After each band the pass's progress moves on (or

@@ -23,7 +23,7 @@ public:
 
     // While the stages merge: `done` merges of this image so far, out of
     // `total` = the number of pixels processed - 1, the merges a complete
-    // build makes. Called every kRsstMergeReportInterval merges and once at
+    // build makes. Called every bptseg::kMergeReportInterval merges and once at
     // the end of each stage.
     virtual void mergesDone(M_RSST& /*engine*/, unsigned int /*done*/, unsigned int /*total*/) {}
 };
@@ -31,6 +31,8 @@ public:
 // Merges between two progress reports of the stages: small enough for a
 // progress bar to move smoothly on a 12 MP photo, large enough to cost
 // nothing measurable.
-constexpr unsigned int kRsstMergeReportInterval = 65536;
+namespace bptseg {
+constexpr unsigned int kMergeReportInterval = 65536;
+}
 
 #endif

@@ -88,18 +88,14 @@ public:
     // getMask on a tree that checkBlockLayout accepted (every tree
     // pre_segment builds), leaving the same mask and the same state of the
     // tree and the zone table in fewer passes over the nodes, most of them on
-    // the library's thread pool (segmentation/fast/). False, with
-    // the mask untouched, for a tree it does not answer on (one not checked);
-    // the step-by-step road then rewrites everything.
+    // the library's thread pool (segmentation/fast/), with no more threads
+    // than the tree's size is worth. False, with the mask untouched, for a
+    // tree it does not answer on (one not checked); the step-by-step road
+    // then rewrites everything.
     bool answerOnBlockTree(int** scribbleLabels, int** mask);
     // The same on one row-major byte grid of labels (1, 0, -1) and one of
     // decisions, of the image's extents; both may be the same buffer.
     bool answerOnBlockTree(const signed char* scribbleLabels, signed char* mask);
-    // The threads worth a query on this object's tree, for a PoolThreadCap
-    // around it: on a small photograph each pass lasts a few hundred
-    // microseconds, and the pool's helpers spend them pulling the lines of
-    // the tree over from the core that touched them last.
-    int queryThreads() const;
 
     // Called, when set, after each step of the road of block trees with the
     // step's name, so that a benchmark can time them.
@@ -111,6 +107,11 @@ public:
     CBinaryTree m_tree;
 
 private:
+    // The threads worth a query on this object's tree, the cap the query
+    // puts on its passes: on a small photograph each pass lasts a few
+    // hundred microseconds, and the pool's helpers spend them pulling the
+    // lines of the tree over from the core that touched them last.
+    int queryThreads() const;
     template <class Grids>
     bool answerOnBlockTreeWith(const Grids& grids);
     template <class Zone, class Grids>

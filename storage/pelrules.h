@@ -14,8 +14,8 @@ unsigned char clampingRule(double value);
 
 E_YuvPel rgbToYuv(unsigned char r, unsigned char g, unsigned char b);
 E_HsvPel rgbToHsv(unsigned char r, unsigned char g, unsigned char b);
-// Both return false (outputs untouched) only for an HSV hue above 360.
 void yuvToRgb(const E_YuvPel& pel, unsigned char& r, unsigned char& g, unsigned char& b);
+// False (outputs untouched) only for a hue above 360.
 bool hsvToRgb(const E_HsvPel& pel, unsigned char& r, unsigned char& g, unsigned char& b);
 
 #endif

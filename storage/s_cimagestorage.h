@@ -4,10 +4,22 @@
 #include "storage/colormodel.h"
 #include "storage/t_array.h"
 
+// The coordinate convention of every storage, plane and table of the native
+// code (this storage, T_Array, the engine's planes and maps, the tree's
+// leaves): a pixel is (x, y), x the first index, 0 .. width - 1, and y the
+// second, 0 .. height - 1; table[x] is one line of constant x, contiguous in
+// memory. On the path of the native methods (the facade and so the Java
+// binding) the photo is stored row by row, so x is the photo's row and y its
+// column: the storage's width, and the engine's m_sWidth, is the photo's
+// height, and their height is the photo's width. The engine numbers its
+// pixels p = y * m_sWidth + x, so consecutive numbers run along x, down a
+// column of the photo. Code below the facade speaks of x and y, and of lines
+// (of constant x) where it walks memory, never of the photo's rows and
+// columns.
+//
 // A colour image of 8-bit pels in one primary model (RGB, YUV or HSV). Only the
 // plane of that model exists; pels are written from RGB and read back as RGB,
-// converted on the way in and out. x is the first coordinate (extent
-// m_sWidth); on the path of the native methods it is the image row.
+// converted on the way in and out.
 class S_CImageStorage {
 public:
     S_CImageStorage() = default;

@@ -39,7 +39,7 @@ void writeGreymapHeader(std::FILE* file, int width, int height) {
 // Draws the stored contour pixels of every region, shaded by their local
 // curvature, into "contours.ppm"; every other pixel is black.
 void M_RSST::writeContours() {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     unsigned int** map = m_contourMap.getPtr2Array();
     for (int x = 0; x < m_sWidth; ++x) {
         for (int y = 0; y < m_sHeight; ++y) {
@@ -47,7 +47,7 @@ void M_RSST::writeContours() {
         }
     }
     std::fprintf(stderr, "\nnlink=%d", static_cast<int>(m_uiNumberOfLinks));
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
         const RSSTContour& contour = m_pContours[m_pRegionCold[r].m_iContour];
         std::fprintf(stderr, "\nm_uiNumberOfPixels=%d",
                      static_cast<int>(contour.m_uiNumberOfPixels));

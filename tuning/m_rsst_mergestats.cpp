@@ -29,12 +29,12 @@ double squaredDistance(const M_RSST::RSSTRegion& a, const M_RSST::RSSTRegion& b)
 
 // Stores in every linked region the number of its links still in the heap.
 void M_RSST::extractLinkNumbers() {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     if (sizes == nullptr) {
         MemoryErrorMsg("M_RSST::extractLinkNumbers(...) -> Memory allocation error!");
     }
     RSSTRegionCold* const cold = rsst_coldRegions();
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         int live = 0;
         for (unsigned node = region.m_uiLinks; node != 0;) {
             const RSSTLink& link = m_pLinks[rsst_nodeLink(node)];
@@ -67,7 +67,7 @@ double M_RSST::calcMedianContrast(double) {
 // their region's mean colour (mean absolute difference per component). The
 // first pixel of every region is left out.
 double M_RSST::calcPSNR(double) {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     double** planeL = m_filtL.getPtr2Array();
     double** planeU = m_filtU.getPtr2Array();
     double** planeV = m_filtV.getPtr2Array();
@@ -77,7 +77,7 @@ double M_RSST::calcPSNR(double) {
     const int width = m_sWidth;
     double sum = 0.0;
     int count = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         for (int p = m_piNextPixel[r]; p >= 0; p = m_piNextPixel[p]) {
             const int x = p % width;
             const int y = p / width;

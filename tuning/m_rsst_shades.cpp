@@ -111,7 +111,7 @@ void writeRows(std::FILE* file, const std::string& row, int times) {
 // holds h rows of strips and one black row; the header counts all of them, so
 // that the file is a complete picture.
 int M_RSST::writeColorShades() {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     TuningFile file = openTuningFile("shades.ppm", "w");
     if (file == nullptr) {
         ErrorMsg("\nM_RSST::writeColorShades(), Open file failed!!!");
@@ -120,12 +120,12 @@ int M_RSST::writeColorShades() {
     // Without regions there is nothing to draw and no block height.
     const unsigned int rows = n == 0 ? 0 : n + kStripColumns / (2 * n);
     unsigned int blocks = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion&) { ++blocks; });
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int, RSSTRegion&) { ++blocks; });
 
     std::fprintf(file.get(), "P3");
     std::fprintf(file.get(), "\n%d %d", kStripColumns, static_cast<int>((rows + 1) * blocks));
     std::fprintf(file.get(), "\n%d", 255);
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
         writeRegionShades(file.get(), &m_pLUVModels[m_pRegionCold[r].m_iLUVModel],
                           static_cast<int>(rows));
     });

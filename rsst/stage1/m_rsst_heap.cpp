@@ -88,6 +88,9 @@ inline void refreshSlot(Entry* heap, Link* links, unsigned n, unsigned k) {
     const double left = heap[c].m_dCost;
     const double right = heap[c < n ? c + 1 : c].m_dCost;
     const double cheaper = left > right ? right : left;
+    // Negated rather than `cheaper < cost`: a NaN cost compares false both
+    // ways, and then takes the sift as siftAround sends it there, so that
+    // this repair and siftAround place every cost alike, NaN included.
     if (!(cheaper >= cost)) {
         siftDown(heap, links, n, k);
     }

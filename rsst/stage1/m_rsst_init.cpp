@@ -90,12 +90,9 @@ void M_RSST::rsst_initGraph(CBinaryTree* tree) {
     rsst_initPL();
 }
 
+// The same without a tree: no leaves are made.
 void M_RSST::rsst_initRSST() {
-    rsst_initRegionsArray();
-    rsst_initLinks();
-    rsst_initPL();
-    m_regionMap.allocateArray(m_sWidth, m_sHeight);
-    m_contourMap.allocateArray(m_sWidth, m_sHeight);
+    rsst_initRSST(nullptr);
 }
 
 void M_RSST::rsst_initRegionsArray(CBinaryTree* tree) {
@@ -103,7 +100,7 @@ void M_RSST::rsst_initRegionsArray(CBinaryTree* tree) {
 }
 
 void M_RSST::rsst_initRegionsArray() {
-    fillRegions(*this, nullptr);
+    rsst_initRegionsArray(nullptr);
 }
 
 // Link k joins the regions of its two pixels, the earlier pixel first. Each

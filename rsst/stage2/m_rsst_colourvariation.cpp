@@ -22,7 +22,8 @@ Planes planesOf(M_RSST& engine) {
 
 // Chan's pairwise update: exact for empty parts, and a part whose colours
 // all equal the other's mean adds nothing.
-RsstColourVariation::Moments RsstColourVariation::combine(const Moments& a, const Moments& b) {
+bptseg::ColourVariation::Moments bptseg::ColourVariation::combine(const Moments& a,
+                                                                  const Moments& b) {
     if (a.count == 0.0)
         return b;
     if (b.count == 0.0)
@@ -43,7 +44,7 @@ RsstColourVariation::Moments RsstColourVariation::combine(const Moments& a, cons
 // One pass over the region map in memory order. The sums are taken relative
 // to the colour of the region's first pixel, so that a region of one colour
 // gets exactly that colour and no spread.
-void RsstColourVariation::start(M_RSST& engine) {
+void bptseg::ColourVariation::start(M_RSST& engine) {
     const Planes p = planesOf(engine);
     int** map = engine.m_regionMap.getPtr2Array();
     const int width = engine.m_sWidth;
@@ -126,7 +127,7 @@ void RsstColourVariation::start(M_RSST& engine) {
     }
 }
 
-void RsstColourVariation::merge(M_RSST& engine, int absorbed, int survivor) {
+void bptseg::ColourVariation::merge(M_RSST& engine, int absorbed, int survivor) {
     const Planes p = planesOf(engine);
     const int pixel = absorbed;  // the first pixel of the absorbed region's list
     const int x = pixel % engine.m_sWidth;
@@ -141,7 +142,7 @@ void RsstColourVariation::merge(M_RSST& engine, int absorbed, int survivor) {
     kept = combine(combine(kept, head), m_regions[cold[absorbed].m_iLUVModel]);
 }
 
-double RsstColourVariation::average(const M_RSST& engine) const {
+double bptseg::ColourVariation::average(const M_RSST& engine) const {
     bool seen[INITREGNUM] = {};
     double sum = 0.0;
     double count = 0.0;

@@ -1,5 +1,5 @@
-#ifndef BPTSEG_RSST_M_RSST_COLOURVARIATION_H
-#define BPTSEG_RSST_M_RSST_COLOURVARIATION_H
+#ifndef BPTSEG_RSST_STAGE2_M_RSST_COLOURVARIATION_H
+#define BPTSEG_RSST_STAGE2_M_RSST_COLOURVARIATION_H
 
 #include "rsst/m_rsst.h"
 
@@ -14,7 +14,9 @@
 //
 // Regions are found by their colour-model index, which stage 2 gives every
 // linked region and which stays unique while regions merge.
-class RsstColourVariation {
+namespace bptseg {
+
+class ColourVariation {
 public:
     // Moments of every linked region from its pixel list and the working planes.
     void start(M_RSST& engine);
@@ -37,5 +39,7 @@ private:
 
     Moments m_regions[INITREGNUM];
 };
+
+}  // namespace bptseg
 
 #endif

@@ -40,9 +40,9 @@ int M_RSST::deallocateContours() {
 
 namespace {
 
-// Columns (first coordinates) of the map per chunk of the boundary scan, and
-// stored pixels per chunk of the curvature pass.
-constexpr std::size_t kScanColumns = 32;
+// Lines of the map (of constant x; see storage/s_cimagestorage.h) per chunk
+// of the boundary scan, and stored pixels per chunk of the curvature pass.
+constexpr std::size_t kScanLines = 32;
 constexpr unsigned int kCurvaturePixels = 256;
 
 }  // namespace
@@ -52,19 +52,19 @@ constexpr unsigned int kCurvaturePixels = 256;
 // boundary pixel in its region's record in x-major scan order and finally
 // computes the curvature of every stored pixel on the finished map.
 //
-// The pool shares out the pixel lists, the columns of the scan and the
+// The pool shares out the pixel lists, the lines of the scan and the
 // stored pixels; every record still receives the first CONTOUR_MAX_PIXELS of
 // its boundary pixels in scan order, and its lengths are summed in that order,
 // so the records are the same for any number of threads.
 void M_RSST::extractContours() {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     int** map = m_regionMap.getPtr2Array();
     const int width = m_sWidth;
     const int height = m_sHeight;
 
     RSSTRegionCold* const cold = rsst_coldRegions();
     std::vector<int> regions;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion&) {
         const int filled = static_cast<int>(regions.size());
         if (filled >= m_iNumberOfContours) {
             ErrorMsg("M_RSST::extractContours(...) -> Number of conours Excided!");
@@ -81,7 +81,7 @@ void M_RSST::extractContours() {
     });
     sizes.reset();
     const std::size_t records = regions.size();
-    const double columns = static_cast<double>(poolChunkCount(width, kScanColumns));
+    const double lineChunks = static_cast<double>(poolChunkCount(width, kScanLines));
     parallelFor(records, [&](int, std::size_t c) {
         rsst_progressOf(bptseg::BuildPass::ContourMap).piecesDone(c, records);
         for (int p = regions[c]; p >= 0; p = m_piNextPixel[p]) {
@@ -101,15 +101,15 @@ void M_RSST::extractContours() {
                    : records;
     });
 
-    // Boundary pixels per chunk of columns and record, then which of them
+    // Boundary pixels per chunk of lines and record, then which of them
     // each record keeps and in which slot the first of them goes.
-    const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(width), kScanColumns);
+    const std::size_t chunks = poolChunkCount(static_cast<std::size_t>(width), kScanLines);
     std::vector<unsigned int> count(chunks * records, 0);
-    parallelForRange(static_cast<std::size_t>(width), kScanColumns,
+    parallelForRange(static_cast<std::size_t>(width), kScanLines,
                      [&](int, std::size_t begin, std::size_t end) {
                          rsst_progressOf(bptseg::BuildPass::ContourCounts)
-                             .piecesDone(begin / kScanColumns, columns);
-                         unsigned int* counts = &count[begin / kScanColumns * records];
+                             .piecesDone(begin / kScanLines, lineChunks);
+                         unsigned int* counts = &count[begin / kScanLines * records];
                          for (std::size_t x = begin; x < end; ++x) {
                              for (int y = 0; y < height; ++y) {
                                  if (!isInteriorPixel(map, static_cast<int>(x), y, width, height)) {
@@ -130,39 +130,39 @@ void M_RSST::extractContours() {
         }
         m_pContours[c].m_uiNumberOfPixels = kept;
     }
-    parallelForRange(static_cast<std::size_t>(width), kScanColumns,
-                     [&](int, std::size_t begin, std::size_t end) {
-                         const std::size_t k = begin / kScanColumns;
-                         rsst_progressOf(bptseg::BuildPass::ContourPixels).piecesDone(k, columns);
-                         std::vector<unsigned int> next(first.begin() + k * records,
-                                                        first.begin() + (k + 1) * records);
-                         for (std::size_t column = begin; column < end; ++column) {
-                             const int x = static_cast<int>(column);
-                             for (int y = 0; y < height; ++y) {
-                                 if (isInteriorPixel(map, x, y, width, height)) {
-                                     continue;
-                                 }
-                                 const int v = map[x][y];
-                                 const int c = cold[v].m_iContour;
-                                 unsigned int& slot = next[c];
-                                 if (slot - first[k * records + c] >= count[k * records + c]) {
-                                     continue;  // beyond the record's capacity
-                                 }
-                                 float weight = 1.0f;
-                                 if (!onImageBorder(x, y, width, height)) {
-                                     bool same[8];
-                                     neighboursHolding(map, x, y, v, same);
-                                     weight = localBoundaryLength(x, y, same);
-                                 }
-                                 RSSTContour& contour = m_pContours[c];
-                                 contour.m_iX[slot] = x;
-                                 contour.m_iY[slot] = y;
-                                 contour.m_fCurvature[slot] = 0.25f;
-                                 contour.m_fLengthWeight[slot] = weight;
-                                 ++slot;
-                             }
-                         }
-                     });
+    parallelForRange(
+        static_cast<std::size_t>(width), kScanLines, [&](int, std::size_t begin, std::size_t end) {
+            const std::size_t k = begin / kScanLines;
+            rsst_progressOf(bptseg::BuildPass::ContourPixels).piecesDone(k, lineChunks);
+            std::vector<unsigned int> next(first.begin() + k * records,
+                                           first.begin() + (k + 1) * records);
+            for (std::size_t line = begin; line < end; ++line) {
+                const int x = static_cast<int>(line);
+                for (int y = 0; y < height; ++y) {
+                    if (isInteriorPixel(map, x, y, width, height)) {
+                        continue;
+                    }
+                    const int v = map[x][y];
+                    const int c = cold[v].m_iContour;
+                    unsigned int& slot = next[c];
+                    if (slot - first[k * records + c] >= count[k * records + c]) {
+                        continue;  // beyond the record's capacity
+                    }
+                    float weight = 1.0f;
+                    if (!onImageBorder(x, y, width, height)) {
+                        bool same[8];
+                        neighboursHolding(map, x, y, v, same);
+                        weight = localBoundaryLength(x, y, same);
+                    }
+                    RSSTContour& contour = m_pContours[c];
+                    contour.m_iX[slot] = x;
+                    contour.m_iY[slot] = y;
+                    contour.m_fCurvature[slot] = 0.25f;
+                    contour.m_fLengthWeight[slot] = weight;
+                    ++slot;
+                }
+            }
+        });
     for (std::size_t c = 0; c < records; ++c) {
         RSSTContour& contour = m_pContours[c];
         for (unsigned int j = 0; j < contour.m_uiNumberOfPixels; ++j) {

@@ -1,5 +1,5 @@
-#ifndef BPTSEG_RSST_M_RSST_CONTOURSTEP_H
-#define BPTSEG_RSST_M_RSST_CONTOURSTEP_H
+#ifndef BPTSEG_RSST_STAGE2_M_RSST_CONTOURSTEP_H
+#define BPTSEG_RSST_STAGE2_M_RSST_CONTOURSTEP_H
 
 #include "rsst/stage2/m_rsst_contourgeometry.h"
 

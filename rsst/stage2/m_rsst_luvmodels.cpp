@@ -23,10 +23,10 @@ int M_RSST::allocateLUVModels(int n) {
 // of a link before the second; a size of 0 marks a region already done, and
 // the sizes come back from the scratch table afterwards.
 void M_RSST::extractLUVModels() {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     RSSTRegionCold* const cold = rsst_coldRegions();
     int next = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         if (next >= m_iNumberOfLUVModels) {
             ErrorMsg("M_RSST::extractLUVModels(...) -> Number of LUV Models Excided!");
         }

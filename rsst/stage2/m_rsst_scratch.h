@@ -1,5 +1,5 @@
-#ifndef BPTSEG_RSST_M_RSST_SCRATCH_H
-#define BPTSEG_RSST_M_RSST_SCRATCH_H
+#ifndef BPTSEG_RSST_STAGE2_M_RSST_SCRATCH_H
+#define BPTSEG_RSST_STAGE2_M_RSST_SCRATCH_H
 
 #include <cstdlib>
 #include <initializer_list>
@@ -8,21 +8,23 @@
 #include "rsst/m_rsst.h"
 #include "storage/runtime/bigblock.h"
 
+namespace bptseg {
+
 // The per-region scratch table of the stage-2 passes: (W + 1) x (H + 1) ints
 // from the engine's checked allocator, indexed by region number; only the
 // entries of the linked regions are written, so it is a sparse block. Owned by a
 // unique_ptr so that it goes back on every path out of a pass.
-using RsstScratch = std::unique_ptr<int[], BigBlockRelease>;
+using RegionScratch = std::unique_ptr<int[], BigBlockRelease>;
 
-inline RsstScratch rsstRegionScratch(M_RSST& engine) {
+inline RegionScratch regionScratch(M_RSST& engine) {
     const int entries = (engine.m_sWidth + 1) * (engine.m_sHeight + 1);
-    return RsstScratch(
+    return RegionScratch(
         static_cast<int*>(engine.rsst_emallocSparse(entries * static_cast<int>(sizeof(int)))));
 }
 
 // Gives both regions of every link in the heap back the size kept in the
 // scratch table by a pass that marked them visited (size 0).
-inline void rsstRestoreRegionSizes(M_RSST& engine, const int* sizes) {
+inline void restoreRegionSizes(M_RSST& engine, const int* sizes) {
     for (unsigned int k = 1; k <= engine.m_uiNumberOfLinks; ++k) {
         const M_RSST::RSSTLink& link = engine.rsst_heapLink(k);
         engine.m_pRegions[link.m_iRegion1].m_uiSize =
@@ -53,7 +55,9 @@ void visitLinkedRegionsOnce(M_RSST& engine, int* sizes, Handle&& handle) {
             region.m_uiSize = 0;
         }
     }
-    rsstRestoreRegionSizes(engine, sizes);
+    restoreRegionSizes(engine, sizes);
 }
+
+}  // namespace bptseg
 
 #endif

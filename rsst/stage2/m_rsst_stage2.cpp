@@ -6,7 +6,7 @@
 // region is left. Before every merge the four statistics of the current
 // partition go to entry n (the number of regions left) of their arrays. The
 // colour variation is kept up to date merge by merge instead of being summed
-// over the whole image each time (see RsstColourVariation).
+// over the whole image each time (see bptseg::ColourVariation).
 void M_RSST::merge_ColorAndContour() {
     m_pfLinkCost = &M_RSST::linkCost_TBM;
     m_pfJointProperties = &M_RSST::jointProperties_ColortAndContour;
@@ -16,7 +16,7 @@ void M_RSST::merge_ColorAndContour() {
     }
     const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Stage2);
     progress.piecesDone(0, 1);
-    RsstColourVariation variation;
+    bptseg::ColourVariation variation;
     variation.start(*this);
 
     const double merges = static_cast<double>(m_uiNumberOfRegions) - 1;

@@ -12,9 +12,9 @@ constexpr double kContrastCap = 3000.0;
 // first node of every pixel list is left out, so single-pixel regions add
 // nothing and a partition of single pixels gives 0 / 0. The merge loop of
 // stage 2 keeps the same statistic up to date merge by merge instead
-// (RsstColourVariation), which saves a pass over the image per merge.
+// (bptseg::ColourVariation), which saves a pass over the image per merge.
 double M_RSST::calcAvgColVariat(double /*fraction*/) {
-    RsstScratch sizes = rsstRegionScratch(*this);
+    bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
     double** planeL = m_filtL.getPtr2Array();
     double** planeU = m_filtU.getPtr2Array();
     double** planeV = m_filtV.getPtr2Array();
@@ -22,7 +22,7 @@ double M_RSST::calcAvgColVariat(double /*fraction*/) {
 
     double sum = 0.0;
     int count = 0;
-    visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
+    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
         for (int p = m_piNextPixel[r]; p >= 0; p = m_piNextPixel[p]) {
             const int x = p % width;
             const int y = p / width;

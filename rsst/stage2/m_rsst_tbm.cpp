@@ -68,8 +68,8 @@ double M_RSST::linkCost_TBM(RSSTRegion* first, RSSTRegion* second) {
     const double chromaFactor = 0.5 * (chroma / -200.0 + 1.0);
     const float colourEvidence =
         static_cast<float>(bptseg::math::pow4(chromaFactor * distance) * 44000.0);
-    const TbmMass colour =
-        tbmMap(colourEvidence, m_tbmParams[0][1], m_tbmParams[0][2], m_tbmParams[0][3]);
+    const bptseg::tbm::Mass colour =
+        bptseg::tbm::map(colourEvidence, m_tbmParams[0][1], m_tbmParams[0][2], m_tbmParams[0][3]);
 
     const double compactA = maxOf(contourA.m_fLength / std::sqrt(nA), kMinCompactness);
     const double compactB = maxOf(contourB.m_fLength / std::sqrt(nB), kMinCompactness);
@@ -115,26 +115,27 @@ double M_RSST::linkCost_TBM(RSSTRegion* first, RSSTRegion* second) {
     const double compactUnion = maxOf(other / std::sqrt(nA + nB), kMinCompactness);
     const float meanCompact = static_cast<float>((compactA * nA + compactB * nB) / (nA + nB));
     const float ratio = static_cast<float>(compactUnion / meanCompact);
-    const float reliability = static_cast<float>(tbmClamp01(1.0 - border / other));
-    const TbmMass shape = tbmDiscount(
-        tbmMap(ratio, m_tbmParams[1][1], m_tbmParams[1][2], m_tbmParams[1][3]), reliability);
+    const float reliability = static_cast<float>(bptseg::tbm::clamp01(1.0 - border / other));
+    const bptseg::tbm::Mass shape = bptseg::tbm::discount(
+        bptseg::tbm::map(ratio, m_tbmParams[1][1], m_tbmParams[1][2], m_tbmParams[1][3]),
+        reliability);
 
-    const TbmMass colourShape = tbmCombine(colour, shape);
+    const bptseg::tbm::Mass colourShape = bptseg::tbm::combine(colour, shape);
 
     // Shared-boundary evidence: the part of the smaller boundary not shared.
     const double shared =
         (shareA.common + shareB.common) * 0.5 / minOf(contourB.m_fLength, contourA.m_fLength);
-    const float unshared = static_cast<float>(tbmClamp01(1.0 - shared));
-    const TbmMass boundary =
-        tbmDiscount(tbmMap(unshared, m_tbmParams[2][1], m_tbmParams[2][2], m_tbmParams[2][3]),
-                    kBoundaryReliability);
+    const float unshared = static_cast<float>(bptseg::tbm::clamp01(1.0 - shared));
+    const bptseg::tbm::Mass boundary = bptseg::tbm::discount(
+        bptseg::tbm::map(unshared, m_tbmParams[2][1], m_tbmParams[2][2], m_tbmParams[2][3]),
+        kBoundaryReliability);
 
     // Only "same" and "different" of the last fusion are needed: twice the
     // pignistic probability of "different".
     double factor = 1.0;
     const float conflict = colourShape.s * boundary.d + colourShape.d * boundary.s;
     if (conflict < 1.0f) {
-        const TbmMass fused = tbmCombine(colourShape, boundary);
+        const bptseg::tbm::Mass fused = bptseg::tbm::combine(colourShape, boundary);
         factor = fused.d + (1.0 - fused.s);
     }
 

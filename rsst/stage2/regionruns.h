@@ -1,18 +1,19 @@
-#ifndef BPTSEG_RSST_REGIONRUNS_H
-#define BPTSEG_RSST_REGIONRUNS_H
+#ifndef BPTSEG_RSST_STAGE2_REGIONRUNS_H
+#define BPTSEG_RSST_STAGE2_REGIONRUNS_H
 
 #include <cstddef>
 #include <vector>
 
 #include "storage/runtime/threadpool.h"
 
-// The pixels of the regions of stage 2 as runs along the columns of the
-// region map (map[x][y0 .. y1 - 1], the map's contiguous direction), one list
+// The pixels of the regions of stage 2 as runs along the lines of the region
+// map (map[x][y0 .. y1 - 1], the map's contiguous direction; see the
+// convention in storage/s_cimagestorage.h), one list
 // of runs per contour record. A merge of stage 2 relabels every pixel of the
 // absorbed region; walking its pixel list touches one scattered map entry
 // per pixel, which makes the relabelling of a region of millions of pixels
-// cost about a second. Over its runs the same pixels are filled column piece
-// by column piece, and those of a large region are shared out on the pool.
+// cost about a second. Over its runs the same pixels are filled line piece by
+// line piece, and those of a large region are shared out on the pool.
 // Every run holds pixels of exactly one region and every pixel lies in one
 // run, so the map comes out the same as with the pixel-list walk for any
 // number of threads.
@@ -21,7 +22,7 @@ public:
     struct Run {
         int x;
         int y0;
-        int y1;  // one past the last row
+        int y1;  // one past the last y
     };
 
     // From a finished map of width x height in which recordOf(value) is the
@@ -58,8 +59,8 @@ private:
     bool m_bJoined = false;
 };
 
-// Columns of the map per chunk of the collecting scan.
-constexpr std::size_t kRegionRunsScanColumns = 32;
+// Lines of the map per chunk of the collecting scan.
+constexpr std::size_t kRegionRunsScanLines = 32;
 // Pixels that one thread relabels before the pool is worth waking, and about
 // the pixels of one chunk of a larger region.
 constexpr std::size_t kRegionRunsChunkPixels = std::size_t{1} << 16;
@@ -68,12 +69,12 @@ template <class RecordOf>
 void RegionRuns::collect(int* const* map, int width, int height, std::size_t records,
                          RecordOf recordOf) {
     clear();
-    const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
-    std::vector<std::vector<TaggedRun>> chunks(poolChunkCount(columns, kRegionRunsScanColumns));
-    parallelForRange(columns, kRegionRunsScanColumns, [&](int, std::size_t begin, std::size_t end) {
-        std::vector<TaggedRun>& found = chunks[begin / kRegionRunsScanColumns];
-        for (std::size_t column = begin; column < end; ++column) {
-            const int x = static_cast<int>(column);
+    const std::size_t lines = width > 0 ? static_cast<std::size_t>(width) : 0;
+    std::vector<std::vector<TaggedRun>> chunks(poolChunkCount(lines, kRegionRunsScanLines));
+    parallelForRange(lines, kRegionRunsScanLines, [&](int, std::size_t begin, std::size_t end) {
+        std::vector<TaggedRun>& found = chunks[begin / kRegionRunsScanLines];
+        for (std::size_t line = begin; line < end; ++line) {
+            const int x = static_cast<int>(line);
             const int* values = map[x];
             for (int y = 0; y < height;) {
                 const int value = values[y];

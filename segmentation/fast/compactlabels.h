@@ -1,5 +1,5 @@
-#ifndef BPTSEG_TREE_COMPACTLABELS_H
-#define BPTSEG_TREE_COMPACTLABELS_H
+#ifndef BPTSEG_SEGMENTATION_FAST_COMPACTLABELS_H
+#define BPTSEG_SEGMENTATION_FAST_COMPACTLABELS_H
 
 #include <cstdint>
 #include <limits>
@@ -104,7 +104,13 @@ private:
     int m_iLeaves;
     // Made while the pool runs on one thread: the parents are then read from
     // the records (no copy), the walks run in list order (no smallest
-    // background leaf) and the sweep writes the records.
+    // background leaf) and the sweep writes the records. A second road, kept
+    // because it is measured to pay: it serves every query on a tree under
+    // the query's thread cap (photographs under 0.4 MP) and every query with
+    // the thread setting at 1. The road of the pool on one thread took, for
+    // the whole query, 1.5 instead of 1.2 ms at 0.25 MP and 59 instead of
+    // 35 ms at 4 MP (the walks up: 25 instead of 9 ms), on the bundled
+    // photograph with the benchmark's scribbles.
     bool m_bOneThread;
     QueryScratch<signed char> m_pLabels;  // internal node i at i - leaves
     QueryScratch<int> m_pParents;         // the same, copied on the pool only

@@ -26,6 +26,7 @@ using namespace bptseg::fastquery;
 // the scribbled leaves, the numbering of zones and the decisions run in order.
 template <class Grids>
 bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
+    const PoolThreadCap cap(queryThreads());
     CBinaryTree& tree = m_tree;
     const int rows = m_image.getWidth();
     const int columns = m_image.getHeight();

@@ -1,5 +1,5 @@
-#ifndef BPTSEG_STORAGE_BIGBLOCK_H
-#define BPTSEG_STORAGE_BIGBLOCK_H
+#ifndef BPTSEG_STORAGE_RUNTIME_BIGBLOCK_H
+#define BPTSEG_STORAGE_RUNTIME_BIGBLOCK_H
 
 #include <cstddef>
 #include <memory>

@@ -103,8 +103,9 @@ TEST(RsstObserver, SeesEveryPhaseOnceInOrderWithProgressUpToEveryMerge) {
             EXPECT_EQ(ev.regions, INITREGNUM);
         }
     }
-    const std::vector<unsigned int> expected = {
-        kRsstMergeReportInterval, 2 * kRsstMergeReportInterval, pixels - INITREGNUM, pixels - 1};
+    const std::vector<unsigned int> expected = {bptseg::kMergeReportInterval,
+                                                2 * bptseg::kMergeReportInterval,
+                                                pixels - INITREGNUM, pixels - 1};
     EXPECT_EQ(reports, expected);
     EXPECT_STREQ(bptseg::buildPhaseName(bptseg::BuildPhase::Luv), "luv");
     EXPECT_STREQ(bptseg::buildPhaseName(bptseg::BuildPhase::Stage2), "stage2");

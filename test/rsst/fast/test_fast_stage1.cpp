@@ -160,28 +160,31 @@ TEST(FastBuild, DiffersFromTheExactTreeButHasItsForm) {
                   std::vector<STreeNode>(fast.m_pNodes, fast.m_pNodes + fast.m_iNumberOfNodes)));
 }
 
-// Records the fractions a build reports and stops it at the given call.
+// Records the fractions a build reports and stops it at the first call that
+// reaches the given fraction (by fraction, not by call: how many calls come
+// on the build's own thread depends on which pieces of the pool's loops it
+// takes).
 class RecordingControl final : public bptseg::BuildControl {
 public:
-    explicit RecordingControl(std::size_t stopAt) : m_stopAt(stopAt) {}
+    explicit RecordingControl(double stopAt) : m_dStopAt(stopAt) {}
     std::vector<double> m_fractions;
 
 protected:
     void progress(double fraction) override {
         m_fractions.push_back(fraction);
-        if (m_fractions.size() == m_stopAt) {
+        if (fraction >= m_dStopAt) {
             throw bptseg::BuildStopped{};
         }
     }
 
 private:
-    std::size_t m_stopAt;
+    double m_dStopAt;
 };
 
 TEST(FastBuild, ReportsProgressThatNeverGoesBackAndStopsWhenAsked) {
     S_CImageStorage image;
     fillClippedNoise(image, 200, 150, 4);
-    RecordingControl full(0);
+    RecordingControl full(2.0);
     {
         M_RSST engine;
         engine.m_eBuildMode = bptseg::BuildMode::Fast;
@@ -195,7 +198,7 @@ TEST(FastBuild, ReportsProgressThatNeverGoesBackAndStopsWhenAsked) {
     }
     // Stopped half way (inside the rounds): the build ends, and the engine and
     // the tree give back what they took when they go.
-    RecordingControl stopped(full.m_fractions.size() / 2);
+    RecordingControl stopped(full.m_fractions[full.m_fractions.size() / 2]);
     M_RSST engine;
     engine.m_eBuildMode = bptseg::BuildMode::Fast;
     CBinaryTree tree;

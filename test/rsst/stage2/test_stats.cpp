@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "rsst/m_rsst.h"
+#include "rsst/rsst_images.h"
+#include "rsst/rsst_observer.h"
 #include "rsst/rsst_partition.h"
 
 namespace {
@@ -79,6 +83,54 @@ TEST(Stats, ColourVariationNeedsTheWorkingPlanes) {
     buildPartition(e, pair(0.0, 0.0, 1.0, 0.0), 2);
     e.m_filtV.deallocateArray();
     EXPECT_EQ(messageOf([&] { e.calcAvgColVariat(0.05); }), kNoPlane);
+}
+
+// Stage 2 keeps the colour variation up to date merge by merge instead of
+// summing it over the image before every merge; after every merge of a real
+// build it must agree with the full sum on the same partition, up to the
+// rounding of sums taken in another order. The merges are replayed on a
+// second engine stopped where stage 2 begins, the full sum taken before each.
+TEST(Stats, TheKeptColourVariationFollowsTheFullSumThroughStageTwo) {
+    struct StopAtStage2 : RsstObserver {
+        void phaseBegin(M_RSST&, bptseg::BuildPhase phase) override {
+            if (phase == bptseg::BuildPhase::Stage2) {
+                throw std::string("stage 2");
+            }
+        }
+    };
+    for (const std::uint32_t seed : {3u, 8u}) {
+        S_CImageStorage image;
+        rsst_test::fillNoise(image, 90, 70, seed);
+        M_RSST built;
+        CBinaryTree builtTree;
+        built.processFrame(image, builtTree);
+
+        auto e = std::make_unique<M_RSST>();
+        CBinaryTree tree;
+        StopAtStage2 stop;
+        EXPECT_THROW(e->processFrame(image, tree, &stop), std::string);
+        ASSERT_EQ(e->m_uiNumberOfRegions, INITREGNUM);
+        e->m_pfLinkCost = &M_RSST::linkCost_TBM;
+        e->m_pfJointProperties = &M_RSST::jointProperties_ColortAndContour;
+        e->rsst_recalculateCostsAhead();
+        int compared = 0;
+        while (e->m_uiNumberOfRegions > 1) {
+            const unsigned int n = e->m_uiNumberOfRegions;
+            ASSERT_EQ(e->m_pHeap[1].m_dCost, built.m_dStatMinCost[n]) << "the same merges";
+            const double full = e->calcAvgColVariat(0.05);
+            const double kept = built.m_dStatColVariat[n];
+            if (std::isnan(full)) {
+                EXPECT_TRUE(std::isnan(kept)) << n << " regions";
+            } else {
+                EXPECT_NEAR(kept, full, 1e-9 * std::fabs(full)) << n << " regions, seed " << seed;
+                ++compared;
+            }
+            const M_RSST::RSSTLink& link = e->m_pLinks[e->m_pHeap[1].m_uiLink];
+            e->rsst_mergeRegions(link.m_iRegion2, link.m_iRegion1);
+            e->m_uiNumberOfRegions -= 1;
+        }
+        EXPECT_GT(compared, 90) << seed;
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kNoMap = "T_Array::getPtr2Array( void ), Array has NOT been allocated!";
 
-void expectMass(const TbmMass& m, float s, float d, float i, float tol = 0.0f) {
+void expectMass(const bptseg::tbm::Mass& m, float s, float d, float i, float tol = 0.0f) {
     EXPECT_NEAR(m.s, s, tol);
     EXPECT_NEAR(m.d, d, tol);
     EXPECT_NEAR(m.i, i, tol);
@@ -20,43 +20,46 @@ void expectMass(const TbmMass& m, float s, float d, float i, float tol = 0.0f) {
 // --- Masses ----------------------------------------------------------------
 
 TEST(TbmMasses, BreakpointMapping) {
-    expectMass(tbmMap(0.0f, 0.0f, 104.0f, 208.0f), 1.0f, 0.0f, 0.0f);
-    expectMass(tbmMap(-5.0f, 0.0f, 104.0f, 208.0f), 1.0f, 0.0f, 0.0f);
-    expectMass(tbmMap(104.0f, 0.0f, 104.0f, 208.0f), 0.0f, 0.0f, 1.0f);
-    expectMass(tbmMap(208.0f, 0.0f, 104.0f, 208.0f), 0.0f, 1.0f, 0.0f);
-    expectMass(tbmMap(1e6f, 0.0f, 104.0f, 208.0f), 0.0f, 1.0f, 0.0f);
-    expectMass(tbmMap(52.0f, 0.0f, 104.0f, 208.0f), 0.5f, 0.0f, 0.5f, 1e-6f);
-    expectMass(tbmMap(182.0f, 0.0f, 104.0f, 208.0f), 0.0f, 0.75f, 0.25f, 1e-6f);
-    expectMass(tbmMap(0.915f, 0.74f, 1.09f, 1.44f), 0.5f, 0.0f, 0.5f, 1e-6f);
+    expectMass(bptseg::tbm::map(0.0f, 0.0f, 104.0f, 208.0f), 1.0f, 0.0f, 0.0f);
+    expectMass(bptseg::tbm::map(-5.0f, 0.0f, 104.0f, 208.0f), 1.0f, 0.0f, 0.0f);
+    expectMass(bptseg::tbm::map(104.0f, 0.0f, 104.0f, 208.0f), 0.0f, 0.0f, 1.0f);
+    expectMass(bptseg::tbm::map(208.0f, 0.0f, 104.0f, 208.0f), 0.0f, 1.0f, 0.0f);
+    expectMass(bptseg::tbm::map(1e6f, 0.0f, 104.0f, 208.0f), 0.0f, 1.0f, 0.0f);
+    expectMass(bptseg::tbm::map(52.0f, 0.0f, 104.0f, 208.0f), 0.5f, 0.0f, 0.5f, 1e-6f);
+    expectMass(bptseg::tbm::map(182.0f, 0.0f, 104.0f, 208.0f), 0.0f, 0.75f, 0.25f, 1e-6f);
+    expectMass(bptseg::tbm::map(0.915f, 0.74f, 1.09f, 1.44f), 0.5f, 0.0f, 0.5f, 1e-6f);
 }
 
 TEST(TbmMasses, NotANumberEvidenceLeavesOnlyANotANumberIgnorance) {
-    const TbmMass m = tbmMap(std::numeric_limits<float>::quiet_NaN(), 0.0f, 104.0f, 208.0f);
+    const bptseg::tbm::Mass m =
+        bptseg::tbm::map(std::numeric_limits<float>::quiet_NaN(), 0.0f, 104.0f, 208.0f);
     EXPECT_EQ(m.s, 0.0f);
     EXPECT_EQ(m.d, 0.0f);
     EXPECT_TRUE(std::isnan(m.i));
 }
 
 TEST(TbmMasses, Discounting) {
-    const TbmMass m{0.6f, 0.3f, 0.1f};
-    expectMass(tbmDiscount(m, 0.0f), 0.0f, 0.0f, 1.0f);
-    expectMass(tbmDiscount(m, 1.0f), 0.6f, 0.3f, 0.1f, 1e-7f);
-    expectMass(tbmDiscount(TbmMass{1.0f, 0.0f, 0.0f}, 0.1f), 0.1f, 0.0f, 0.9f, 1e-7f);
+    const bptseg::tbm::Mass m{0.6f, 0.3f, 0.1f};
+    expectMass(bptseg::tbm::discount(m, 0.0f), 0.0f, 0.0f, 1.0f);
+    expectMass(bptseg::tbm::discount(m, 1.0f), 0.6f, 0.3f, 0.1f, 1e-7f);
+    expectMass(bptseg::tbm::discount(bptseg::tbm::Mass{1.0f, 0.0f, 0.0f}, 0.1f), 0.1f, 0.0f, 0.9f,
+               1e-7f);
 }
 
 TEST(TbmMasses, DempsterCombination) {
-    const TbmMass ignorance{0.0f, 0.0f, 1.0f};
-    const TbmMass m{0.6f, 0.2f, 0.2f};
-    const TbmMass kept = tbmCombine(m, ignorance);
+    const bptseg::tbm::Mass ignorance{0.0f, 0.0f, 1.0f};
+    const bptseg::tbm::Mass m{0.6f, 0.2f, 0.2f};
+    const bptseg::tbm::Mass kept = bptseg::tbm::combine(m, ignorance);
     EXPECT_EQ(kept.s, m.s);
     EXPECT_EQ(kept.d, m.d);
     EXPECT_EQ(kept.i, m.i);
     // K = 0.28: (0.52, 0.16, 0.04) / 0.72.
-    expectMass(tbmCombine(m, TbmMass{0.5f, 0.3f, 0.2f}), 0.52f / 0.72f, 0.16f / 0.72f,
-               0.04f / 0.72f, 1e-6f);
+    expectMass(bptseg::tbm::combine(m, bptseg::tbm::Mass{0.5f, 0.3f, 0.2f}), 0.52f / 0.72f,
+               0.16f / 0.72f, 0.04f / 0.72f, 1e-6f);
     // Total conflict gives a third to each.
-    expectMass(tbmCombine(TbmMass{1.0f, 0.0f, 0.0f}, TbmMass{0.0f, 1.0f, 0.0f}), 0.33333334f,
-               0.33333334f, 0.33333334f);
+    expectMass(bptseg::tbm::combine(bptseg::tbm::Mass{1.0f, 0.0f, 0.0f},
+                                    bptseg::tbm::Mass{0.0f, 1.0f, 0.0f}),
+               0.33333334f, 0.33333334f, 0.33333334f);
 }
 
 // --- The cost on hand-made partitions --------------------------------------
@@ -175,10 +178,12 @@ TEST(TbmCost, SinglePixelInsideARegionSharesAllItsBoundary) {
     buildPartition(e, part, 2);
     extractModelsAndContours(e);
 
-    const TbmMass colour = tbmMap(colourEvidence(10.0), 0.0f, 104.0f, 208.0f);
-    const TbmMass shape{0.0f, 0.0f, 1.0f};
-    const TbmMass boundary = tbmDiscount(tbmMap(0.0f, 0.07f, 0.5f, 1.0f), 0.1f);
-    const TbmMass fused = tbmCombine(tbmCombine(colour, shape), boundary);
+    const bptseg::tbm::Mass colour = bptseg::tbm::map(colourEvidence(10.0), 0.0f, 104.0f, 208.0f);
+    const bptseg::tbm::Mass shape{0.0f, 0.0f, 1.0f};
+    const bptseg::tbm::Mass boundary =
+        bptseg::tbm::discount(bptseg::tbm::map(0.0f, 0.07f, 0.5f, 1.0f), 0.1f);
+    const bptseg::tbm::Mass fused =
+        bptseg::tbm::combine(bptseg::tbm::combine(colour, shape), boundary);
     const double factor = fused.d + (1.0 - fused.s);
     const double expected = static_cast<float>(factor * ((1.0 * 35.0) / (35.0 + 1.0) / 36.0));
     EXPECT_EQ(cost(e, 0, 14), expected);

@@ -12,6 +12,7 @@
 
 #include "messages.h"
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/fast/leafwrites.h"
 #include "segmentation/query_state.h"
 #include "storage/runtime/threadpool.h"
 
@@ -118,6 +119,18 @@ Fixture makeBusyFixture(unsigned seed) {
     return f;
 }
 
+// What a query must not change: every field of every record but the label
+// and the zone.
+std::vector<int> structureOf(const CSemiAutImgSeg& seg) {
+    std::vector<int> fields;
+    for (int i = 0; i < seg.m_tree.m_iNumberOfNodes; ++i) {
+        const STreeNode& n = seg.m_tree.m_pNodes[i];
+        fields.insert(fields.end(),
+                      {n.m_iLeftChild, n.m_iRightChild, n.m_iParent, n.m_iRow, n.m_iColumn});
+    }
+    return fields;
+}
+
 class ThreadCounts : public ::testing::Test {
 protected:
     void TearDown() override { setPoolThreadCount(0); }
@@ -131,25 +144,55 @@ TEST_F(ThreadCounts, EveryCountLeavesTheStateOfTheStepByStepRoad) {
     ASSERT_GT(reference.fgLeaves.size(), 9000u);
     ASSERT_GT(reference.bgLeaves.size(), 9000u);
     ASSERT_GT(reference.zoneCount, 200);
-    // What a query must not change: every field of every record but the
-    // label and the zone.
-    auto structure = [&seg] {
-        std::vector<int> fields;
-        for (int i = 0; i < seg->m_tree.m_iNumberOfNodes; ++i) {
-            const STreeNode& n = seg->m_tree.m_pNodes[i];
-            fields.insert(fields.end(),
-                          {n.m_iLeftChild, n.m_iRightChild, n.m_iParent, n.m_iRow, n.m_iColumn});
-        }
-        return fields;
-    };
-    const std::vector<int> built = structure();
+    const std::vector<int> built = structureOf(*seg);
     for (const int threads : {1, 2, 3, 8}) {
         setPoolThreadCount(threads);
         dirty(*seg, f);
         EXPECT_EQ("",
                   queryStateDifference(reference, viaGetMask(*seg, f.scribbles, f.rows, f.columns)))
             << threads << " threads";
-        EXPECT_TRUE(built == structure()) << threads << " threads";
+        EXPECT_TRUE(built == structureOf(*seg)) << threads << " threads";
+    }
+}
+
+// A tree too large to stay in the caches gets its leaf records written whole
+// and streamed past them, made from the parents the query kept, instead of
+// two fields of each: on odd extents (an uncovered last row and column) and
+// with many zones, at one thread and at eight, that write must leave the
+// step-by-step state, and the byte grids of the facade the same mask.
+TEST_F(ThreadCounts, StreamedLeafWritesLeaveTheStateOfTheStepByStepRoad) {
+    Fixture f = makeFixture(517, 513, 9);
+    std::mt19937 rng(4);
+    for (int k = 0; k < 400; ++k) {
+        f.scribbles[rng() % f.scribbles.size()] = k % 2;
+    }
+    auto seg = build(f);
+    // Another query before each road, on the step-by-step road, which writes
+    // every record (one of few zones: the dots of dirty() would make too many
+    // on an image of this size). A streamed write that skipped a record
+    // would leave that query's label and zone in it.
+    std::vector<int> other(f.scribbles.size(), -1);
+    other.front() = 1;
+    other[other.size() / 2] = 0;
+    auto dirtyLarge = [&] { stepByStep(*seg, other, f.rows, f.columns); };
+    ASSERT_GE(seg->m_tree.m_iNumberOfLeaves, 1 << 18);
+    ASSERT_TRUE(bptseg::fastquery::streamLeafRecords(seg->m_tree.m_iNumberOfLeaves));
+    const std::vector<int> built = structureOf(*seg);
+    dirtyLarge();
+    const QueryState reference = stepByStep(*seg, f.scribbles, f.rows, f.columns);
+    ASSERT_GT(reference.zoneCount, 255);
+    for (const int threads : {1, 8}) {
+        setPoolThreadCount(threads);
+        dirtyLarge();
+        const QueryState quick = viaGetMask(*seg, f.scribbles, f.rows, f.columns);
+        EXPECT_EQ("", queryStateDifference(reference, quick)) << threads << " threads";
+        EXPECT_TRUE(built == structureOf(*seg)) << threads << " threads";
+
+        std::vector<signed char> bytes(f.scribbles.begin(), f.scribbles.end());
+        dirtyLarge();
+        ASSERT_TRUE(seg->answerOnBlockTree(bytes.data(), bytes.data()));
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reference.mask.begin()))
+            << threads << " threads, byte grids";
     }
 }
 

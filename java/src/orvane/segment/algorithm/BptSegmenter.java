@@ -41,8 +41,27 @@ import java.util.concurrent.CancellationException;
  * covers the image cut to an even number of rows and of columns: each pixel of an odd last column
  * takes the answer of its left neighbour, then each pixel of an odd last row the answer of the
  * pixel above it (the corner follows the pixel diagonally inside); scribbles on those pixels are
- * not read. Images with fewer than 5 rows or columns get an empty hierarchy and an all-undecided
- * mask. No answer depends on an earlier query.
+ * not read. Images with fewer than 5 rows or columns get an empty hierarchy (and a warning on
+ * standard error) and an all-undecided mask. No answer depends on an earlier query. {@link
+ * ByteMaps} converts between these maps and {@link java.awt.image.BufferedImage}s.
+ *
+ * <h2>Limits</h2>
+ *
+ * <ul>
+ *   <li>Width and height: 0 to 32767 each ({@link ByteMaps#MAX_SIDE}).
+ *   <li>Pixels: at most 29,826,161 after the cut to even rows and columns ({@link
+ *       ByteMaps#MAX_PIXELS}, 2<sup>31</sup> - 1 divided by 72, the size of the region record the
+ *       engine used to keep; the limit stays so that the accepted sizes do not change): about
+ *       29.8 megapixels, for instance 6000 x 4970 or 5461 x 5461. {@link ByteMaps#fitsLibrary}
+ *       tells; larger images raise {@link IllegalArgumentException}.
+ *   <li>Native memory: about 200 bytes per pixel at the peak of {@code init}, and about 61 bytes
+ *       per pixel held between queries (the hierarchy 56, the stored image 3, the refined mode's
+ *       regions 2), plus 64 bytes per zone of the latest query; a query takes 1 byte per pixel
+ *       more for the length of the call (a refined one 2), and its working arrays while it runs.
+ *       The first image of a process also pays the library's one-time costs, about 0.5 MB (code
+ *       pages, the worker threads). The Java side adds the arrays it passes (3 bytes per pixel
+ *       for the image, 1 each for scribbles and mask).
+ * </ul>
  *
  * <h2>Errors</h2>
  *
@@ -53,10 +72,14 @@ import java.util.concurrent.CancellationException;
  *       rejected {@code init} keeps the previous hierarchy, a rejected {@code segment} leaves the
  *       hierarchy usable and the mask untouched.
  *   <li>A failure inside the library raises {@link RuntimeException} with the library's
- *       message, and {@link OutOfMemoryError} when native memory runs out. Either way the
- *       hierarchy is gone: later {@code segment} calls do nothing until the next {@code init}.
- *       A query is answered whatever number of zones its scribbles make (once 15000 or more
- *       failed), so running out of memory is the only way a query on a valid hierarchy fails.
+ *       message, and {@link OutOfMemoryError} when native memory runs out (with the library's
+ *       message, such as "CBinaryTree::allocateTree, Memory allocation error!", when one of its
+ *       own allocations failed). Either way the hierarchy is gone: later {@code segment} calls do
+ *       nothing until the next {@code init}. A query is answered whatever number of zones its
+ *       scribbles make (once 15000 or more failed), so running out of memory is the only way a
+ *       query on a valid hierarchy fails.
+ *   <li>A stopped build raises {@link CancellationException} (see "Progress and cancellation").
+ *   <li>No C++ exception ever reaches the Java virtual machine.
  * </ul>
  *
  * <h2>Saved trees</h2>
@@ -69,6 +92,14 @@ import java.util.concurrent.CancellationException;
  * completely before it is used. A file that is refused leaves this object as it was, with the
  * hierarchy it held before:
  *
+ * <pre>{@code
+ * seg.init(rgb, width, height);
+ * seg.saveTree(Path.of("photo.bpt"));                          // or saveTree(OutputStream)
+ * // later, in another process or on another machine:
+ * seg.initFromTree(rgb, width, height, Path.of("photo.bpt"));  // or an InputStream
+ * seg.segment(scribbles, mask);                                // the same mask, bit for bit
+ * }</pre>
+ *
  * <ul>
  *   <li>{@link java.io.EOFException} (an {@link IOException}) when the file ends before the
  *       length its header gives, other {@link IOException}s when it cannot be read;
@@ -77,39 +108,82 @@ import java.util.concurrent.CancellationException;
  *       do not form one tree over the photo's pixels. The message names the fault.
  * </ul>
  *
+ * Loading a tree takes a small fraction of the time of building it (the benchmark's
+ * {@code bench/results/treefile.md} has the figures).
+ *
  * <h2>Threads</h2>
  *
- * The native methods are {@code synchronized}: calls on one object are serialised (a second
- * thread waits until the first call returns). Separate objects are independent and may be used
- * on separate threads at the same time.
+ * Calls on one object are serialised (a second thread waits until the first call returns; the
+ * native methods are {@code synchronized}, and so is the part of {@code init} that builds).
+ * Separate objects are independent and may be used on separate threads at the same time. {@code
+ * init} takes seconds on large photos and runs on the calling thread: call it off the event
+ * dispatch thread.
  *
- * <p>{@code init} spreads the parts of its work that do not depend on the order of the merges over
- * a pool of worker threads that the library keeps for the whole process and shares between all
- * objects, so that many objects at once never start more than {@link #MAX_THREADS} threads in
- * all. {@link #setThreads} chooses how many threads a build may use (the caller's own thread
- * included); the default is the number of processors, at most {@link #MAX_THREADS}, or the value
- * of the system property {@value #THREADS_PROPERTY}, read once when the class first uses the
- * native library. The result is the same for every thread count; 1 runs everything on the
- * calling thread. The pool's threads sleep between builds and end when the library is unloaded
- * or the process exits.
+ * <p>Both {@code init} and {@code segment} spread the parts of their work whose result does not
+ * depend on the order of their pieces (passes over pixels, leaves and records, and the rounds of
+ * merges of {@link BuildMode#FAST}; the merges of {@link BuildMode#EXACT} run in order on the
+ * calling thread) over one pool of worker threads that the library keeps for the whole process
+ * and shares between all objects: it starts at most {@link #MAX_THREADS} - 1 threads of its own
+ * (named {@code bptseg-pool}), however many objects build or query at once, and each call also
+ * works on its caller's thread. The pool's threads sleep between loops and end when the library
+ * is unloaded or the process exits.
+ *
+ * <p>{@link #setThreads} chooses how many threads a build or a query may use, the caller's
+ * included, for every object of the process: 1 keeps all work on the calling thread, 0 restores
+ * the default (the processors this process may run on, at most {@link #MAX_THREADS}); the system
+ * property {@value #THREADS_PROPERTY} sets it when the class first uses the native library. The
+ * count is read at the start of each parallel pass, so a build already running uses a new count
+ * from its next pass on. A query on a hierarchy of fewer than 400,000 pixels runs on its
+ * caller's thread alone whatever the setting (its passes are too short to gain from the pool).
+ * Results are the same for every thread count.
+ *
+ * <p>The native library exports one process-wide value, the C {@code int} {@code
+ * glob_NumberOfNodeUpdated}: the number of tree labels the latest query wrote while carrying the
+ * scribbles up the tree. With one object at a time it is exactly that query's count. Several
+ * objects querying at once share it without a data race (it is updated with atomic operations):
+ * each query sets it to 0 when its upward pass starts and adds its own count once when the pass
+ * ends, so it then holds the sum of the queries that ended since the latest start, which says
+ * nothing about any one of them.
  *
  * <h2>Progress and cancellation</h2>
  *
  * {@link #init(byte[], int, int, ProgressListener)} reports the progress of the build to a
- * listener, which can stop it. A build also stops when the thread running it is interrupted
- * ({@link Thread#interrupt()}; the interrupt status stays set) or when another thread calls
- * {@link #cancel()} or {@link #close()}. A stopped build frees everything it had built, leaves
- * the object without a hierarchy ({@code segment} does nothing until the next {@code init}) and
- * throws {@link CancellationException}, within about a hundredth of a second of the request on
- * any image size. This holds for the three-argument {@code init} as well.
+ * listener (see {@link ProgressListener}), which can stop it. A build also stops when the thread
+ * running it is interrupted ({@link Thread#interrupt()}; the interrupt status stays set) or when
+ * another thread calls {@link #cancel()} or {@link #close()} ({@link #finish}, being {@code
+ * synchronized}, waits for the build to end); this holds for the three-argument {@code init} as
+ * well. A stopped build leaves the object without a hierarchy ({@link #hasTree} false, {@code
+ * segment} does nothing until the next {@code init}) and throws {@link CancellationException};
+ * an exception thrown by the listener reaches the caller of {@code init} unchanged. On a 12 MP
+ * photo the build ends 9 to 15 ms after the request for most of its course, at most about 60 ms
+ * while the photo is being stored. What it had built is handed to a library thread ({@code
+ * bptseg-release}) that frees it right after, so {@code init} returns without waiting for
+ * gigabytes to be unmapped. The results of a build with a listener are those without, bit for
+ * bit.
+ *
+ * <pre>{@code
+ * try (BptSegmenter seg = new BptSegmenter()) {
+ *     seg.init(rgb, width, height, done -> {     // on this thread, 0 .. 1
+ *         progressBar.setValue((int) (100 * done));
+ *         return !userPressedCancel;             // false stops the build
+ *     });
+ * } catch (CancellationException stopped) {
+ *     // nothing is left of the build
+ * }
+ * }</pre>
+ *
+ * <p>{@link ProgressiveSegmenter} answers strokes long before the hierarchy of a large photo is
+ * built.
  *
  * <h2>Memory</h2>
  *
  * The hierarchy lives in native memory, outside the Java heap, and is freed by {@link #finish},
  * {@link #close} or the next {@code init}. An object that becomes unreachable while it still
- * holds one has it freed by a {@link Cleaner} some time after the garbage collector notices; that
- * is a safety net, not a substitute for {@code close()}: the collector sees only the small Java
- * object and may wait long before it runs.
+ * holds one has it freed by a {@link Cleaner} some time after the garbage collector notices; the
+ * class asks for a collection when the native memory of such objects has grown by more than the
+ * Java heap's size since the last one, so a program that forgets {@code close()} stays bounded.
+ * That is a safety net, not a substitute for {@code close()}, which frees at once: the collector
+ * sees only the small Java object and may wait long before it runs.
  *
  * <h2>Native library</h2>
  *
@@ -125,7 +199,7 @@ public class BptSegmenter implements AutoCloseable {
      */
     public static final String THREADS_PROPERTY = "bptseg.threads";
 
-    /** Most threads a build uses, the caller's included. */
+    /** Most threads a build or a query uses, the caller's included. */
     public static final int MAX_THREADS = 8;
 
     private static final Object LOADING = new Object();
@@ -356,8 +430,10 @@ public class BptSegmenter implements AutoCloseable {
     private static native long savedTreeLength(byte[] image, byte[] header, int width, int height);
 
     /**
-     * Sets how many threads the builds started from now on may use, for every object of the
-     * process. Builds already running keep their count.
+     * Sets how many threads builds and queries may use, for every object of the process. The
+     * count is read at the start of each parallel pass: a build already running uses it from its
+     * next pass on. A query on a hierarchy of fewer than 400,000 pixels runs on its caller's
+     * thread whatever the count.
      *
      * @param threads 1 for the calling thread alone, up to {@link #MAX_THREADS} (larger values
      *     use {@link #MAX_THREADS}); 0 restores the default (the number of processors, at most
@@ -374,7 +450,8 @@ public class BptSegmenter implements AutoCloseable {
     }
 
     /**
-     * How many threads a build started now would use.
+     * How many threads a parallel pass started now would use (a build, or a query on a large
+     * hierarchy).
      *
      * @return the thread count, 1..{@link #MAX_THREADS}
      */

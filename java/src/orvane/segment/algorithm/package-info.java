@@ -1,6 +1,13 @@
 /**
  * Foreground/background segmentation of colour photos from user scribbles.
  *
+ * <p>Where to read what: the byte maps, limits, errors, saved trees, threads, progress and
+ * cancellation, and memory are described in {@link orvane.segment.algorithm.BptSegmenter}; the
+ * order and frequency of progress calls in {@link orvane.segment.algorithm.ProgressListener}; the
+ * places the native library is loaded from, and its version check, in {@link
+ * orvane.segment.algorithm.NativeLoader}. The project's README has the build and the tools, its
+ * docs/architecture.md the native side.
+ *
  * <ul>
  *   <li>{@link orvane.segment.algorithm.BptSegmenter} builds the hierarchy of regions of one image
  *       ({@code init}) and answers scribble queries on it ({@code segment}), as often as the user
