@@ -162,8 +162,8 @@ public:
 
     // Stage 1 (m_rsst_stage1.cpp). It reaches a checkpoint of the build once
     // its merges have walked kStage1NodesPerCheckpoint more nodes of link
-    // lists (m_ullLinksWalked): about half a millisecond of work whatever the
-    // content, where a fixed number of merges took a millisecond on
+    // lists (m_ullLinksWalked): half a millisecond to a millisecond of work
+    // whatever the content, where a fixed number of merges took a millisecond on
     // photographs and whole seconds where one region absorbs a flat area
     // pixel by pixel, each merge walking its long boundary.
     static constexpr unsigned long long kStage1NodesPerCheckpoint = 8192;
@@ -334,9 +334,10 @@ public:
     unsigned int m_uiMergesDone = 0;
     // The nodes of link lists walked by the refreshes of the survivors' links
     // in the current build (the dead ones they unlink included): the work of
-    // the merges, which stage 1's checkpoints and progress follow. A merge
-    // walks the survivor's list three more times and the absorbed one's once,
-    // so the count is in proportion to the merge's time.
+    // the merges, which stage 1's checkpoints and progress follow. The other
+    // walks of a merge (the search of the survivor's list, the fetches ahead,
+    // the absorbed list) are of the same lists, so the count is in proportion
+    // to the merge's time.
     unsigned long long m_ullLinksWalked = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
     // Which stage 1 processFrame runs (set by the caller before the build);
