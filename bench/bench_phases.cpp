@@ -189,7 +189,7 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
         }
         for (int q = 0; q < opt.queries; ++q) {
             t = Clock::now();
-            seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::kRefined);
+            seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::Refined);
             refined.push_back(msSince(t));
         }
         if (r == 0) {
@@ -206,7 +206,7 @@ void measureFacade(const Sample& s, const Options& opt, Row& row) {
         }
         for (int q = 0; q < opt.queries; ++q) {
             t = Clock::now();
-            seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::kRefined);
+            seg->update(s.scribbles.data.data(), mask.data(), bptseg::QueryMode::Refined);
             refinedOneThread.push_back(msSince(t));
         }
         setPoolThreadCount(0);

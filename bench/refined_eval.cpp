@@ -41,9 +41,9 @@ struct Setting {
         char text[200];
         std::snprintf(text, sizeof text,
                       "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
-                      "undecided %.2g, guard %s",
+                      "guard %s",
                       tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
-                      query.colourWeight, query.exactWeight, query.undecidedExactShare,
+                      query.colourWeight, query.exactWeight,
                       query.guard == kGuardTouched ? "touched"
                                                    : (query.guard == kGuardScribbled
                                                           ? "scribbled"

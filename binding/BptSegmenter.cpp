@@ -201,13 +201,13 @@ void BptSegmenter::Impl::update(const unsigned char* scribbles, unsigned char* m
     // The refined query starts from the exact answer and needs the labels
     // beside it: a copy of them for this query.
     std::vector<signed char> labels;
-    if (mode == bptseg::QueryMode::kRefined) {
+    if (mode == bptseg::QueryMode::Refined) {
         labels.assign(grid, grid + pixels);
     }
     if (!seg->answerOnBlockTree(grid, grid)) {
         answerStepByStep(grid);
     }
-    if (mode == bptseg::QueryMode::kRefined && !refined.empty()) {
+    if (mode == bptseg::QueryMode::Refined && !refined.empty()) {
         bptseg::refined::refineAnswer(refined, this->pixels(), labels.data(), grid);
     }
     parallelForRange(pixels, kTranslateGrain, [&](int, std::size_t begin, std::size_t end) {

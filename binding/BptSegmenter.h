@@ -14,11 +14,11 @@ class BuildControl;
 
 namespace bptseg {
 
-// How a scribble query is answered: kExact by the tree's zones alone (the
-// default, bit for bit the classic answer), kRefined by a random walk over
+// How a scribble query is answered: Exact by the tree's zones alone (the
+// default, bit for bit the classic answer), Refined by a random walk over
 // the pieces of a fine cut of the tree that starts from it (see
 // segmentation/refined/refinedquery.h).
-enum class QueryMode { kExact = 0, kRefined = 1 };
+enum class QueryMode { Exact = 0, Refined = 1 };
 
 }  // namespace bptseg
 
@@ -51,7 +51,7 @@ public:
     // written). Before any init it does nothing; after an init that failed
     // the object is only fit to be destroyed.
     void update(const unsigned char* scribbles, unsigned char* mask,
-                bptseg::QueryMode mode = bptseg::QueryMode::kExact);
+                bptseg::QueryMode mode = bptseg::QueryMode::Exact);
     // Saved trees (tree/treefile.h). initFromTree is init with the tree read
     // from a file instead of built; it raises TreeFileError when the file is
     // not one of this photo's trees, and leaves this object fit only to be

@@ -32,7 +32,7 @@ public:
     void initFromTree(int width, int height, const unsigned char* rgb, const unsigned char* file,
                       std::size_t size);
     void update(const unsigned char* scribbles, unsigned char* mask,
-                bptseg::QueryMode mode = bptseg::QueryMode::kExact);
+                bptseg::QueryMode mode = bptseg::QueryMode::Exact);
 
     std::unique_ptr<CSemiAutImgSeg> seg;
     // What the refined query needs of the tree, made once the tree is built

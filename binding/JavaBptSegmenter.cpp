@@ -261,14 +261,14 @@ void segmentWithMode(JNIEnv* env, jobject obj, jbyteArray scribbles, jbyteArray 
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segment(JNIEnv* env, jobject obj,
                                                                           jbyteArray scribbles,
                                                                           jbyteArray mask) {
-    segmentWithMode(env, obj, scribbles, mask, bptseg::QueryMode::kExact);
+    segmentWithMode(env, obj, scribbles, mask, bptseg::QueryMode::Exact);
 }
 
 // segment(scribbles, mask, mode): the mode's ordinal, 0 EXACT, 1 REFINED.
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_segmentInMode(
     JNIEnv* env, jobject obj, jbyteArray scribbles, jbyteArray mask, jint mode) {
     segmentWithMode(env, obj, scribbles, mask,
-                    mode == 1 ? bptseg::QueryMode::kRefined : bptseg::QueryMode::kExact);
+                    mode == 1 ? bptseg::QueryMode::Refined : bptseg::QueryMode::Exact);
 }
 
 JNIEXPORT jboolean JNICALL Java_orvane_segment_algorithm_BptSegmenter_finish(JNIEnv* env,

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<unsigned char> mask(photo().scribbles.size());
     segmenter.update(photo().scribbles.data(), mask.data());
-    segmenter.update(photo().scribbles.data(), mask.data(), bptseg::QueryMode::kRefined);
+    segmenter.update(photo().scribbles.data(), mask.data(), bptseg::QueryMode::Refined);
     for (std::size_t i = 0; segmenter.seg->m_tree.m_iNumberOfLeaves > 0 && i < mask.size(); ++i) {
         const unsigned char code = photo().scribbles[i];
         if ((code == 1 || code == 2) && mask[i] != code) {

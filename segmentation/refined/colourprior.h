@@ -18,22 +18,14 @@ inline int colourBin(const E_RgbPel& p) {
 // How foreground-like each colour is, from the colours of the scribbled
 // pixels: with f and b the shares of the foreground and background scribbles
 // in a bin, the bin's value is (f + e) / (f + b + 2e) in units of 1/65535,
-// e a small share that leaves a bin neither kind touched at one half. With a
-// spread of s, the counts are first smoothed s times by weights 1, 2, 1
-// along each channel (a bin's neighbours across the edge count as empty).
+// e a small share that leaves a bin neither kind touched at one half.
 class ColourPrior {
 public:
     static constexpr int kOne = 65535;
 
     // Histogram counts of foreground and background scribbles, kColourBins each.
     ColourPrior(const std::vector<std::int64_t>& foreground,
-                const std::vector<std::int64_t>& background, int spread = 0);
-    // The shares of the scribbles mixed with those of an answer's pixels:
-    // f = (1 - answerShare) f_scribbles + answerShare f_answer, and so b.
-    ColourPrior(const std::vector<std::int64_t>& foreground,
-                const std::vector<std::int64_t>& background,
-                const std::vector<std::int64_t>& answerForeground,
-                const std::vector<std::int64_t>& answerBackground, double answerShare, int spread);
+                const std::vector<std::int64_t>& background);
 
     int foregroundShare(int bin) const { return m_vShare[bin]; }
 
@@ -42,20 +34,17 @@ private:
 };
 
 // The two histograms of one query's scribbles (labels 1 and 0 of a
-// row-major grid over the photo) and the two of an answer's decisions (1
-// and 0), counted where the region map has a region.
+// row-major grid over the photo), counted where the region map has a region.
 struct ScribbleHistograms {
     std::vector<std::int64_t> foreground = std::vector<std::int64_t>(kColourBins);
     std::vector<std::int64_t> background = std::vector<std::int64_t>(kColourBins);
-    std::vector<std::int64_t> answerForeground = std::vector<std::int64_t>(kColourBins);
-    std::vector<std::int64_t> answerBackground = std::vector<std::int64_t>(kColourBins);
     std::int64_t foregroundPixels = 0;
     std::int64_t backgroundPixels = 0;
 };
 
 // Counts on the pool; integer sums, so every thread count gives the same.
 ScribbleHistograms countScribbleColours(const PixelView& image, const signed char* labels,
-                                        const signed char* answer, const std::uint16_t* regionMap);
+                                        const std::uint16_t* regionMap);
 
 }  // namespace bptseg::refined
 

@@ -76,7 +76,7 @@ struct Pull {
     double target;
 };
 
-Pull pullOf(const RegionStats& s, int size, int guardKind, bool scribbledZone, double scale,
+Pull pullOf(const RegionStats& s, int size, int guardKind, double scale,
             const QuerySettings& settings) {
     double colour = static_cast<double>(s.colour) / ColourPrior::kOne / size;
     if (guardKind == kForegroundKind) {
@@ -85,8 +85,7 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, bool scribbledZone, d
         colour = std::min(colour, 0.5);
     }
     const double colourWeight = settings.colourWeight * size * scale;
-    const double exactWeight =
-        settings.exactWeight * size * scale * (scribbledZone ? 1.0 : settings.undecidedExactShare);
+    const double exactWeight = settings.exactWeight * size * scale;
     // A floor keeps a region that nothing pulls and no border reaches
     // solvable; it then follows the exact answer.
     const double floor = 1e-9 * size;
@@ -97,13 +96,13 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, bool scribbledZone, d
 
 // The one kind, if any, towards which each region's zone may not be pulled
 // away from (see QuerySettings::guard); 0 where the colour prior is free.
-std::vector<int> guardKinds(const RefinedModel& model, const std::vector<RegionStats>& stats,
-                            const PieceGroups& groups, const QuerySettings& settings) {
+std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups,
+                            const QuerySettings& settings) {
     const int regions = model.level().regionCount();
     std::vector<int> guard(regions, 0);
     const bool scribbled = (settings.guard & kGuardScribbled) != 0;
     const bool touching = (settings.guard & kGuardTouched) != 0;
-    if (!scribbled && !touching && (settings.guard & kGuardEverywhere) == 0) {
+    if (!scribbled && !touching) {
         return guard;
     }
     auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
@@ -126,10 +125,7 @@ std::vector<int> guardKinds(const RefinedModel& model, const std::vector<RegionS
     }
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];
-        if ((settings.guard & kGuardEverywhere) != 0) {
-            const double e = exactValue(stats[r]);
-            guard[r] = e > 0.5 ? kForegroundKind : (e < 0.5 ? kBackgroundKind : 0);
-        } else if (oneKind(kinds)) {
+        if (oneKind(kinds)) {
             guard[r] = scribbled ? kinds : 0;
         } else if (kinds == 0 && touching && oneKind(touched[groups.zone[r]])) {
             guard[r] = touched[groups.zone[r]];
@@ -141,15 +137,14 @@ std::vector<int> guardKinds(const RefinedModel& model, const std::vector<RegionS
 CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionStats>& stats,
                            const PieceGroups& groups, const Walk& walk, double scale,
                            const QuerySettings& settings) {
-    const std::vector<int> guard = guardKinds(model, stats, groups, settings);
+    const std::vector<int> guard = guardKinds(model, groups, settings);
     const int n = static_cast<int>(walk.regionOf.size());
     CouplingSystem system;
     system.diagonal.assign(n, 0.0);
     system.rhs.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
         const int r = walk.regionOf[i];
-        const Pull pull = pullOf(stats[r], model.level().regionSize(r), guard[r],
-                                 groups.zoneKinds[r] != 0, scale, settings);
+        const Pull pull = pullOf(stats[r], model.level().regionSize(r), guard[r], scale, settings);
         system.diagonal[i] += pull.weight;
         system.rhs[i] += pull.weight * pull.target;
     }
@@ -258,13 +253,11 @@ void refineAnswer(const RefinedModel& model, const PixelView& image, const signe
         return;
     }
     const FineLevel& level = model.level();
-    const ScribbleHistograms histograms = countScribbleColours(image, labels, mask, level.map());
+    const ScribbleHistograms histograms = countScribbleColours(image, labels, level.map());
     if (histograms.foregroundPixels == 0 || histograms.backgroundPixels == 0) {
         return;  // the exact answer, as that query gives it
     }
-    const ColourPrior prior(histograms.foreground, histograms.background,
-                            histograms.answerForeground, histograms.answerBackground,
-                            settings.answerColours, settings.colourSpread);
+    const ColourPrior prior(histograms.foreground, histograms.background);
     const std::vector<RegionStats> stats = gatherRegionStats(level, image, labels, mask, prior);
     std::int64_t covered = 0;
     for (int r = 0; r < level.regionCount(); ++r) {

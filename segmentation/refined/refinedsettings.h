@@ -18,7 +18,6 @@ struct TreeSettings {
 
 constexpr int kGuardScribbled = 1;
 constexpr int kGuardTouched = 2;
-constexpr int kGuardEverywhere = 4;
 
 struct QuerySettings {
     // Pieces of the fine cut that share a region of this coarser cut, and
@@ -29,23 +28,11 @@ struct QuerySettings {
     // Pull of an undecided piece towards the colour prior and towards the
     // exact query's answer, per pixel of the piece (at the reference size).
     double colourWeight = 0.03;
-    // Each scribbled pixel's count is spread over the bins around its own
-    // (see ColourPrior), so that a few strokes say something about the
-    // colours near theirs too.
-    int colourSpread = 0;
-    // How much of the colour prior comes from the colours of the exact
-    // answer's foreground and background (the rest from the scribbles'):
-    // the answer covers the whole photo where the scribbles are a few strokes.
-    double answerColours = 0.0;
     double exactWeight = 0.01;
-    // The exact answer's pull in a zone without scribbles (which the exact
-    // query decided by colour) as a share of exactWeight.
-    double undecidedExactShare = 1.0;
     // Where the colour prior may not pull a piece towards the other kind than
     // its zone's, a sum of: kGuardScribbled, in a zone that holds scribbles
     // of one kind; kGuardTouched, in a zone without scribbles whose
-    // neighbouring zones with scribbles all hold the same one kind;
-    // kGuardEverywhere, towards the exact answer's kind in every zone.
+    // neighbouring zones with scribbles all hold the same one kind.
     int guard = kGuardScribbled + kGuardTouched;
 };
 

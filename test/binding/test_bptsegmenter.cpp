@@ -9,6 +9,7 @@
 
 #include "binding/BptSegmenterImpl.h"
 #include "binding/Image.h"
+#include "synthetic_images.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ unsigned char expectedByte(int label) {
 // An RGB image whose pixels differ by position, so that swapped rows and
 // columns or channels show; two halves of distinct colour for the query.
 std::vector<unsigned char> testImage(int width, int height) {
-    std::vector<unsigned char> rgb;
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const bool left = c < width / 2;
-            rgb.push_back(static_cast<unsigned char>((left ? 180 : 20) + r % 7));
-            rgb.push_back(static_cast<unsigned char>(40 + c % 5));
-            rgb.push_back(static_cast<unsigned char>((left ? 30 : 200) + (r + c) % 3));
-        }
-    }
-    return rgb;
+    return bptseg::test::halvesImage(width, height, bptseg::test::HalvesTexture::Stepped).rgb;
 }
 
 // Foreground on the left half's first row, background on the right half's.

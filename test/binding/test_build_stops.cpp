@@ -13,17 +13,12 @@
 #include "binding/BptSegmenter.h"
 #include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/threadpool.h"
+#include "synthetic_images.h"
 
 namespace {
 
 std::vector<unsigned char> noise(int width, int height) {
-    std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(width) * height);
-    unsigned int state = 12345;
-    for (unsigned char& byte : rgb) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<unsigned char>(state >> 24);
-    }
-    return rgb;
+    return bptseg::test::noiseImage(width, height, 12345, bptseg::test::NoiseDraw::LcgPerByte).rgb;
 }
 
 enum class Stop { None, Throw, Request };

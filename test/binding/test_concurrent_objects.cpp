@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "binding/BptSegmenter.h"
+#include "synthetic_images.h"
 #include "tree/cbinarytree.h"
 
 namespace {
@@ -18,19 +19,7 @@ constexpr int kHeight = 40;
 
 // Two noisy halves of distinct colour; the seed makes each object's image its own.
 std::vector<unsigned char> halves(unsigned seed) {
-    std::vector<unsigned char> rgb;
-    unsigned state = seed;
-    for (int r = 0; r < kHeight; ++r) {
-        for (int c = 0; c < kWidth; ++c) {
-            state = state * 1103515245u + 12345u;
-            const int noise = static_cast<int>((state >> 16) % 23);
-            const bool left = c < kWidth / 2;
-            rgb.push_back(static_cast<unsigned char>((left ? 190 : 30) + noise));
-            rgb.push_back(static_cast<unsigned char>(70 + noise));
-            rgb.push_back(static_cast<unsigned char>((left ? 40 : 180) + noise));
-        }
-    }
-    return rgb;
+    return bptseg::test::halvesImage(kWidth, kHeight, bptseg::test::HalvesTexture::Noisy, seed).rgb;
 }
 
 // Query q: a foreground stroke in the left half, a background one in the right,

@@ -63,14 +63,14 @@ TEST_P(RefinedFacade, SameMaskForEveryThreadCountAndForALoadedTree) {
     setPoolThreadCount(0);
     for (const std::vector<unsigned char>& scribbles : queriesOf(photo)) {
         setPoolThreadCount(1);
-        const std::vector<unsigned char> reference = answer(built, scribbles, QueryMode::kRefined);
+        const std::vector<unsigned char> reference = answer(built, scribbles, QueryMode::Refined);
         for (int threads : {2, 8}) {
             setPoolThreadCount(threads);
-            EXPECT_EQ(answer(built, scribbles, QueryMode::kRefined), reference) << threads;
+            EXPECT_EQ(answer(built, scribbles, QueryMode::Refined), reference) << threads;
         }
         setPoolThreadCount(0);
-        EXPECT_EQ(answer(loaded, scribbles, QueryMode::kRefined), reference);
-        EXPECT_EQ(answer(builtOnThree, scribbles, QueryMode::kRefined), reference);
+        EXPECT_EQ(answer(loaded, scribbles, QueryMode::Refined), reference);
+        EXPECT_EQ(answer(builtOnThree, scribbles, QueryMode::Refined), reference);
     }
 }
 
@@ -79,11 +79,11 @@ TEST_P(RefinedFacade, ScribblesKeepTheirLabelAndOneKindGivesTheExactAnswer) {
     BptSegmenter::Impl seg;
     seg.init(photo.width, photo.height, photo.rgb.data());
     for (const std::vector<unsigned char>& scribbles : queriesOf(photo)) {
-        const std::vector<unsigned char> exact = answer(seg, scribbles, QueryMode::kExact);
+        const std::vector<unsigned char> exact = answer(seg, scribbles, QueryMode::Exact);
         std::vector<unsigned char> plain(scribbles.size(), 7);
         seg.update(scribbles.data(), plain.data());
         EXPECT_EQ(exact, plain) << "the exact mode is the plain query";
-        const std::vector<unsigned char> refined = answer(seg, scribbles, QueryMode::kRefined);
+        const std::vector<unsigned char> refined = answer(seg, scribbles, QueryMode::Refined);
         bool fg = false;
         bool bg = false;
         for (unsigned char code : scribbles) {
@@ -104,14 +104,33 @@ TEST_P(RefinedFacade, ScribblesKeepTheirLabelAndOneKindGivesTheExactAnswer) {
     }
 }
 
+TEST(RefinedFacade, FastTreesAnswerInTheRefinedModeToo) {
+    const TreeFilePhoto photo = coffee();
+    BptSegmenter::Impl seg;
+    seg.init(photo.width, photo.height, photo.rgb.data(), nullptr, bptseg::BuildMode::Fast);
+    ASSERT_FALSE(seg.refined.empty());
+    for (const std::vector<unsigned char>& scribbles : photo.scribbles) {
+        setPoolThreadCount(1);
+        const std::vector<unsigned char> one = answer(seg, scribbles, QueryMode::Refined);
+        setPoolThreadCount(8);
+        EXPECT_EQ(answer(seg, scribbles, QueryMode::Refined), one);
+        setPoolThreadCount(0);
+        for (std::size_t i = 0; i < scribbles.size(); ++i) {
+            if (scribbles[i] == 1 || scribbles[i] == 2) {
+                ASSERT_EQ(one[i], scribbles[i]) << "pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(RefinedFacade, TheRefinedModeAnswersInTheScribbleBuffer) {
     const TreeFilePhoto photo = drawnPhoto(37, 23);
     BptSegmenter seg;
     seg.init(photo.width, photo.height, photo.rgb.data());
     std::vector<unsigned char> apart(photo.scribbles[0].size());
-    seg.update(photo.scribbles[0].data(), apart.data(), QueryMode::kRefined);
+    seg.update(photo.scribbles[0].data(), apart.data(), QueryMode::Refined);
     std::vector<unsigned char> inPlace = photo.scribbles[0];
-    seg.update(inPlace.data(), inPlace.data(), QueryMode::kRefined);
+    seg.update(inPlace.data(), inPlace.data(), QueryMode::Refined);
     EXPECT_EQ(inPlace, apart);
 }
 

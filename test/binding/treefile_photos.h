@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "png_image.h"
+#include "synthetic_images.h"
 
 // Photos for the saved-tree tests, each with a few scribble maps (Java codes:
 // 1 foreground, 2 background, 0 none).
@@ -40,9 +40,9 @@ inline void addDrawnScribbles(TreeFilePhoto& photo) {
 }
 
 inline TreeFilePhoto samplePhoto(const std::string& name) {
-    const PngImage image = readPngRgb(samplePath(name + ".png"));
-    TreeFilePhoto photo{image.width, image.height, image.data, {}};
-    photo.scribbles.push_back(readPngGrey(samplePath(name + "-scribbles.png")).data);
+    const bptseg::test::RgbImage image = bptseg::test::samplePhoto(name);
+    TreeFilePhoto photo{image.width, image.height, image.rgb, {}};
+    photo.scribbles.push_back(bptseg::test::sampleScribbles(name, image));
     addDrawnScribbles(photo);
     return photo;
 }
@@ -50,15 +50,11 @@ inline TreeFilePhoto samplePhoto(const std::string& name) {
 // A photo whose pixels differ by position and channel, with two halves of
 // distinct colour.
 inline TreeFilePhoto drawnPhoto(int width, int height) {
-    TreeFilePhoto photo{width, height, {}, {}};
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const bool left = c < width / 2;
-            photo.rgb.push_back(static_cast<unsigned char>((left ? 180 : 20) + (r * 7 + c) % 23));
-            photo.rgb.push_back(static_cast<unsigned char>(40 + (c * c + r) % 31));
-            photo.rgb.push_back(static_cast<unsigned char>((left ? 30 : 200) + (r + 3 * c) % 17));
-        }
-    }
+    TreeFilePhoto photo{
+        width,
+        height,
+        bptseg::test::halvesImage(width, height, bptseg::test::HalvesTexture::Woven).rgb,
+        {}};
     addDrawnScribbles(photo);
     return photo;
 }

@@ -2,35 +2,20 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
-#include "png_image.h"
+#include "synthetic_images.h"
 
 namespace {
 
-// splitmix64: a fixed sequence on every platform, unlike the standard
-// distributions.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    unsigned char byte() { return static_cast<unsigned char>(next() >> 56); }
+using bptseg::test::Pattern;
+using Random = bptseg::test::SplitMix64;
 
-private:
-    std::uint64_t m_state;
-};
-
-enum class Kind { Noise, Blocks, Uniform, Gradient, Stripes };
 enum class Marks { Both, ForegroundOnly, None };
 
 struct Synthetic {
     const char* name;
-    Kind kind;
+    Pattern kind;
     int width;
     int height;
     std::uint64_t seed;
@@ -40,20 +25,20 @@ struct Synthetic {
 // Small and odd extents, exactly 100 pixels (no stage-1 merge), images with
 // many exact ties (blocks, uniform, stripes) and with none in practice (noise).
 const Synthetic kSynthetic[] = {
-    {"noise_5x5", Kind::Noise, 5, 5, 11, Marks::Both},
-    {"blocks_7x9", Kind::Blocks, 7, 9, 12, Marks::Both},
-    {"uniform_16x16", Kind::Uniform, 16, 16, 13, Marks::Both},
-    {"noise_11x10", Kind::Noise, 11, 10, 14, Marks::Both},
-    {"noise_12x10", Kind::Noise, 12, 10, 15, Marks::ForegroundOnly},
-    {"gradient_33x21", Kind::Gradient, 33, 21, 16, Marks::Both},
-    {"blocks_64x48", Kind::Blocks, 64, 48, 17, Marks::Both},
-    {"stripes_101x77", Kind::Stripes, 101, 77, 18, Marks::Both},
-    {"noise_101x77", Kind::Noise, 101, 77, 19, Marks::None},
-    {"blocks_128x96", Kind::Blocks, 128, 96, 20, Marks::Both},
-    {"noise_200x150", Kind::Noise, 200, 150, 21, Marks::Both},
-    {"blocks_150x200", Kind::Blocks, 150, 200, 22, Marks::Both},
-    {"gradient_203x37", Kind::Gradient, 203, 37, 23, Marks::Both},
-    {"stripes_37x203", Kind::Stripes, 37, 203, 24, Marks::Both},
+    {"noise_5x5", Pattern::Noise, 5, 5, 11, Marks::Both},
+    {"blocks_7x9", Pattern::Blocks, 7, 9, 12, Marks::Both},
+    {"uniform_16x16", Pattern::Uniform, 16, 16, 13, Marks::Both},
+    {"noise_11x10", Pattern::Noise, 11, 10, 14, Marks::Both},
+    {"noise_12x10", Pattern::Noise, 12, 10, 15, Marks::ForegroundOnly},
+    {"gradient_33x21", Pattern::Gradient, 33, 21, 16, Marks::Both},
+    {"blocks_64x48", Pattern::Blocks, 64, 48, 17, Marks::Both},
+    {"stripes_101x77", Pattern::Stripes, 101, 77, 18, Marks::Both},
+    {"noise_101x77", Pattern::Noise, 101, 77, 19, Marks::None},
+    {"blocks_128x96", Pattern::Blocks, 128, 96, 20, Marks::Both},
+    {"noise_200x150", Pattern::Noise, 200, 150, 21, Marks::Both},
+    {"blocks_150x200", Pattern::Blocks, 150, 200, 22, Marks::Both},
+    {"gradient_203x37", Pattern::Gradient, 203, 37, 23, Marks::Both},
+    {"stripes_37x203", Pattern::Stripes, 37, 203, 24, Marks::Both},
 };
 
 const char* const kPhotographs[] = {"coffee", "astronaut"};
@@ -69,70 +54,6 @@ struct Enlarged {
 const Enlarged kEnlarged[] = {
     {"coffee_1500x1000", "coffee", 1500, 1000},
 };
-
-void setPixel(EquivalenceCase& c, int x, int y, unsigned char r, unsigned char g, unsigned char b) {
-    unsigned char* p = &c.rgb[3 * (static_cast<std::size_t>(y) * c.width + x)];
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-}
-
-void paint(EquivalenceCase& c, Kind kind, Random& rnd) {
-    const int w = c.width;
-    const int h = c.height;
-    if (kind == Kind::Noise) {
-        for (unsigned char& v : c.rgb) {
-            v = rnd.byte();
-        }
-        return;
-    }
-    if (kind == Kind::Uniform) {
-        const unsigned char r = rnd.byte(), g = rnd.byte(), b = rnd.byte();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                setPixel(c, x, y, r, g, b);
-        return;
-    }
-    if (kind == Kind::Blocks) {
-        // A few colours in blocks of one size: equal colours cost 0 and equal
-        // sizes at equal distances cost the same, so ties abound.
-        const int colours = 2 + rnd.below(4);
-        const int side = 2 + rnd.below(6);
-        unsigned char palette[6][3];
-        for (auto& p : palette)
-            for (unsigned char& v : p)
-                v = rnd.byte();
-        const int across = (w + side - 1) / side;
-        std::vector<int> choice(static_cast<std::size_t>(across) * ((h + side - 1) / side));
-        for (int& k : choice)
-            k = rnd.below(colours);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* p = palette[choice[(y / side) * across + x / side]];
-                setPixel(c, x, y, p[0], p[1], p[2]);
-            }
-        return;
-    }
-    if (kind == Kind::Stripes) {
-        const int period = 3 + rnd.below(8);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const bool dark = ((x + y) / period) % 2 == 0;
-                setPixel(c, x, y, dark ? 40 : 200, dark ? 60 : 180, dark ? 90 : 30);
-            }
-        return;
-    }
-    // Gradient with a little noise.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int noise = rnd.below(5) - 2;
-            auto clamp = [](int v) {
-                return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-            };
-            setPixel(c, x, y, clamp(x * 255 / (w - 1) + noise), clamp(y * 255 / (h - 1) - noise),
-                     clamp((x + y) % 256));
-        }
-}
 
 // Horizontal and vertical strokes; the first foreground, the second
 // background (unless only foreground is wanted), the rest either; a few
@@ -166,12 +87,9 @@ void scribble(EquivalenceCase& c, Marks marks, Random& rnd) {
 }
 
 EquivalenceCase photograph(const std::string& name) {
-    const PngImage image = readPngRgb(samplePath(name + ".png"));
-    const PngImage marks = readPngGrey(samplePath(name + "-scribbles.png"));
-    if (marks.width != image.width || marks.height != image.height) {
-        throw std::runtime_error("scribbles of " + name + " do not match the image");
-    }
-    return EquivalenceCase{name, image.width, image.height, image.data, marks.data};
+    bptseg::test::RgbImage image = bptseg::test::samplePhoto(name);
+    std::vector<unsigned char> marks = bptseg::test::sampleScribbles(name, image);
+    return EquivalenceCase{name, image.width, image.height, std::move(image.rgb), std::move(marks)};
 }
 
 // Bilinear resampling in 16.16 fixed point, so that the pixels are the same
@@ -258,9 +176,8 @@ EquivalenceCase makeEquivalenceCase(const std::string& name) {
         c.name = name;
         c.width = s.width;
         c.height = s.height;
-        c.rgb.assign(3 * static_cast<std::size_t>(s.width) * s.height, 0);
         Random rnd(s.seed);
-        paint(c, s.kind, rnd);
+        c.rgb = bptseg::test::patternImage(s.kind, s.width, s.height, rnd).rgb;
         scribble(c, s.marks, rnd);
         return c;
     }

@@ -5,12 +5,11 @@
 // stage 1, shared by the tests of both merging stages.
 
 #include <cstdint>
-#include <random>
 #include <string>
 
-#include "png_image.h"
 #include "rsst/m_rsst.h"
 #include "storage/s_cimagestorage.h"
+#include "synthetic_images.h"
 #include "tree/cbinarytree.h"
 
 namespace rsst_test {
@@ -21,50 +20,35 @@ struct Rgb {
     unsigned char b;
 };
 
-// An RGB storage of width x height (first and second extent) whose pel (x, y)
-// is colourOf(x, y).
+// The synthesised images of the shared test images, in the engine's terms:
+// a storage of width x height (first and second extent), whose first
+// coordinate is the photo's row.
+
+// Pel (x, y) is colourOf(x, y), visited x after x.
 template <class F>
 void fillStorage(S_CImageStorage& image, short width, short height, F colourOf) {
-    image.allocateStorage(width, height, COLOR_RGB);
-    for (short x = 0; x < width; ++x) {
-        for (short y = 0; y < height; ++y) {
-            const Rgb c = colourOf(x, y);
-            image.writePixelRgb(x, y, c.r, c.g, c.b);
-        }
-    }
+    bptseg::test::storeImage(image, bptseg::test::paintImage(height, width, [&](int x, int y) {
+                                 const Rgb c =
+                                     colourOf(static_cast<short>(x), static_cast<short>(y));
+                                 return bptseg::test::Colour{c.r, c.g, c.b};
+                             }));
 }
 
 inline void fillUniform(S_CImageStorage& image, short width, short height, Rgb colour) {
-    fillStorage(image, width, height, [colour](short, short) { return colour; });
+    bptseg::test::storeImage(
+        image, bptseg::test::uniformImage(height, width, {colour.r, colour.g, colour.b}));
 }
 
-// Independent random bytes per component: no two link costs are equal in
-// practice, so the order of merges is decided by costs alone. The raw output
-// of mt19937 is fixed by the standard, so the image is the same everywhere.
+// Random bytes, one mt19937 draw per pel: no two link costs are equal in
+// practice, so the order of merges is decided by costs alone.
 inline void fillNoise(S_CImageStorage& image, short width, short height, std::uint32_t seed) {
-    std::mt19937 gen(seed);
-    fillStorage(image, width, height, [&gen](short, short) {
-        const std::uint32_t v = gen();
-        return Rgb{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                   static_cast<unsigned char>(v >> 16)};
-    });
+    bptseg::test::storeImage(image, bptseg::test::noiseImage(height, width, seed));
 }
 
-// Stores a PNG the way the segmentation object does: the image row as x, the
-// column as y.
-inline void storePng(S_CImageStorage& image, const PngImage& png) {
-    image.allocateStorage(static_cast<short>(png.height), static_cast<short>(png.width), COLOR_RGB);
-    for (int row = 0; row < png.height; ++row) {
-        for (int col = 0; col < png.width; ++col) {
-            const unsigned char* p =
-                &png.data[3 * (static_cast<std::size_t>(row) * png.width + col)];
-            image.writePixelRgb(static_cast<short>(row), static_cast<short>(col), p[0], p[1], p[2]);
-        }
-    }
-}
-
+// A bundled sample photograph (`name` without ".png"), stored the way the
+// segmentation object stores it.
 inline void loadSample(S_CImageStorage& image, const std::string& name) {
-    storePng(image, readPngRgb(samplePath(name)));
+    bptseg::test::storeImage(image, bptseg::test::samplePhoto(name));
 }
 
 // What processFrame does before stage 1: conversion, parameters, the stage-1

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "synthetic_images.h"
 
 // Small hand-made states of the segmentation object: an RGB image, a tree
 // laid out by region, scribble and mask grids. They stand in for the engine
@@ -44,14 +45,9 @@ private:
 inline void storeImage(CSemiAutImgSeg& seg, const std::vector<std::vector<Rgb>>& pixels) {
     const int rows = static_cast<int>(pixels.size());
     const int columns = static_cast<int>(pixels[0].size());
-    seg.m_image.allocateStorage(static_cast<short>(rows), static_cast<short>(columns), COLOR_RGB);
-    for (int x = 0; x < rows; ++x) {
-        for (int y = 0; y < columns; ++y) {
-            const Rgb& p = pixels[x][y];
-            seg.m_image.writePixelRgb(static_cast<short>(x), static_cast<short>(y), p[0], p[1],
-                                      p[2]);
-        }
-    }
+    bptseg::test::storeImage(
+        seg.m_image,
+        bptseg::test::paintImage(columns, rows, [&pixels](int r, int c) { return pixels[r][c]; }));
 }
 
 // Lays out a tree over the pixels whose region is not negative: one leaf per

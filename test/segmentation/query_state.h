@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "synthetic_images.h"
 
 struct QueryState {
     std::vector<int> mask;
@@ -44,21 +45,14 @@ inline std::vector<int*> rowsOf(std::vector<int>& grid, int rows, int columns) {
     return table;
 }
 
-// An image given as three planes of rows x columns bytes, row after row.
-struct PlaneImage {
-    int rows = 0;
-    int columns = 0;
-    std::vector<unsigned char> red, green, blue;
-};
+using bptseg::test::PlaneImage;
 
 inline std::unique_ptr<CSemiAutImgSeg> buildSegmentation(
     PlaneImage& image, bptseg::BuildMode mode = bptseg::BuildMode::Exact) {
     auto seg = std::make_unique<CSemiAutImgSeg>();
     seg->m_engine.m_eBuildMode = mode;
-    auto red = rowsOf(image.red, image.rows, image.columns);
-    auto green = rowsOf(image.green, image.rows, image.columns);
-    auto blue = rowsOf(image.blue, image.rows, image.columns);
-    seg->pre_segment(image.rows, image.columns, red.data(), green.data(), blue.data());
+    bptseg::test::PlaneRows rows(image);
+    seg->pre_segment(image.rows, image.columns, rows.red(), rows.green(), rows.blue());
     return seg;
 }
 

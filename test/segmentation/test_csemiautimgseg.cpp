@@ -10,6 +10,7 @@
 #include "hand_layout.h"
 #include "storage/runtime/buildcontrol.h"
 #include "storage/runtime/buildphases.h"
+#include "synthetic_images.h"
 
 namespace {
 
@@ -30,18 +31,18 @@ void expectClean(const SNeighbourhood& record) {
     EXPECT_EQ(record.m_dMinDistBg, 5000000.0);
 }
 
-// Three planes of rows x columns bytes with row-pointer tables.
+// Three planes of rows x columns zero bytes with row-pointer tables.
 struct Planes {
-    Planes(int rows, int columns) : bytes(3, std::vector<unsigned char>(rows * columns)) {
-        for (int p = 0; p < 3; ++p) {
-            for (int r = 0; r < rows; ++r) {
-                table[p].push_back(bytes[p].data() + r * columns);
-            }
-        }
+    Planes(int rows, int columns)
+        : image{rows, columns, std::vector<unsigned char>(rows * columns),
+                std::vector<unsigned char>(rows * columns),
+                std::vector<unsigned char>(rows * columns)},
+          tables(image) {}
+    unsigned char** plane(int p) {
+        return p == 0 ? tables.red() : p == 1 ? tables.green() : tables.blue();
     }
-    unsigned char** plane(int p) { return table[p].data(); }
-    std::vector<std::vector<unsigned char>> bytes;
-    std::vector<unsigned char*> table[3];
+    bptseg::test::PlaneImage image;
+    bptseg::test::PlaneRows tables;
 };
 
 TEST(CSemiAutImgSeg, ConstructedObjectIsEmpty) {

@@ -35,18 +35,12 @@ struct Photo {
 // leaf order holds both kinds early and every leaf merged after that is a
 // zone of its own.
 Photo makePhoto(int rows = kRows, int columns = kColumns) {
-    Photo p{rows, columns, PlaneImage{rows, columns, {}, {}, {}}, {}, {}, {}};
+    const bptseg::test::RgbImage image =
+        bptseg::test::halvesImage(columns, rows, bptseg::test::HalvesTexture::Ramped);
+    Photo p{rows, columns, bptseg::test::planesOf(image), image.rgb, {}, {}};
     p.codes.assign(static_cast<std::size_t>(rows) * columns, 0);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const bool left = c < columns / 2;
-            const unsigned char rgb[3] = {static_cast<unsigned char>((left ? 190 : 30) + c % 13),
-                                          static_cast<unsigned char>(60 + (r * 3 + c) % 29),
-                                          static_cast<unsigned char>((left ? 40 : 180) + r % 11)};
-            p.planes.red.push_back(rgb[0]);
-            p.planes.green.push_back(rgb[1]);
-            p.planes.blue.push_back(rgb[2]);
-            p.rgb.insert(p.rgb.end(), rgb, rgb + 3);
             const std::size_t i = static_cast<std::size_t>(r) * columns + c;
             if (r > rows / 4 && r < 3 * rows / 4 && (c == 20 || c == 21)) {
                 p.codes[i] = 1;
@@ -61,10 +55,8 @@ Photo makePhoto(int rows = kRows, int columns = kColumns) {
 
 std::unique_ptr<CSemiAutImgSeg> load(Photo& photo, const std::vector<unsigned char>& file) {
     auto seg = std::make_unique<CSemiAutImgSeg>();
-    auto red = rowsOf(photo.planes.red, photo.rows, photo.columns);
-    auto green = rowsOf(photo.planes.green, photo.rows, photo.columns);
-    auto blue = rowsOf(photo.planes.blue, photo.rows, photo.columns);
-    seg->pre_segment_saved(photo.rows, photo.columns, red.data(), green.data(), blue.data(),
+    bptseg::test::PlaneRows rows(photo.planes);
+    seg->pre_segment_saved(photo.rows, photo.columns, rows.red(), rows.green(), rows.blue(),
                            file.data(), file.size());
     return seg;
 }

@@ -8,6 +8,7 @@
 
 #include "binding/BptSegmenter.h"
 #include "segmentation/oddedges.h"
+#include "synthetic_images.h"
 
 namespace {
 
@@ -54,15 +55,11 @@ struct OddImage {
 
 OddImage makeOddImage(int width, int height, unsigned seed) {
     std::mt19937 rng(seed);
-    OddImage im{width, height, {}, std::vector<unsigned char>(width * height, 0), {}};
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const int patch = (r * 2 / height) * 2 + c * 2 / width;
-            im.rgb.push_back(static_cast<unsigned char>(patch * 60 + rng() % 30));
-            im.rgb.push_back(static_cast<unsigned char>((patch * 97) % 220 + rng() % 30));
-            im.rgb.push_back(static_cast<unsigned char>((patch * 41) % 200 + rng() % 30));
-        }
-    }
+    OddImage im{width,
+                height,
+                bptseg::test::patchImage(width, height, bptseg::test::kFourPatches, rng).rgb,
+                std::vector<unsigned char>(width * height, 0),
+                {}};
     // Foreground on the left half, background on the right half, each
     // stroke running into the last row and the last column.
     for (int r = 2; r < height; ++r) {

@@ -5,42 +5,33 @@
 #include <vector>
 
 #include "hand_layout.h"
-#include "png_image.h"
 #include "segmentation/csemiautimgseg.h"
+#include "synthetic_images.h"
 
 namespace {
 
 // A sample photograph with its scribbles, built into a hierarchy.
 struct Sample {
     explicit Sample(const std::string& name)
-        : image(readPngRgb(samplePath(name + ".png"))),
-          scribbleBytes(readPngGrey(samplePath(name + "-scribbles.png"))),
+        : image(bptseg::test::samplePhoto(name)),
+          scribbleBytes(bptseg::test::sampleScribbles(name, image)),
           scribbles(image.height, image.width, -1) {
         const int rows = image.height;
         const int columns = image.width;
-        std::vector<std::vector<unsigned char>> planes(3,
-                                                       std::vector<unsigned char>(rows * columns));
-        std::vector<unsigned char*> tables[3];
-        for (int p = 0; p < 3; ++p) {
-            for (int r = 0; r < rows; ++r) {
-                tables[p].push_back(planes[p].data() + r * columns);
-                for (int c = 0; c < columns; ++c) {
-                    planes[p][r * columns + c] = image.data[(r * columns + c) * 3 + p];
-                }
-            }
-        }
+        bptseg::test::PlaneImage planes = bptseg::test::planesOf(image);
+        bptseg::test::PlaneRows tables(planes);
         seg = std::make_unique<CSemiAutImgSeg>();
-        seg->pre_segment(rows, columns, tables[0].data(), tables[1].data(), tables[2].data());
+        seg->pre_segment(rows, columns, tables.red(), tables.green(), tables.blue());
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                const unsigned char code = scribbleBytes.data[r * columns + c];
+                const unsigned char code = scribbleBytes[r * columns + c];
                 scribbles.at(r, c) = code == 1 ? 1 : code == 2 ? 0 : -1;
             }
         }
     }
 
-    PngImage image;
-    PngImage scribbleBytes;
+    bptseg::test::RgbImage image;
+    std::vector<unsigned char> scribbleBytes;
     IntGrid scribbles;
     std::unique_ptr<CSemiAutImgSeg> seg;
 };
@@ -51,7 +42,7 @@ TEST_P(SampleQuery, DecidesEveryPixelAndKeepsEveryScribble) {
     Sample sample(GetParam());
     const int rows = sample.image.height;
     const int columns = sample.image.width;
-    ASSERT_EQ(sample.scribbleBytes.width, columns);
+    ASSERT_EQ(sample.scribbleBytes.size(), static_cast<std::size_t>(rows) * columns);
     ASSERT_EQ(sample.seg->m_tree.m_iNumberOfLeaves, (rows / 2 * 2) * (columns / 2 * 2));
     IntGrid mask(rows, columns, 9);
     sample.seg->getMask(sample.scribbles.rows(), mask.rows());

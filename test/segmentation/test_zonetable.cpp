@@ -77,16 +77,8 @@ TEST(ZoneTable, ClearFreesEveryListAndLeavesEveryRecordClean) {
 // Patches with noise, so that the tree has structure.
 PlaneImage patchImage(int rows, int columns) {
     std::mt19937 rng(5);
-    PlaneImage image{rows, columns, {}, {}, {}};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const int patch = (r * 4 / rows) * 4 + c * 4 / columns;
-            image.red.push_back(static_cast<unsigned char>(patch * 15 + rng() % 50));
-            image.green.push_back(static_cast<unsigned char>((patch * 71) % 200 + rng() % 50));
-            image.blue.push_back(static_cast<unsigned char>((patch * 37) % 180 + rng() % 50));
-        }
-    }
-    return image;
+    return bptseg::test::planesOf(
+        bptseg::test::patchImage(columns, rows, bptseg::test::kSixteenPatches, rng));
 }
 
 // Scribbles of both kinds on every `step`-th pixel of every third row: the

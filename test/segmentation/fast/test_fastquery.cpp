@@ -29,16 +29,10 @@ struct Fixture {
 // scribble strokes of both kinds; odd extents leave an uncovered border.
 Fixture makeFixture(int rows, int columns, unsigned seed) {
     std::mt19937 rng(seed);
-    Fixture f{rows, columns, PlaneImage{rows, columns, {}, {}, {}},
+    Fixture f{rows, columns,
+              bptseg::test::planesOf(
+                  bptseg::test::patchImage(columns, rows, bptseg::test::kNinePatches, rng)),
               std::vector<int>(rows * columns, -1)};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const int patch = (r * 3 / rows) * 3 + c * 3 / columns;
-            f.image.red.push_back(static_cast<unsigned char>(patch * 25 + rng() % 40));
-            f.image.green.push_back(static_cast<unsigned char>((patch * 71) % 200 + rng() % 40));
-            f.image.blue.push_back(static_cast<unsigned char>((patch * 37) % 180 + rng() % 60));
-        }
-    }
     for (int k = 0; k < 6; ++k) {
         const int r = static_cast<int>(rng() % rows);
         const int c0 = static_cast<int>(rng() % columns);

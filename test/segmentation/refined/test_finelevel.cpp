@@ -8,6 +8,7 @@
 #include "segmentation/refined/pieceadjacency.h"
 #include "segmentation/refined/piecegroups.h"
 #include "storage/runtime/threadpool.h"
+#include "synthetic_images.h"
 
 using namespace bptseg::refined;
 
@@ -124,12 +125,9 @@ TEST(PieceAdjacency, SameBordersForEveryThreadCount) {
     }
     chain(merges, next, tops);
     HandPhoto photo(side, side, merges);
-    unsigned seed = 1;
-    for (E_RgbPel& p : photo.pels) {
-        seed = seed * 1103515245u + 12345u;
-        p = E_RgbPel{static_cast<unsigned char>(seed >> 24), static_cast<unsigned char>(seed >> 16),
-                     static_cast<unsigned char>(seed >> 8)};
-    }
+    const std::vector<E_RgbPel> noise = bptseg::test::pelsOf(
+        bptseg::test::noiseImage(side, side, 1, bptseg::test::NoiseDraw::LcgPerPixel));
+    std::copy(noise.begin(), noise.end(), photo.pels.begin());  // the row table points in
     std::vector<std::vector<Border>> found;
     std::vector<std::vector<int>> maps;
     for (int threads : {1, 4, 8}) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "../rsst_checks.h"
@@ -36,12 +35,7 @@ void fastUpToStage2(M_RSST& engine, S_CImageStorage& image, CBinaryTree& tree,
 // Dark, half of it clipped to black, with noise on top: long runs of equal
 // colours beside noisy ones, the content that makes the exact build slow.
 void fillClippedNoise(S_CImageStorage& image, short width, short height, std::uint32_t seed) {
-    std::mt19937 gen(seed);
-    rsst_test::fillStorage(image, width, height, [&gen](short x, short) {
-        const int v = static_cast<int>(gen() % 7) - 3 + (x < 40 ? 0 : 30);
-        const unsigned char c = static_cast<unsigned char>(v < 0 ? 0 : v);
-        return Rgb{c, c, c};
-    });
+    bptseg::test::storeImage(image, bptseg::test::clippedNoiseImage(height, width, seed));
 }
 
 struct Case {
@@ -56,7 +50,7 @@ const Case kCases[] = {
      }},
     {"noise", [](S_CImageStorage& s) { rsst_test::fillNoise(s, 80, 60, 7); }},
     {"clipped", [](S_CImageStorage& s) { fillClippedNoise(s, 96, 70, 3); }},
-    {"coffee", [](S_CImageStorage& s) { rsst_test::loadSample(s, "coffee.png"); }},
+    {"coffee", [](S_CImageStorage& s) { rsst_test::loadSample(s, "coffee"); }},
     // Long and thin, odd extents cut to even ones: rows of two regions' width.
     {"thin", [](S_CImageStorage& s) { fillClippedNoise(s, 7, 301, 6); }},
     {"wide", [](S_CImageStorage& s) { rsst_test::fillNoise(s, 301, 7, 8); }},
@@ -131,7 +125,7 @@ bool sameNodes(const std::vector<STreeNode>& a, const std::vector<STreeNode>& b)
 
 TEST(FastBuild, SameCompleteTreeForEveryThreadCount) {
     S_CImageStorage image;
-    rsst_test::loadSample(image, "coffee.png");
+    rsst_test::loadSample(image, "coffee");
     const std::vector<STreeNode> one = fastTree(image, 1);
     const std::vector<STreeNode> eight = fastTree(image, 8);
     EXPECT_TRUE(sameNodes(one, eight));

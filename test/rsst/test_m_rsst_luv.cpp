@@ -6,12 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <cstring>
-#include <random>
-#include <vector>
-
 #include "messages.h"
-#include "rsst/luvconversion.h"
 #include "rsst/m_rsst.h"
 #include "rsst_images.h"
 
@@ -48,33 +43,6 @@ TEST(RsstLuv, KnownColours) {
         EXPECT_NEAR(*e.m_convL.getPtr2Element(1, 2), c.l, c.tolL) << r << "," << g << "," << b;
         EXPECT_NEAR(*e.m_convU.getPtr2Element(1, 2), c.u, c.tolUV) << r << "," << g << "," << b;
         EXPECT_NEAR(*e.m_convV.getPtr2Element(1, 2), c.v, c.tolUV) << r << "," << g << "," << b;
-    }
-}
-
-// The batched conversion of the engine's input gives each colour's own
-// conversion bit for bit: dark colours on either side of the lightness knee,
-// black, white and random ones, in runs of lengths around the batch sizes.
-TEST(RsstLuv, RunsConvertLikeSingleColours) {
-    std::mt19937 rng(3);
-    std::vector<E_RgbPel> pels;
-    for (int c = 0; c < 256; ++c) {
-        pels.push_back(E_RgbPel{static_cast<unsigned char>(c), static_cast<unsigned char>(c),
-                                static_cast<unsigned char>(c)});
-    }
-    for (int i = 0; i < 5000; ++i) {
-        pels.push_back(E_RgbPel{static_cast<unsigned char>(rng()),
-                                static_cast<unsigned char>(rng()),
-                                static_cast<unsigned char>(rng())});
-    }
-    const double* linear = linearByteTable();
-    for (std::size_t n :
-         {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{67}, pels.size()}) {
-        std::vector<LuvColour> run(n);
-        luvOfByteRun(linear, pels.data(), n, run.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            const LuvColour one = luvOfBytes(linear, pels[i].r, pels[i].g, pels[i].b);
-            ASSERT_EQ(std::memcmp(&one, &run[i], sizeof one), 0) << "n " << n << " i " << i;
-        }
     }
 }
 

@@ -213,10 +213,9 @@ TEST_P(RsstStage1Samples, StopsAtAHundredDisjointSubtrees) {
     EXPECT_TRUE(rsst_checks::checkMeanColours(e, 1e-7));
 }
 
-INSTANTIATE_TEST_SUITE_P(Photographs, RsstStage1Samples,
-                         testing::Values("coffee.png", "astronaut.png"),
+INSTANTIATE_TEST_SUITE_P(Photographs, RsstStage1Samples, testing::Values("coffee", "astronaut"),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             return info.param.substr(0, info.param.find('.'));
+                             return info.param;
                          });
 
 }  // namespace

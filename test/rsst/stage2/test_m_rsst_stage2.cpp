@@ -276,11 +276,11 @@ void runPhotoTwice(const std::string& name) {
 }
 
 TEST(Stage2, CoffeePhotoTwiceOnOneEngine) {
-    runPhotoTwice("coffee.png");
+    runPhotoTwice("coffee");
 }
 
 TEST(Stage2, AstronautPhotoTwiceOnOneEngine) {
-    runPhotoTwice("astronaut.png");
+    runPhotoTwice("astronaut");
 }
 
 }  // namespace
