@@ -37,15 +37,22 @@ constexpr jint kMaxExtent = 32767;
 // The peer field of the class that declares it, looked up once when the
 // library is loaded. Never looked up through the object's own class: a
 // subclass may declare a long field of the same name, and reading that one
-// would hand its value to the native side as an address. The global reference
-// keeps the class, and with it the field ID, valid as long as the library is
-// loaded.
+// would hand its value to the native side as an address. A weak reference:
+// the class, and with it the field ID, lives as long as its class loader,
+// and so as long as the library (the JVM unloads the library with the
+// loader); a strong one would keep the loader from ever being collected.
 jclass g_declaringClass = nullptr;
 jfieldID g_peerField = nullptr;
 jfieldID g_buildModeField = nullptr;
 
 jfieldID peerField(JNIEnv*, jobject) {
     return g_peerField;
+}
+
+// The native object of obj, for a look at what it holds; null without one.
+const BptSegmenter* heldSegmenter(JNIEnv* env, jobject obj) {
+    jfieldID field = peerField(env, obj);
+    return field == nullptr ? nullptr : JniPeer<BptSegmenter>::get(env, obj, field);
 }
 
 // Raises className with a printf-formatted message; always returns false so
@@ -172,7 +179,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     jfieldID mode =
         field != nullptr ? env->GetFieldID(cls, kBuildModeField, kBuildModeSignature) : nullptr;
     if (mode != nullptr) {
-        g_declaringClass = static_cast<jclass>(env->NewGlobalRef(cls));
+        g_declaringClass = static_cast<jclass>(env->NewWeakGlobalRef(cls));
     }
     env->DeleteLocalRef(cls);
     if (mode == nullptr || g_declaringClass == nullptr) {
@@ -182,6 +189,22 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     g_buildModeField = mode;
     JniBuildControl::setDeclaringClass(env, g_declaringClass);
     return JNI_VERSION_1_8;
+}
+
+// Called by the JVM once the class loader is collected, before it unloads the
+// library, on a thread of its own and without the system's loader lock: the
+// pool's helpers are stopped and joined here, where that cannot deadlock, so
+// that none runs the library's code once it is unmapped.
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
+    stopPool();
+    JNIEnv* env = nullptr;
+    if (g_declaringClass != nullptr &&
+        vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8) == JNI_OK) {
+        env->DeleteWeakGlobalRef(g_declaringClass);
+    }
+    g_declaringClass = nullptr;
+    g_peerField = nullptr;
+    g_buildModeField = nullptr;
 }
 
 JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
@@ -215,11 +238,7 @@ JNIEXPORT void JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeInit(
 
 JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_treeBuildMode(JNIEnv* env,
                                                                                 jobject obj) {
-    jfieldID field = peerField(env, obj);
-    if (field == nullptr) {
-        return 0;
-    }
-    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    const BptSegmenter* segmenter = heldSegmenter(env, obj);
     return segmenter != nullptr && segmenter->buildMode() == bptseg::BuildMode::Fast ? 1 : 0;
 }
 
@@ -366,11 +385,7 @@ JNIEXPORT jint JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeGetThrea
 // bits and the height in the low ones; 0 without a hierarchy.
 JNIEXPORT jlong JNICALL Java_orvane_segment_algorithm_BptSegmenter_nativeSize(JNIEnv* env,
                                                                               jobject obj) {
-    jfieldID field = peerField(env, obj);
-    if (field == nullptr) {
-        return 0;
-    }
-    const BptSegmenter* segmenter = JniPeer<BptSegmenter>::get(env, obj, field);
+    const BptSegmenter* segmenter = heldSegmenter(env, obj);
     if (segmenter == nullptr) {
         return 0;
     }

@@ -19,37 +19,17 @@ if(NOT BPTSEG_AARCH64_CXX)
     return()
 endif()
 
-include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_build.cmake)
 set(_bptseg_aarch64_dir ${PROJECT_BINARY_DIR}/aarch64)
 set(BPTSEG_AARCH64_LIBRARY ${_bptseg_aarch64_dir}/native/linux-aarch64/${BPTSEG_NATIVE_NAME})
 set(_bptseg_aarch64_digest ${_bptseg_aarch64_dir}/bptseg-digest-check)
 set(_bptseg_aarch64_smoke ${_bptseg_aarch64_dir}/bptseg-native-smoke)
+# On Linux the build machine's JNI headers describe the same interface for
+# every processor.
 get_target_property(_bptseg_jni_dirs bptseg_jni_headers INTERFACE_INCLUDE_DIRECTORIES)
-string(REPLACE ";" "|" _bptseg_jni_dirs "${_bptseg_jni_dirs}")
-if(NOT CMAKE_BUILD_TYPE)
-    set(_bptseg_aarch64_type Release)
-else()
-    set(_bptseg_aarch64_type ${CMAKE_BUILD_TYPE})
-endif()
-ExternalProject_Add(bptseg_aarch64
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${_bptseg_aarch64_dir}
-    LIST_SEPARATOR |
-    CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/aarch64-linux-gnu.cmake
-        -DCMAKE_BUILD_TYPE=${_bptseg_aarch64_type}
-        -DBPTSEG_BUILD_TESTS=OFF
-        -DBPTSEG_BUILD_TOOLS=OFF
-        -DBPTSEG_BUILD_BENCH=OFF
-        -DBPTSEG_BUILD_JAR=OFF
-        -DBPTSEG_SANITIZE=OFF
-        -DBPTSEG_WERROR=${BPTSEG_WERROR}
-        -DBPTSEG_BUILD_CROSS_CHECKS=${BPTSEG_BUILD_TESTS}
-        -DBPTSEG_JNI_INCLUDE_DIRS=${_bptseg_jni_dirs}
-    INSTALL_COMMAND ""
-    # The sub-build decides itself what is out of date.
-    BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${BPTSEG_AARCH64_LIBRARY} ${_bptseg_aarch64_digest} ${_bptseg_aarch64_smoke})
+bptseg_add_cross_build(bptseg_aarch64 ${PROJECT_SOURCE_DIR}/cmake/aarch64-linux-gnu.cmake
+    ${_bptseg_aarch64_dir} "${_bptseg_jni_dirs}"
+    ${BPTSEG_AARCH64_LIBRARY} ${_bptseg_aarch64_digest} ${_bptseg_aarch64_smoke})
 
 if(NOT BPTSEG_BUILD_TESTS)
     return()

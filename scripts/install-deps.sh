@@ -9,14 +9,19 @@ set -euo pipefail
 #   --cross   packaging and CI: the jar also carries the library for Linux aarch64,
 #             cross-built here and checked under user-mode emulation. Without them
 #             the build makes the jar for this machine's processor only.
+#   --windows packaging and CI: the jar also carries the library for Windows x86-64,
+#             cross-built with MinGW-w64 and tested under wine (about 1.1 GB). Where
+#             they cannot be installed the jar goes without it.
 #   --list    print the packages the other arguments ask for, install nothing
 packages=(g++ cmake make openjdk-17-jdk-headless libgtest-dev googletest junit5 libpng-dev)
 cross_packages=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
+windows_packages=(g++-mingw-w64-x86-64-posix wine64)
 list=false
 for group in "$@"; do
     case "$group" in
         --test) packages+=(xvfb xauth) ;;
         --cross) packages+=("${cross_packages[@]}") ;;
+        --windows) packages+=("${windows_packages[@]}") ;;
         --list) list=true ;;
         --bench) packages+=(linux-perf) ;;
         # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
@@ -68,9 +73,9 @@ elif command -v sudo >/dev/null 2>&1; then
 else
     echo "bptseg: please install as root: apt-get install ${missing[*]}" >&2
     for p in "${missing[@]}"; do
-        [[ " ${cross_packages[*]} " == *" $p "* ]] || exit 1
+        [[ " ${cross_packages[*]} ${windows_packages[*]} " == *" $p "* ]] || exit 1
     done
-    echo "bptseg: going on without them: the jar gets this processor's library only" >&2
+    echo "bptseg: going on without them: the jar gets only the libraries this machine can build" >&2
     exit 0
 fi
 export DEBIAN_FRONTEND=noninteractive

@@ -8,8 +8,14 @@
 #include "storage/runtime/bigblock.h"
 #include "tree/blocklayout.h"
 
+// Exported by the JNI library, for programs that read the counter.
+#ifdef _WIN32
+#define BPTSEG_EXPORTED __declspec(dllexport)
+#else
+#define BPTSEG_EXPORTED __attribute__((visibility("default")))
+#endif
 extern "C" {
-__attribute__((visibility("default"))) int glob_NumberOfNodeUpdated = 0;
+BPTSEG_EXPORTED int glob_NumberOfNodeUpdated = 0;
 }
 
 CBinaryTree::~CBinaryTree() {

@@ -54,7 +54,13 @@ constexpr std::uint32_t kKnownFlags = kFlagFastBuild;
 constexpr std::uint32_t kMaxExtent = 32767;
 
 // Raises TreeFileError with "tree file " and the formatted text.
+#ifdef __MINGW32__
+// MinGW's C++ builds format with MinGW's own C99 printf, not msvcrt's (which
+// knows no %zu); the checker must be told.
+[[noreturn]] void refuse(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 [[noreturn]] void refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // Leaves of the tree the engine builds for a photo of width x height pixels:
 // one per pixel of the photo cut to even extents, none below 5 rows or columns.

@@ -1,12 +1,9 @@
 #include "storage/runtime/bigblock.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "storage/runtime/platform.h"
 #include "storage/runtime/threadpool.h"
 
 namespace {
@@ -32,8 +29,7 @@ void* withHeader(void* start, std::size_t offset, std::size_t mappedBytes) {
 }
 
 std::uintptr_t pageBytes() {
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    return page;
+    return bptseg::platform::pageBytes();
 }
 
 std::uintptr_t roundDown(std::uintptr_t value, std::uintptr_t unit) {
@@ -46,8 +42,8 @@ std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t unit) {
 
 // From malloc, the data `alignment`-aligned (at least kHeaderBytes).
 void* heapBlock(std::size_t bytes, std::size_t alignment, bool zero) {
-    void* start = nullptr;
-    if (posix_memalign(&start, alignment, alignment + bytes) != 0) {
+    void* start = bptseg::platform::alignedAllocate(alignment + bytes, alignment);
+    if (start == nullptr) {
         return nullptr;
     }
     if (zero) {
@@ -57,29 +53,17 @@ void* heapBlock(std::size_t bytes, std::size_t alignment, bool zero) {
 }
 
 // A mapping of its own for the block, its data `alignment`-aligned (a page or
-// a huge page); what the alignment left over on either side is unmapped again.
+// a huge page). Data aligned beyond a page starts one page into the mapping,
+// the header at the end of that page; otherwise the header starts the mapping.
 void* mappedBlock(std::size_t bytes, std::uintptr_t alignment) {
     const std::uintptr_t page = pageBytes();
-    // The data starts at most one alignment past the mapping's start.
-    const std::size_t length =
-        roundUp(kHeaderBytes + bytes, page) + (alignment > page ? alignment : 0);
-    void* mapping =
-        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) {
+    const std::size_t offset = alignment > page ? page : kHeaderBytes;
+    const std::size_t length = roundUp(offset + bytes, page);
+    void* start = bptseg::platform::mapPages(length, alignment, alignment > page ? page : 0);
+    if (start == nullptr) {
         return nullptr;
     }
-    const auto begin = reinterpret_cast<std::uintptr_t>(mapping);
-    const std::uintptr_t data =
-        alignment > page ? roundUp(begin + kHeaderBytes, alignment) : begin + kHeaderBytes;
-    const std::uintptr_t start = roundDown(data - kHeaderBytes, page);
-    const std::uintptr_t end = roundUp(data + bytes, page);
-    if (start > begin) {
-        munmap(mapping, start - begin);
-    }
-    if (begin + length > end) {
-        munmap(reinterpret_cast<void*>(end), begin + length - end);
-    }
-    return withHeader(reinterpret_cast<void*>(start), data - start, end - start);
+    return withHeader(start, offset, length);
 }
 
 bool tooLarge(std::size_t bytes) {
@@ -106,7 +90,7 @@ void* allocateBigBlock(std::size_t bytes) {
     if (block != nullptr) {
         // Only whole huge pages can be backed by one; the advice is a hint,
         // and a kernel without transparent huge pages refuses it harmlessly.
-        madvise(block, roundDown(bytes, kBigBlockAlignment), MADV_HUGEPAGE);
+        bptseg::platform::adviseHugePages(block, roundDown(bytes, kBigBlockAlignment));
     }
     return block;
 }
@@ -121,7 +105,7 @@ void* allocateSparseBlock(std::size_t bytes) {
     void* block = mappedBlock(bytes, pageBytes());
     if (block != nullptr) {
         const BlockHeader& header = *headerOf(block);
-        madvise(header.start, header.mappedBytes, MADV_NOHUGEPAGE);
+        bptseg::platform::adviseSmallPages(header.start, header.mappedBytes);
     }
     return block;
 }
@@ -132,9 +116,9 @@ void releaseBigBlock(void* block) {
     }
     const BlockHeader header = *headerOf(block);
     if (header.mappedBytes == 0) {
-        std::free(header.start);
+        bptseg::platform::alignedFree(header.start);
     } else {
-        munmap(header.start, header.mappedBytes);
+        bptseg::platform::unmapPages(header.start, header.mappedBytes);
     }
 }
 

@@ -1,8 +1,5 @@
 #include "storage/runtime/threadpool.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +11,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "storage/runtime/platform.h"
 
 namespace {
 
@@ -95,23 +94,27 @@ public:
         }
     }
 
-    // Stops and joins every helper; later loops run on their callers alone.
+    // Stops and joins every helper; later loops start new ones.
     void stop() {
         std::vector<std::thread> threads;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
             m_stopRequested.store(true, std::memory_order_relaxed);
+            ++m_generation;
             threads.swap(m_threads);
         }
         m_wake.notify_all();
         for (std::thread& thread : threads) {
             if (thread.get_id() == std::this_thread::get_id()) {
-                thread.detach();  // the process is exiting from inside a chunk
+                thread.detach();  // stopped from inside a chunk: it leaves after it
             } else {
                 thread.join();
             }
         }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = false;
+        m_stopRequested.store(false, std::memory_order_relaxed);
     }
 
 private:
@@ -155,7 +158,8 @@ private:
     void startHelpers(int count) {
         while (static_cast<int>(m_threads.size()) < count) {
             try {
-                m_threads.emplace_back([this] { helperMain(); });
+                m_threads.emplace_back(
+                    [this, generation = m_generation] { helperMain(generation); });
             } catch (const std::system_error&) {
                 return;
             }
@@ -199,9 +203,11 @@ private:
 #endif
     }
 
-    void helperMain() {
+    // `generation`: the pool's generation when the helper was started; it
+    // leaves once a stop has begun a new one.
+    void helperMain(std::uint64_t generation) {
         // Named so that thread dumps of the hosting process show whose it is.
-        pthread_setname_np(pthread_self(), kPoolThreadName);
+        bptseg::platform::nameCurrentThread(kPoolThreadName);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             if (!m_stopping && m_open.empty()) {
@@ -210,11 +216,13 @@ private:
                 lock.lock();
                 if (!found || (!m_stopping && m_open.empty())) {
                     ++m_asleep;
-                    m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });
+                    m_wake.wait(lock, [&] {
+                        return m_stopping || m_generation != generation || !m_open.empty();
+                    });
                     --m_asleep;
                 }
             }
-            if (m_stopping) {
+            if (m_stopping || m_generation != generation) {
                 return;
             }
             PoolLoop* loop = m_open.front();
@@ -240,29 +248,13 @@ private:
     std::deque<PoolLoop*> m_open;  // loops that still take helpers
     std::vector<std::thread> m_threads;
     bool m_stopping = false;
-    int m_asleep = 0;  // helpers waiting on m_wake
+    std::uint64_t m_generation = 0;  // counts the stops
+    int m_asleep = 0;                // helpers waiting on m_wake
     // Mirrors of m_open.size() and m_stopping, written with the mutex held,
     // for the helpers that look out for work without it.
     std::atomic<std::size_t> m_openLoops{0};
     std::atomic<bool> m_stopRequested{false};
 };
-
-// Runs when the library is unloaded or the process exits.
-struct PoolShutdown {
-    ~PoolShutdown() { WorkerPool::instance().stop(); }
-} g_poolShutdown;
-
-int countProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) {
-            return count;
-        }
-    }
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 // 0 = not set: the default.
 std::atomic<int> g_poolThreads{0};
@@ -273,7 +265,7 @@ thread_local int t_poolThreadCap = kPoolMaxThreads;
 }  // namespace
 
 int poolDefaultThreadCount() {
-    static const int count = std::clamp(countProcessors(), 1, kPoolMaxThreads);
+    static const int count = std::clamp(bptseg::platform::processorCount(), 1, kPoolMaxThreads);
     return count;
 }
 
@@ -293,6 +285,10 @@ PoolThreadCap::~PoolThreadCap() {
 void setPoolThreadCount(int threads) {
     g_poolThreads.store(threads < 1 ? 0 : std::min(threads, kPoolMaxThreads),
                         std::memory_order_relaxed);
+}
+
+void stopPool() {
+    WorkerPool::instance().stop();
 }
 
 void parallelFor(std::size_t chunks, const PoolChunkFunction& f) {

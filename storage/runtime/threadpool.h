@@ -24,8 +24,12 @@
 // first. No thread is left behind by a failing loop.
 //
 // Threads: helpers are started on first need (at most kPoolMaxThreads - 1 in
-// the process, however many segmenters run at once), sleep between loops and
-// are stopped and joined when the library is unloaded (or the process exits).
+// the process, however many segmenters run at once) and sleep between loops.
+// stopPool() stops and joins them; the library's unload hook calls it, before
+// the system unloads the library. Nothing joins them later: a static
+// destructor runs while the system holds its loader lock, which on Windows an
+// exiting thread needs too, so joining there would never return. At process
+// exit the sleeping helpers simply end with the process.
 // Loops from several threads at once share the helpers; a loop started from
 // inside a chunk (nesting) is run by the thread that starts it, with whatever
 // helpers are idle. A caller only ever waits for chunks that are running, so
@@ -64,6 +68,11 @@ public:
 private:
     int m_previous;
 };
+
+// Stops and joins every helper; a loop started later starts helpers afresh.
+// For when no loop runs (the unload hook): a loop still running is finished
+// by its caller, with the helpers that already joined it.
+void stopPool();
 
 // f(worker, chunk) for chunk 0 .. chunks - 1; see above.
 using PoolChunkFunction = std::function<void(int worker, std::size_t chunk)>;

@@ -6,6 +6,9 @@ set_target_properties(bptseg_native_smoke PROPERTIES
     OUTPUT_NAME bptseg-native-smoke
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_libraries(bptseg_native_smoke PRIVATE bptseg_options bptseg_jni_headers ${CMAKE_DL_LIBS})
-if(NOT BPTSEG_SANITIZE)
+if(WIN32)
+    # Nothing from MinGW's DLLs, which wine does not have either.
+    target_link_options(bptseg_native_smoke PRIVATE -static)
+elseif(NOT BPTSEG_SANITIZE)
     target_link_options(bptseg_native_smoke PRIVATE -static-libstdc++ -static-libgcc)
 endif()

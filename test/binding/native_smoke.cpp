@@ -1,20 +1,26 @@
-// bptseg-native-smoke LIBRARY VERSION: loads a shipped libbptseg.so with
-// dlopen, as the JVM would, and drives its JNI entry points through a
+// bptseg-native-smoke LIBRARY VERSION: loads a shipped library (dlopen,
+// LoadLibrary), as the JVM would, and drives its JNI entry points through a
 // stand-in JNI function table: the version entry, init and segment on a small
-// two-colour image, a query that fails inside the library (so a C++ exception
-// is thrown and caught within the library's own, statically linked runtime)
-// and finish. Built for every platform the jar carries and run under
+// two-colour image, a query with a zone per pixel, a tree file that fails its
+// check inside the library (so a C++ exception is thrown and caught within
+// the library's own, statically linked runtime) and finish; then a build
+// large enough for the worker pool, the unload hook (which must leave no
+// thread of the library behind), unloading, and the same once more from a
+// fresh load. Built for every platform the jar carries and run under
 // emulation where needed, so that the shipped file itself, not only the code
-// it is built from, is known to work there. Exits 1 on the first failure.
-#include <dlfcn.h>
+// it is built from, is known to work there. Exits 1 on any failure.
 #include <jni.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "native_host.h"
 
 namespace {
 
@@ -112,6 +118,9 @@ jobject JNICALL newGlobalRef(JNIEnv*, jobject obj) {
     return obj;
 }
 void JNICALL deleteGlobalRef(JNIEnv*, jobject) {}
+jweak JNICALL newWeakGlobalRef(JNIEnv*, jobject obj) {
+    return obj;
+}
 jsize JNICALL getArrayLength(JNIEnv*, jarray a) {
     return static_cast<jsize>(arrayOf(a).bytes.size());
 }
@@ -171,6 +180,8 @@ void fillTables() {
     g_functions.DeleteLocalRef = deleteLocalRef;
     g_functions.NewGlobalRef = newGlobalRef;
     g_functions.DeleteGlobalRef = deleteGlobalRef;
+    g_functions.NewWeakGlobalRef = newWeakGlobalRef;
+    g_functions.DeleteWeakGlobalRef = deleteGlobalRef;
     g_functions.GetArrayLength = getArrayLength;
     g_functions.GetPrimitiveArrayCritical = getCritical;
     g_functions.ReleasePrimitiveArrayCritical = releaseCritical;
@@ -196,7 +207,7 @@ bool check(bool ok, const std::string& what) {
 
 template <class F>
 F entry(void* library, const char* name) {
-    void* symbol = dlsym(library, name);
+    void* symbol = bptseg::host::findSymbol(library, name);
     if (symbol == nullptr) {
         std::fprintf(stderr, "native smoke: the library does not export %s\n", name);
         std::exit(1);
@@ -207,8 +218,10 @@ F entry(void* library, const char* name) {
 using InitFn = void (*)(JNIEnv*, jobject, jbyteArray, jint, jint);
 using SegmentFn = void (*)(JNIEnv*, jobject, jbyteArray, jbyteArray);
 using FinishFn = jboolean (*)(JNIEnv*, jobject);
+using InitSavedFn = void (*)(JNIEnv*, jobject, jbyteArray, jint, jint, jbyteArray);
 using VersionFn = jstring (*)(JNIEnv*, jclass);
 using OnLoadFn = jint (*)(JavaVM*, void*);
+using OnUnloadFn = void (*)(JavaVM*, void*);
 
 // Left half dark red, right half light blue; a foreground stroke down the
 // left half and a background stroke down the right one.
@@ -228,29 +241,31 @@ void twoHalves(int width, int height, std::vector<jbyte>& rgb, std::vector<jbyte
     }
 }
 
-}  // namespace
+bool countMatches(const std::vector<jbyte>& mask, int w, int h) {
+    int right = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            right += mask[static_cast<std::size_t>(y) * w + x] == (x < w / 2 ? 1 : 2);
+        }
+    }
+    return check(right == w * h, "segment: " + std::to_string(right) + " of " +
+                                     std::to_string(w * h) + " pixels on their stroke's side");
+}
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bptseg-native-smoke LIBRARY VERSION\n");
-        return 2;
-    }
-    fillTables();
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "native smoke: %s\n", dlerror());
-        return 1;
-    }
+// The version entry, builds and queries, a tree file the library refuses,
+// and finish.
+bool exercise(void* library, const std::string& expectedVersion) {
     JNIEnv* env = &g_env;
     bool ok = true;
-    if (void* onLoad = dlsym(library, "JNI_OnLoad")) {
+    if (void* onLoad = bptseg::host::findSymbol(library, "JNI_OnLoad")) {
         ok &= check(reinterpret_cast<OnLoadFn>(onLoad)(&g_vm, nullptr) >= JNI_VERSION_1_8,
                     "JNI_OnLoad accepts the virtual machine");
     }
     const auto version =
         entry<VersionFn>(library, "Java_orvane_segment_algorithm_NativeLoader_libraryVersion");
     const std::string reported = *reinterpret_cast<std::string*>(version(env, fakeClass()));
-    ok &= check(reported == argv[2], "version " + reported + ", expected " + argv[2]);
+    ok &=
+        check(reported == expectedVersion, "version " + reported + ", expected " + expectedVersion);
 
     const auto init =
         entry<InitFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_nativeInit");
@@ -266,16 +281,7 @@ int main(int argc, char** argv) {
     ok &= check(!g_jvm.pending && g_jvm.peer != 0, "init builds a hierarchy");
     jbyteArray mask = newArray(std::vector<jbyte>(static_cast<std::size_t>(w) * h, 77));
     segment(env, fakeObject(), newArray(scribbles), mask);
-    int right = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            right +=
-                arrayOf(mask).bytes[static_cast<std::size_t>(y) * w + x] == (x < w / 2 ? 1 : 2);
-        }
-    }
-    ok &= check(!g_jvm.pending && right == w * h, "segment: " + std::to_string(right) + " of " +
-                                                      std::to_string(w * h) +
-                                                      " pixels on their stroke's side");
+    ok &= !g_jvm.pending && countMatches(arrayOf(mask).bytes, w, h);
 
     // A chess-board of scribbles makes every pixel a zone of its own, more
     // than a fixed zone table of 15000 records held: the query is answered
@@ -299,8 +305,80 @@ int main(int argc, char** argv) {
                                    : std::string()));
     g_jvm.pending = false;
 
+    // A tree file that ends inside its header: the file check raises a C++
+    // exception inside the library (its message formatted with %zu, which
+    // the C runtime of each system must support), the binding catches it and
+    // the object keeps its hierarchy.
+    const auto initSaved =
+        entry<InitSavedFn>(library, "Java_orvane_segment_algorithm_BptSegmenter_initSaved");
+    initSaved(env, fakeObject(), newArray(bigRgb), n, n, newArray(std::vector<jbyte>(10, 7)));
+    ok &= check(g_jvm.pending && g_jvm.thrownClass == "java/lang/IllegalArgumentException" &&
+                    g_jvm.thrownMessage == "tree file ends inside its header (10 of 56 bytes)" &&
+                    g_jvm.peer == boardPeer,
+                "a truncated tree file raises " + g_jvm.thrownClass + ": " + g_jvm.thrownMessage);
+    g_jvm.pending = false;
+
     init(env, fakeObject(), newArray(rgb), w, h);
     ok &= check(finish(env, fakeObject()) == JNI_TRUE && g_jvm.peer == 0 && !g_jvm.pending,
                 "finish frees the hierarchy");
+
+    // A photograph-sized build and query, whose passes run on the pool.
+    const int big = 1024;
+    twoHalves(big, big, bigRgb, scribbles);
+    init(env, fakeObject(), newArray(bigRgb), big, big);
+    mask = newArray(std::vector<jbyte>(static_cast<std::size_t>(big) * big));
+    segment(env, fakeObject(), newArray(scribbles), mask);
+    ok &= !g_jvm.pending && countMatches(arrayOf(mask).bytes, big, big);
+    ok &= check(finish(env, fakeObject()) == JNI_TRUE, "finish after the large build");
+    g_jvm.arrays.clear();
+    return ok;
+}
+
+// The unload hook stops the library's threads; then the library is unloaded
+// (where the system does so) without waiting for anything.
+bool unload(void* library, const char* path, int threadsBefore) {
+    bool ok = true;
+    const int threadsLoaded = bptseg::host::threadCount();
+    const auto onUnload = entry<OnUnloadFn>(library, "JNI_OnUnload");
+    onUnload(&g_vm, nullptr);
+    // A joined thread can stay listed by the system for a moment after the
+    // join (under user-mode emulation longer): the count gets a few seconds.
+    int threadsAfter = bptseg::host::threadCount();
+    for (int wait = 0; wait < 100 && threadsAfter != threadsBefore; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        threadsAfter = bptseg::host::threadCount();
+    }
+    ok &= check(threadsAfter == threadsBefore,
+                "JNI_OnUnload leaves " + std::to_string(threadsAfter) + " threads (" +
+                    std::to_string(threadsBefore) + " before the load, " +
+                    std::to_string(threadsLoaded) + " after the builds)");
+    ok &= check(bptseg::host::closeLibrary(library), "the library unloads");
+    if (bptseg::host::unloadsOnLastClose) {
+        ok &= check(!bptseg::host::stillMapped(path), "the library is no longer mapped");
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bptseg-native-smoke LIBRARY VERSION\n");
+        return 2;
+    }
+    fillTables();
+    const int threadsBefore = bptseg::host::threadCount();
+    bool ok = true;
+    for (int round = 1; round <= 2; ++round) {
+        std::printf("load %d\n", round);
+        std::string error;
+        void* library = bptseg::host::openLibrary(argv[1], error);
+        if (library == nullptr) {
+            std::fprintf(stderr, "native smoke: %s\n", error.c_str());
+            return 1;
+        }
+        ok &= exercise(library, argv[2]);
+        ok &= unload(library, argv[1], threadsBefore);
+    }
     return ok ? 0 : 1;
 }

@@ -16,6 +16,9 @@ set_target_properties(bptseg_digest_check PROPERTIES
 target_include_directories(bptseg_digest_check PRIVATE ${PROJECT_SOURCE_DIR}/tools/common
     ${PROJECT_SOURCE_DIR}/test/common)
 target_link_libraries(bptseg_digest_check PRIVATE bptseg_core)
-if(NOT BPTSEG_SANITIZE)
+if(WIN32)
+    # Nothing from MinGW's DLLs, which wine does not have either.
+    target_link_options(bptseg_digest_check PRIVATE -static)
+elseif(NOT BPTSEG_SANITIZE)
     target_link_options(bptseg_digest_check PRIVATE -static-libstdc++ -static-libgcc)
 endif()

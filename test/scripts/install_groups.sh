@@ -39,7 +39,7 @@ while IFS='|' read -r command wanted unwanted; do
     echo "./bptseg $command: install-deps.sh $asked:$packages"
 done <<'TABLE'
 demo|g++ cmake openjdk-17-jdk-headless|g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user xvfb
-test|g++ junit5 libgtest-dev xvfb xauth|g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
+test|g++ junit5 libgtest-dev xvfb xauth|g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user wine64 g++-mingw-w64-x86-64-posix
 segment x|g++ openjdk-17-jdk-headless|g++-aarch64-linux-gnu qemu-user xvfb
 TABLE
 
@@ -52,4 +52,12 @@ grep -q 'install-deps.sh .*--cross' "$source_dir/.ci/run" ||
     { echo "FAIL: .ci/run does not install the cross toolchain"; failed=1; }
 grep -q 'BPTSEG_AARCH64=ON' "$source_dir/.ci/run" ||
     { echo "FAIL: .ci/run does not require the aarch64 build"; failed=1; }
+# CI builds the Windows library and runs it under wine where it can; no launcher
+# command installs MinGW-w64 or wine (a gigabyte).
+windows=" $("$source_dir/scripts/install-deps.sh" --list --windows | tr '\n' ' ') "
+for p in g++-mingw-w64-x86-64-posix wine64; do
+    [[ "$windows" == *" $p "* ]] || { echo "FAIL: install-deps.sh --windows lacks $p"; failed=1; }
+done
+grep -q 'install-deps.sh --windows' "$source_dir/.ci/run" ||
+    { echo "FAIL: .ci/run does not install the Windows toolchain"; failed=1; }
 exit $failed

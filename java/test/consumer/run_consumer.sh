@@ -79,7 +79,9 @@ grep -qx "bptseg $version loaded: true" <<<"$output" || fail "wrong version or n
 grep -q "^from the jar's /native/linux-" <<<"$output" || fail "not loaded from the jar"
 grep -qx "foreground 1536 background 1536 undecided 0 left-top 1 right-bottom 2" <<<"$output" ||
     fail "unexpected segmentation"
-[[ -z "$(ls -A "$work/extract")" ]] || fail "extracted library left behind"
+extracted="$(ls -A "$work/extract")"
+[[ "$extracted" =~ ^libbptseg-$version-[0-9a-f]{16}\.so$ ]] ||
+    fail "not one copy named by version and contents extracted: $extracted"
 
 # On the module path the jar is the automatic module orvane.segment, and the
 # loader still finds its native library.
@@ -97,4 +99,6 @@ env -u LD_LIBRARY_PATH "$bin/java" -Djava.library.path="$work/no-libraries" \
     -jar "$tools_dir/bptseg-tools-$version.jar" "$samples/coffee.png" \
     "$samples/coffee-scribbles.png" -o "$work/out"
 [[ -s "$work/out/coffee-scribbles-mask.png" ]] || fail "the tools jar wrote no mask"
+# Every run since the first loaded the copy the first extracted.
+[[ "$(ls -A "$work/extract")" == "$extracted" ]] || fail "later runs extracted again: $(ls -A "$work/extract")"
 echo "consumer test: the installed artifacts work"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -253,6 +254,37 @@ TEST_F(ThreadPool, ConcurrentAndNestedCallersShareTheHelpers) {
     EXPECT_GE(poolThreads(), 1) << "the loops had helpers";
     EXPECT_LE(most.load(), kPoolMaxThreads - 1);
     EXPECT_LE(poolThreads(), kPoolMaxThreads - 1);
+}
+
+// The unload hook's stop: no helper is left, and later loops, from several
+// threads at once, start helpers afresh and still run every chunk once.
+TEST_F(ThreadPool, StopJoinsEveryHelperAndLaterLoopsStartNewOnes) {
+    setPoolThreadCount(4);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> callers;
+        std::atomic<long long> total{0};
+        for (int t = 0; t < 3; ++t) {
+            callers.emplace_back([&] {
+                parallelFor(64, [&](int, std::size_t chunk) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    total += static_cast<long long>(chunk);
+                });
+            });
+        }
+        for (std::thread& caller : callers) {
+            caller.join();
+        }
+        EXPECT_EQ(total.load(), 3LL * (63 * 64 / 2)) << "round " << round;
+        EXPECT_GE(poolThreads(), 1) << "round " << round << ": the loops had helpers";
+        stopPool();
+        // A joined thread can stay listed for a moment after the join.
+        int left = poolThreads();
+        for (int wait = 0; wait < 100 && left != 0; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            left = poolThreads();
+        }
+        EXPECT_EQ(left, 0) << "round " << round << ": helpers left after the stop";
+    }
 }
 
 }  // namespace

@@ -631,12 +631,14 @@ public class BptSegmenter implements AutoCloseable {
 
     // ---- Freeing forgotten native objects -------------------------------------------------
 
-    /** Frees the native objects of segmenters that became unreachable without close(). */
-    private static final Cleaner CLEANER = Cleaner.create(task -> {
-        Thread thread = new Thread(task, "bptseg-cleaner");
-        thread.setDaemon(true);
-        return thread;
-    });
+    /**
+     * Frees the native objects of segmenters that became unreachable without close(). Its thread
+     * is the platform's own kind: a thread made here would keep the protection domain of these
+     * classes, and with it their class loader, reachable for as long as it runs, and the cleaner's
+     * thread runs until the cleaner is unreachable, so the loader (and the native library with it)
+     * could never be unloaded.
+     */
+    private static final Cleaner CLEANER = Cleaner.create();
 
     /**
      * The address of one native object, shared with the cleaner. It must not refer to the
@@ -731,13 +733,18 @@ public class BptSegmenter implements AutoCloseable {
         }
     }
 
-    /** Frees the native objects of stopped builds, so that init returns without waiting. */
+    /**
+     * Frees the native objects of stopped builds, so that init returns without waiting. Its thread
+     * ends a second after its last task: as long as it runs it keeps these classes' loader
+     * reachable (see {@link #CLEANER}).
+     */
     private static final java.util.concurrent.ExecutorService RELEASER =
-        java.util.concurrent.Executors.newSingleThreadExecutor(task -> {
-            Thread thread = new Thread(task, "bptseg-release");
-            thread.setDaemon(true);
-            return thread;
-        });
+        new java.util.concurrent.ThreadPoolExecutor(0, 1, 1, java.util.concurrent.TimeUnit.SECONDS,
+            new java.util.concurrent.LinkedBlockingQueue<>(), task -> {
+                Thread thread = new Thread(task, "bptseg-release");
+                thread.setDaemon(true);
+                return thread;
+            });
 
     /**
      * Called by the native code when a build was stopped: it has taken the native object away

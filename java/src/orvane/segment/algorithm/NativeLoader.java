@@ -3,15 +3,27 @@ package orvane.segment.algorithm;
 import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
+import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.attribute.FileTime;
+import java.nio.file.attribute.PosixFileAttributeView;
+import java.nio.file.attribute.PosixFileAttributes;
+import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.UserPrincipal;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
+import java.time.Duration;
+import java.time.Instant;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
-import java.util.TreeSet;
+import java.util.regex.Pattern;
 
 /**
  * Loads the native library behind {@link BptSegmenter}, once per class loader.
@@ -25,13 +37,22 @@ import java.util.TreeSet;
  * <ol>
  *   <li>the file named by the system property {@value #PATH_PROPERTY};
  *   <li>{@code System.loadLibrary("bptseg")}, which searches {@code java.library.path} for {@code
- *       libbptseg.so};
- *   <li>the copy inside the jar for this platform, {@code
- *       /native/linux-<arch>/libbptseg-<version>.so} with {@code <arch>} {@code x86-64} or {@code
- *       aarch64}, extracted to a uniquely named file in the folder named by {@value
- *       #TMPDIR_PROPERTY} (default {@code java.io.tmpdir}) and deleted as soon as it is loaded. Set
- *       that property when the default temporary folder is mounted {@code noexec}.
+ *       libbptseg.so} ({@code bptseg.dll} on Windows);
+ *   <li>the copy inside the jar for this platform, {@code /native/<platform>/<file>}: {@code
+ *       linux-x86-64} and {@code linux-aarch64} with {@code libbptseg-<version>.so}, {@code
+ *       windows-x86-64} with {@code bptseg-<version>.dll}. It is extracted into the folder named by
+ *       {@value #TMPDIR_PROPERTY} (default {@code java.io.tmpdir}) under a name made of the version
+ *       and a hash of its contents, for instance {@code libbptseg-1.2.0-0123456789abcdef.so}, and
+ *       kept there: later starts load the same file instead of writing it again (a file of that
+ *       name with other contents is replaced). Copies of other versions or contents that have not
+ *       been used for a day are removed, unless the system keeps them (Windows does while a
+ *       process has the library loaded). Set the property when the default temporary folder is
+ *       mounted {@code noexec}, or is not the user's own.
  * </ol>
+ *
+ * <p>The virtual machine loads one library file into one class loader only: when class loaders of
+ * their own in one virtual machine (applications in one server, say) each load these classes,
+ * each gets a copy of its own, numbered after the first ({@code ...-0123456789abcdef-1.so}).
  *
  * <p>A library found through the property or on {@code java.library.path} must be of the same
  * version as these classes ({@link #version()}); one of another version is refused with an
@@ -55,6 +76,20 @@ public final class NativeLoader {
     /** os.arch values and the folder of the jar that holds their library. */
     private static final Map<String, String> ARCH_FOLDERS =
         Map.of("amd64", "x86-64", "x86_64", "x86-64", "aarch64", "aarch64", "arm64", "aarch64");
+
+    /** The platforms the jar is built with, and how each names a library file. */
+    private static final Map<String, String> PLATFORM_FILES =
+        Map.of("linux-x86-64", "lib%s.so", "linux-aarch64", "lib%s.so", "windows-x86-64", "%s.dll");
+
+    /** Class loaders of their own that load these classes at once get numbered copies. */
+    private static final int MAX_COPIES = 16;
+
+    /** Extracted copies of other versions or contents unused for this long are removed. */
+    private static final Duration STALE_AFTER = Duration.ofDays(1);
+
+    /** The names extracted copies of any version have ({@code lib} and {@code .so} or not). */
+    private static final Pattern EXTRACTED_NAME = Pattern.compile(
+        "(lib)?" + LIBRARY_NAME + "-[0-9][0-9A-Za-z.+_-]*-[0-9a-f]{16}(-[0-9]+)?\\.(so|dll|dylib)");
 
     private static volatile boolean loaded;
 
@@ -147,14 +182,25 @@ public final class NativeLoader {
 
     /** The resource path of the jar's copy of the library for this platform. */
     static String resourcePath() {
-        return "/native/" + platform() + "/lib" + LIBRARY_NAME + "-" + version() + ".so";
+        return "/native/" + platform(System.getProperty("os.name"), System.getProperty("os.arch"))
+            + "/" + System.mapLibraryName(LIBRARY_NAME + "-" + version());
     }
 
-    private static String platform() {
-        String os = System.getProperty("os.name").toLowerCase(Locale.ROOT);
-        String arch = System.getProperty("os.arch").toLowerCase(Locale.ROOT);
+    /**
+     * The folder of the jar for a platform, from the virtual machine's os.name and os.arch: for
+     * instance {@code linux-x86-64} or {@code windows-x86-64}.
+     */
+    static String platform(String osName, String osArch) {
+        String os = osName.toLowerCase(Locale.ROOT);
+        String arch = osArch.toLowerCase(Locale.ROOT);
         if (os.startsWith("linux")) {
             os = "linux";
+        } else if (os.startsWith("windows")) {
+            os = "windows";
+        } else if (os.startsWith("mac") || os.startsWith("darwin")) {
+            os = "macos";
+        } else {
+            os = os.replace(' ', '_');
         }
         return os + "-" + ARCH_FOLDERS.getOrDefault(arch, arch);
     }
@@ -162,14 +208,14 @@ public final class NativeLoader {
     /** Which of the known platforms the jar holds a library for, as a phrase. */
     private static String platformsInJar() {
         List<String> found = new ArrayList<>();
-        for (String arch : new TreeSet<>(ARCH_FOLDERS.values())) {
-            String folder = "linux-" + arch;
-            if (NativeLoader.class.getResource(
-                    "/native/" + folder + "/lib" + LIBRARY_NAME + "-" + version() + ".so")
+        for (Map.Entry<String, String> platform : PLATFORM_FILES.entrySet()) {
+            String file = String.format(platform.getValue(), LIBRARY_NAME + "-" + version());
+            if (NativeLoader.class.getResource("/native/" + platform.getKey() + "/" + file)
                 != null) {
-                found.add(folder);
+                found.add(platform.getKey());
             }
         }
+        found.sort(null);
         return found.isEmpty() ? "it holds no native library"
                                : "it holds " + String.join(", ", found);
     }
@@ -215,24 +261,171 @@ public final class NativeLoader {
     private static void loadFromJar(List<String> tried) {
         String resource = resourcePath();
         String where = "the jar's " + resource;
+        byte[] contents;
         try (InputStream in = NativeLoader.class.getResourceAsStream(resource)) {
             if (in == null) {
                 tried.add(where + " (not in the jar; " + platformsInJar() + ")");
                 return;
             }
-            Path folder = Paths.get(
-                System.getProperty(TMPDIR_PROPERTY, System.getProperty("java.io.tmpdir")));
-            Path file =
-                Files.createTempFile(folder, "lib" + LIBRARY_NAME + "-" + version() + "-", ".so");
+            contents = in.readAllBytes();
+        } catch (IOException e) {
+            tried.add(where + " (reading it failed: " + e + ")");
+            return;
+        }
+        Path folder =
+            Paths.get(System.getProperty(TMPDIR_PROPERTY, System.getProperty("java.io.tmpdir")))
+                .toAbsolutePath();
+        if (!Files.isDirectory(folder)) {
+            tried.add(where + " (no folder " + folder + " to extract it to)");
+            return;
+        }
+        String stem = LIBRARY_NAME + "-" + version() + "-" + contentHash(contents);
+        removeStaleCopies(folder, stem);
+        UserPrincipal user;
+        try {
+            user = currentUser(folder);
+        } catch (IOException | SecurityException e) {
+            tried.add(where + " (cannot write to " + folder + ": " + e + ")");
+            return;
+        }
+        for (int copy = 0; copy < MAX_COPIES; copy++) {
+            Path file = folder.resolve(System.mapLibraryName(copy == 0 ? stem : stem + "-" + copy));
             try {
-                Files.copy(in, file, StandardCopyOption.REPLACE_EXISTING);
-                tryLoad(tried, where + " extracted to " + file, () -> System.load(file.toString()));
-            } finally {
-                // Once loaded, the mapping stays valid without the file.
-                Files.deleteIfExists(file);
+                extract(contents, file, user);
+            } catch (IOException | SecurityException e) {
+                // Another user's file of that name, or a copy the system keeps locked
+                // with other contents: the next name may do.
+                tried.add(where + " (extraction to " + file + " failed: " + e + ")");
+                continue;
+            }
+            String extracted = where + " extracted to " + file;
+            try {
+                System.load(file.toString());
+            } catch (UnsatisfiedLinkError e) {
+                String message = String.valueOf(e.getMessage());
+                tried.add(extracted + " (" + message + ")");
+                if (message.contains("another classloader")) {
+                    continue;
+                }
+                return;
+            } catch (SecurityException e) {
+                tried.add(extracted + " (" + e + ")");
+                return;
+            }
+            tryLoad(tried, extracted, () -> {}); // loaded above: the version check alone
+            return;
+        }
+    }
+
+    /** The first 64 bits of the SHA-256 of the bytes, as 16 hexadecimal digits. */
+    private static String contentHash(byte[] contents) {
+        try {
+            byte[] digest = MessageDigest.getInstance("SHA-256").digest(contents);
+            StringBuilder hex = new StringBuilder();
+            for (int i = 0; i < 8; i++) {
+                hex.append(String.format("%02x", digest[i] & 0xff));
+            }
+            return hex.toString();
+        } catch (NoSuchAlgorithmException e) {
+            throw new IllegalStateException("every Java platform has SHA-256", e);
+        }
+    }
+
+    /**
+     * The owner of the files this process writes into the folder where the file system knows
+     * owners and permissions (POSIX), else null.
+     */
+    private static UserPrincipal currentUser(Path folder) throws IOException {
+        if (Files.getFileAttributeView(folder, PosixFileAttributeView.class) == null) {
+            return null;
+        }
+        Path probe = Files.createTempFile(folder, "." + LIBRARY_NAME + "-", ".owner");
+        try {
+            return Files.getOwner(probe);
+        } finally {
+            Files.deleteIfExists(probe);
+        }
+    }
+
+    /**
+     * Makes the file hold the contents: kept if it does already (its time of modification set to
+     * now, so that no other start removes it as stale meanwhile), else written to a file beside it
+     * and moved into place in one step, so that no process ever loads a half-written copy. In a
+     * folder shared by several users, only a plain file of this user that no one else may write
+     * is loaded (anyone else could change its contents between the check and the load): another
+     * user's file of the name is left alone, a file of this user that others may write replaced.
+     */
+    private static void extract(byte[] contents, Path file, UserPrincipal user) throws IOException {
+        if (user != null && Files.exists(file, LinkOption.NOFOLLOW_LINKS)) {
+            PosixFileAttributes attributes =
+                Files.readAttributes(file, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+            if (!attributes.owner().equals(user)) {
+                throw new IOException(file + " belongs to " + attributes.owner().getName());
+            }
+            if (attributes.permissions().contains(PosixFilePermission.GROUP_WRITE)
+                || attributes.permissions().contains(PosixFilePermission.OTHERS_WRITE)) {
+                write(contents, file);
+                return;
+            }
+        }
+        if (holds(file, contents)) {
+            try {
+                Files.setLastModifiedTime(file, FileTime.from(Instant.now()));
+            } catch (IOException e) {
+                // A copy in use that the system keeps as it is; it is not stale either.
+            }
+            return;
+        }
+        write(contents, file);
+    }
+
+    private static void write(byte[] contents, Path file) throws IOException {
+        Path part = Files.createTempFile(file.getParent(), file.getFileName() + ".", ".part");
+        try {
+            Files.write(part, contents);
+            try {
+                Files.move(part, file, StandardCopyOption.ATOMIC_MOVE,
+                    StandardCopyOption.REPLACE_EXISTING);
+            } catch (IOException e) {
+                // Another start may have put the same copy there meanwhile.
+                if (!holds(file, contents)) {
+                    throw e;
+                }
+            }
+        } finally {
+            Files.deleteIfExists(part);
+        }
+    }
+
+    private static boolean holds(Path file, byte[] contents) throws IOException {
+        return Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS)
+            && Files.size(file) == contents.length
+            && Arrays.equals(Files.readAllBytes(file), contents);
+    }
+
+    /**
+     * Removes extracted copies of other versions or contents than {@code stem} names that have not
+     * been used for {@link #STALE_AFTER}. A copy that the system keeps (Windows, while a process
+     * has it loaded) or that cannot be removed for any other reason stays.
+     */
+    private static void removeStaleCopies(Path folder, String stem) {
+        Instant before = Instant.now().minus(STALE_AFTER);
+        try (DirectoryStream<Path> files = Files.newDirectoryStream(folder)) {
+            for (Path file : files) {
+                String name = file.getFileName().toString();
+                if (!EXTRACTED_NAME.matcher(name).matches() || name.contains(stem)) {
+                    continue;
+                }
+                try {
+                    if (Files.getLastModifiedTime(file).toInstant().isBefore(before)) {
+                        Files.deleteIfExists(file);
+                    }
+                } catch (IOException | SecurityException e) {
+                    // In use, or not ours: left alone.
+                }
             }
         } catch (IOException | SecurityException e) {
-            tried.add(where + " (extraction failed: " + e + ")");
+            // An unreadable folder: the extraction below reports what fails.
         }
     }
 }

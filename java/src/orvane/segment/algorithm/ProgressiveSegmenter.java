@@ -153,6 +153,18 @@ public final class ProgressiveSegmenter implements AutoCloseable {
     public void initFromTree(byte[] image, int width, int height, InputStream tree)
         throws IOException {
         Objects.requireNonNull(image, "ProgressiveSegmenter.initFromTree: image array is null");
+        forgetHierarchies(width, height);
+        full.initFromTree(image, width, height, tree);
+        synchronized (lock) {
+            ready = Tree.FULL;
+        }
+    }
+
+    /**
+     * No tree answers from now on, and the old hierarchies go before the new image's are made, so
+     * that old and new are never held at once.
+     */
+    private void forgetHierarchies(int width, int height) {
         synchronized (lock) {
             ready = null;
             scale = null;
@@ -161,10 +173,6 @@ public final class ProgressiveSegmenter implements AutoCloseable {
         }
         preview.finish();
         full.finish();
-        full.initFromTree(image, width, height, tree);
-        synchronized (lock) {
-            ready = Tree.FULL;
-        }
     }
 
     /**
@@ -238,15 +246,7 @@ public final class ProgressiveSegmenter implements AutoCloseable {
             f -> cancels.get() == cancelsAtStart && told.progress(Tree.PREVIEW, f);
         ProgressListener fullProgress =
             f -> cancels.get() == cancelsAtStart && told.progress(Tree.FULL, f);
-        synchronized (lock) {
-            ready = null;
-            scale = null;
-            this.width = width;
-            this.height = height;
-        }
-        // The old hierarchies go first, so that old and new are never held at once.
-        preview.finish();
-        full.finish();
+        forgetHierarchies(width, height);
         boolean done = false;
         try {
             if ((long) width * height > PREVIEW_THRESHOLD && image != null

@@ -17,8 +17,8 @@
  *   <li>{@link orvane.segment.algorithm.ByteMaps} converts between {@link
  *       java.awt.image.BufferedImage}s and the byte maps the segmenter takes and gives.
  *   <li>{@link orvane.segment.algorithm.NativeLoader} loads the native library the segmenter runs
- *       on (Linux x86-64 and aarch64, carried inside the jar); most programs leave that to the
- *       segmenter's constructor.
+ *       on (Linux x86-64 and aarch64 and Windows x86-64, carried inside the jar); most programs
+ *       leave that to the segmenter's constructor.
  * </ul>
  */
 package orvane.segment.algorithm;

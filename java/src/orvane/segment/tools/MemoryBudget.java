@@ -1,6 +1,8 @@
 package orvane.segment.tools;
 
+import com.sun.management.OperatingSystemMXBean;
 import java.io.IOException;
+import java.lang.management.ManagementFactory;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.concurrent.Semaphore;
@@ -55,14 +57,35 @@ final class MemoryBudget {
 
     /**
      * The default budget: three quarters of the memory the system has available now (MemAvailable
-     * of /proc/meminfo), and of the container's limit where one is set (cgroup v2 memory.max, as
-     * in a Kubernetes pod), or 2 GiB where neither can be read.
+     * of /proc/meminfo; where there is no such file, as on Windows, the free physical memory the
+     * JVM reports, which there counts the standby cache as the system's own figure does), and of
+     * the container's limit where one is set (cgroup v2 memory.max, as in a Kubernetes pod), or 2
+     * GiB where none of them can be read.
      */
     static long defaultBytes() {
         long kb = readKb("/proc/meminfo", "MemAvailable:");
-        long available =
-            Math.min(kb < 0 ? Long.MAX_VALUE : kb * 1024, readNumber("/sys/fs/cgroup/memory.max"));
-        return available == Long.MAX_VALUE ? 2L << 30 : available / 4 * 3;
+        long available = kb >= 0 ? kb * 1024 : jvmFreeBytes();
+        return budgetOf(available, readNumber("/sys/fs/cgroup/memory.max"));
+    }
+
+    /**
+     * Three quarters of the smaller of the memory available (negative: unknown) and the
+     * container's limit (Long.MAX_VALUE: none), or 2 GiB when neither is known.
+     */
+    static long budgetOf(long available, long limit) {
+        long smaller = Math.min(available < 0 ? Long.MAX_VALUE : available, limit);
+        return smaller == Long.MAX_VALUE ? 2L << 30 : smaller / 4 * 3;
+    }
+
+    /** The free physical memory the JVM reports, or -1 where it reports none. */
+    private static long jvmFreeBytes() {
+        java.lang.management.OperatingSystemMXBean os =
+            ManagementFactory.getOperatingSystemMXBean();
+        if (os instanceof OperatingSystemMXBean) {
+            long free = ((OperatingSystemMXBean) os).getFreeMemorySize();
+            return free > 0 ? free : -1;
+        }
+        return -1;
     }
 
     /** The number after a line's label (in kB), or -1 when there is none. */

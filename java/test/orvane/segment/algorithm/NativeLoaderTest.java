@@ -38,4 +38,23 @@ class NativeLoaderTest {
         }
         assertTrue(NativeLoader.version().matches("\\d+\\.\\d+\\.\\d+.*"), NativeLoader.version());
     }
+
+    @Test
+    void platformFoldersFollowTheJvmsSystemAndProcessorNames() {
+        String[][] cases = {
+            {"Linux", "amd64", "linux-x86-64"},
+            {"Linux", "aarch64", "linux-aarch64"},
+            {"Windows 10", "amd64", "windows-x86-64"},
+            {"Windows Server 2022", "x86_64", "windows-x86-64"},
+            {"Windows 11", "aarch64", "windows-aarch64"},
+            {"Mac OS X", "aarch64", "macos-aarch64"},
+            {"FreeBSD", "amd64", "freebsd-x86-64"},
+        };
+        for (String[] c : cases) {
+            assertEquals(c[2], NativeLoader.platform(c[0], c[1]), c[0] + " " + c[1]);
+        }
+        assertTrue(NativeLoader.resourcePath().endsWith(
+                       "/" + System.mapLibraryName("bptseg-" + NativeLoader.version())),
+            NativeLoader.resourcePath());
+    }
 }

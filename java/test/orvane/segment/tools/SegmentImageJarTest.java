@@ -17,14 +17,14 @@ import org.junit.jupiter.api.io.TempDir;
 
 /**
  * The tool from the tools jar alone (which finds the library jar beside it), in a fresh virtual
- * machine: no library path of any kind, so the library comes out of the library jar, and the
- * extracted copy is gone afterwards.
+ * machine: no library path of any kind, so the library comes out of the library jar, extracted
+ * once into the folder named for it and nowhere else.
  */
 class SegmentImageJarTest {
     @TempDir Path dir;
 
     @Test
-    void runsFromTheJarAndLeavesNoExtractedLibrary() throws Exception {
+    void runsFromTheJarWithOneExtractedLibrary() throws Exception {
         Path jar = Path.of(System.getProperty("bptseg.tools.jar", "bptseg-tools.jar"));
         assertTrue(Files.isRegularFile(jar), jar + " not built");
         Path extractTo = Files.createDirectory(dir.resolve("extract"));
@@ -60,7 +60,11 @@ class SegmentImageJarTest {
         assertArrayEquals(TestPictures.grey(TestPictures.read(
                               dir.resolve("in-process/coffee-scribbles-mask.png"))),
             TestPictures.grey(TestPictures.read(out.resolve("coffee-scribbles-mask.png"))));
-        assertEquals(List.of(), list(extractTo), "extracted library left behind");
+        List<Path> extracted = list(extractTo);
+        assertEquals(1, extracted.size(), "extracted: " + extracted);
+        assertTrue(
+            extracted.get(0).getFileName().toString().matches("libbptseg-.+-[0-9a-f]{16}\\.so"),
+            extracted.toString());
         assertEquals(List.of(), list(tmp), "files left in the temporary folder");
     }
 

@@ -3,6 +3,7 @@ list(APPEND BPTSEG_JAVA_TOOLS_TEST_SOURCES
     test/orvane/segment/tools/BatchCommandTest.java
     test/orvane/segment/tools/BatchOutputCheckTest.java
     test/orvane/segment/tools/CommandLineTest.java
+    test/orvane/segment/tools/MemoryBudgetTest.java
     test/orvane/segment/tools/OrientationToolTest.java
     test/orvane/segment/tools/OutputModeTest.java
     test/orvane/segment/tools/ScribbleToleranceTest.java
