@@ -78,6 +78,7 @@ void M_RSST::processFrame(S_CImageStorage& image, CBinaryTree& tree, RsstObserve
     m_pObserver = observer;
     m_pControl = control;
     m_uiMergesDone = 0;
+    m_ullLinksWalked = 0;
 
     runPhase(bptseg::BuildPhase::Luv, [&] { phaseLuv(image); });
     runPhase(bptseg::BuildPhase::Graph, [&] { phaseGraph(tree); });

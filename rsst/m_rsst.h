@@ -160,7 +160,13 @@ public:
     void rsst_costLinks(const unsigned int* links, std::size_t count, double* costs);
     void rsst_recalculateCostsAhead();
 
-    // Stage 1 (m_rsst_stage1.cpp).
+    // Stage 1 (m_rsst_stage1.cpp). It reaches a checkpoint of the build once
+    // its merges have walked kStage1NodesPerCheckpoint more nodes of link
+    // lists (m_ullLinksWalked): half a millisecond to a millisecond of work
+    // whatever the content, where a fixed number of merges took a millisecond on
+    // photographs and whole seconds where one region absorbs a flat area
+    // pixel by pixel, each merge walking its long boundary.
+    static constexpr unsigned long long kStage1NodesPerCheckpoint = 8192;
     void merge_AvgColorAndSize(bool recalculate, unsigned int regions);
     double linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2);
     // Ward's criterion: the increase of the sum of squared colour errors that
@@ -326,6 +332,13 @@ public:
     }
     void rsst_reportMerges();
     unsigned int m_uiMergesDone = 0;
+    // The nodes of link lists walked by the refreshes of the survivors' links
+    // in the current build (the dead ones they unlink included): the work of
+    // the merges, which stage 1's checkpoints and progress follow. The other
+    // walks of a merge (the search of the survivor's list, the fetches ahead,
+    // the absorbed list) are of the same lists, so the count is in proportion
+    // to the merge's time.
+    unsigned long long m_ullLinksWalked = 0;
     RsstObserver* m_pObserver = nullptr;  // set by processFrame for its own duration
     // Which stage 1 processFrame runs (set by the caller before the build);
     // the fast one keeps its graph here from the graph phase to stage 1.

@@ -285,7 +285,8 @@ void M_RSST::rsst_refreshLinks(RSSTRegion& survivor, Cost cost) {
     RSSTLink* const links = m_pLinks;
     RSSTHeapEntry* const heap = m_pHeap;
     unsigned kept = 0;
-    for (unsigned node = survivor.m_uiLinks; node != 0;) {
+    unsigned walked = 0;
+    for (unsigned node = survivor.m_uiLinks; node != 0; ++walked) {
         RSSTLink& link = links[rsst_nodeLink(node)];
         const unsigned next = link.m_uiNext[node & 1];
         if (link.m_uiHeapIndex == 0) {
@@ -303,6 +304,7 @@ void M_RSST::rsst_refreshLinks(RSSTRegion& survivor, Cost cost) {
         }
         node = next;
     }
+    m_ullLinksWalked += walked;
 }
 
 void M_RSST::rsst_recalculateCosts() {

@@ -1,17 +1,7 @@
 #include "rsst/m_rsst.h"
 
 #include "rsst/stage1/m_rsst_lookahead.h"
-
-namespace {
-
-// Stage 1 reports once per this many merges (about a millisecond of work
-// while regions are small), and after every merge once fewer than
-// kStage1FewRegions regions are left: the last merges join large regions
-// with long link lists and may take milliseconds each.
-constexpr unsigned int kStage1MergesPerReport = 1024;
-constexpr unsigned int kStage1FewRegions = 32768;
-
-}  // namespace
+#include "storage/runtime/workprogress.h"
 
 double M_RSST::linkCost_ColorAndSize(RSSTRegion* r1, RSSTRegion* r2) {
     return colourAndSizeCost(*r1, *r2);
@@ -35,10 +25,13 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
     if (regions >= m_uiNumberOfRegions) {
         return;
     }
-    // Progress counts the merges out of those this call makes.
+    // Progress follows the work of the merges this call makes: their number
+    // is known, the work each takes is not (see WorkProgress).
     const bptseg::PassProgress progress = rsst_progressOf(bptseg::BuildPass::Stage1);
     const unsigned int first = m_uiMergesDone;
-    const double merges = static_cast<double>(m_uiNumberOfRegions - regions);
+    const unsigned long long walkedBefore = m_ullLinksWalked;
+    unsigned long long nextCheckpoint = walkedBefore + kStage1NodesPerCheckpoint;
+    bptseg::WorkProgress work(static_cast<double>(m_uiNumberOfRegions - regions));
     // No guess outlives the loop, whichever way it is left: stage 2 and the
     // tools merge on blocks of other sizes.
     struct GuessScope {
@@ -46,10 +39,11 @@ void M_RSST::merge_AvgColorAndSize(bool recalculate, unsigned int regions) {
         ~GuessScope() { engine.rsst_dropGuess(); }
     } guessScope{*this};
     do {
-        const unsigned int merged = m_uiMergesDone - first;
-        if (progress.active() &&
-            (merged % kStage1MergesPerReport == 0 || m_uiNumberOfRegions < kStage1FewRegions)) {
-            progress.piecesDone(merged, merges);
+        if (progress.active() && m_ullLinksWalked >= nextCheckpoint) {
+            nextCheckpoint = m_ullLinksWalked + kStage1NodesPerCheckpoint;
+            progress.piecesDone(work.update(m_uiMergesDone - first,
+                                            static_cast<double>(m_ullLinksWalked - walkedBefore)),
+                                1.0);
         }
         // The cheapest link; its first region survives.
         const RSSTLink& link = m_pLinks[m_pHeap[1].m_uiLink];

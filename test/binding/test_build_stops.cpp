@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -93,9 +94,17 @@ TEST(BuildStops, AtEveryCheckpointInTurnTheBuildEndsCleanly) {
         ASSERT_GT(all.size(), 100u) << "checkpoints all along the build";
         EXPECT_TRUE(nonDecreasing(all));
         EXPECT_EQ(all.back(), 1.0);
-        // Stage 1 reports after every merge of this small image: every build
-        // reaches at least its merges' checkpoints, whoever runs the passes.
-        const int sure = threads == 1 ? static_cast<int>(all.size()) : width * height - 100;
+        // The merging stages run on the build's own thread alone, so every
+        // build reaches at least as many checkpoints as they report, whoever
+        // runs the other passes.
+        auto within = [&all](bptseg::BuildPass pass) {
+            return static_cast<int>(std::count_if(all.begin(), all.end(), [pass](double f) {
+                return f > bptseg::passStart(pass) && f < bptseg::passEnd(pass);
+            }));
+        };
+        const int merging = within(bptseg::BuildPass::Stage1) + within(bptseg::BuildPass::Stage2);
+        ASSERT_GT(merging, 50);
+        const int sure = threads == 1 ? static_cast<int>(all.size()) : merging;
         stopEverywhere(width, height, rgb, sure, threads == 1 ? 1 : 10);
     }
 }

@@ -22,6 +22,7 @@ import orvane.segment.gui.NativeSegmenter;
 import orvane.segment.gui.SegmentResult;
 import orvane.segment.gui.SegmentationSession;
 import orvane.segment.io.RgbImage;
+import orvane.segment.io.TimeLeft;
 
 /**
  * Measures what the progress and cancellation of init cost and how fast they answer, on a photo
@@ -35,6 +36,35 @@ public final class ProgressBench {
     private ProgressBench() {}
 
     public static void main(String[] args) throws Exception {
+        if (args.length > 0 && args[0].equals("--write-slow")) {
+            // --write-slow PHOTO MP DIR: the slow-regime set as PNG files
+            RgbImage photo = resample(Path.of(args[1]), Double.parseDouble(args[2]));
+            for (SlowContent content : SlowContent.values()) {
+                writePng(slowVersion(photo, content),
+                    Path.of(
+                        args[3], content.name().toLowerCase(Locale.ROOT) + "-" + args[2] + ".png"));
+            }
+            return;
+        }
+        if (args.length > 0 && args[0].equals("--time")) {
+            // --time PHOTO MP REPEAT: init with a listener that only counts, REPEAT times; one
+            // line of times in ms, for A/B runs of two builds of the library in turn
+            RgbImage image = resample(Path.of(args[1]), Double.parseDouble(args[2]));
+            int[] calls = new int[1];
+            List<String> times = new ArrayList<>();
+            for (int r = 0; r < Integer.parseInt(args[3]); r++) {
+                times.add(String.format(Locale.ROOT, "%.1f", timedInit(image, true, calls) / 1e6));
+            }
+            System.out.println(String.join(" ", times));
+            return;
+        }
+        if (args.length > 0 && args[0].equals("--slow")) {
+            // --slow PHOTO OUT.md LABEL SIZES TRIALS: the slow-regime section, put into OUT.md
+            // in place of an earlier section of the same label
+            slowRegime(
+                Path.of(args[1]), Path.of(args[2]), args[3], args[4], Integer.parseInt(args[5]));
+            return;
+        }
         Path photo = Path.of(args[0]);
         Path out = Path.of(args[1]);
         double megapixels = args.length > 2 ? Double.parseDouble(args[2]) : 12;
@@ -77,6 +107,274 @@ public final class ProgressBench {
             rgb[3 * i + 2] = (byte) argb[i];
         }
         return new RgbImage(w, h, rgb);
+    }
+
+    /** The content of the slow-regime set, generated from a photo. */
+    enum SlowContent {
+        /** The photo itself, for reference. */
+        CLEAN("the photo itself"),
+        /** One flat colour. */
+        FLAT("one flat colour"),
+        /** The darkest fifth of the photo crushed to black, after noise of sigma 2. */
+        CRUSHED("shadows crushed to 0, noise σ 2"),
+        /** The upper half brightened until most of it is white, after noise of sigma 2. */
+        BLOWN("upper half blown to white, noise σ 2"),
+        /** The darkest quarter of the photo made black, then noise of sigma 2, clipped at 0. */
+        DARK("dark background, noise σ 2");
+
+        final String label;
+
+        SlowContent(String label) { this.label = label; }
+    }
+
+    /**
+     * The photo (already resampled) turned into slow content for the exact build: many pixels of
+     * exactly equal colour, where one region absorbs its neighbours one pixel at a time. Seeded,
+     * so that the same photo gives the same pixels.
+     */
+    static RgbImage slowVersion(RgbImage photo, SlowContent content) {
+        int w = photo.width();
+        int h = photo.height();
+        byte[] in = photo.rgb();
+        byte[] out = new byte[in.length];
+        java.util.Random random = new java.util.Random(27);
+        int[] luma = new int[w * h];
+        for (int i = 0; i < w * h; i++) {
+            luma[i] = (299 * (in[3 * i] & 255) + 587 * (in[3 * i + 1] & 255)
+                          + 114 * (in[3 * i + 2] & 255))
+                / 1000;
+        }
+        int[] sorted = luma.clone();
+        Arrays.sort(sorted);
+        int fifth = sorted[sorted.length / 5];
+        int quarter = sorted[sorted.length / 4];
+        for (int i = 0; i < w * h; i++) {
+            for (int c = 0; c < 3; c++) {
+                double v = in[3 * i + c] & 255;
+                switch (content) {
+                    case CLEAN:
+                        break;
+                    case FLAT:
+                        v = c == 0 ? 118 : c == 1 ? 140 : 96;
+                        break;
+                    case CRUSHED:
+                        v = (v + 2 * random.nextGaussian() - fifth) * 255.0 / (255 - fifth);
+                        break;
+                    case BLOWN:
+                        v = i < w * (h / 2) ? 3 * v + 2 * random.nextGaussian()
+                                            : v + 2 * random.nextGaussian();
+                        break;
+                    case DARK:
+                        v = (luma[i] < quarter ? 0 : v) + 2 * random.nextGaussian();
+                        break;
+                }
+                out[3 * i + c] = (byte) Math.max(0, Math.min(255, Math.round(v)));
+            }
+        }
+        return new RgbImage(w, h, out);
+    }
+
+    /** The progress calls of one complete build: nanoseconds since init began, fractions. */
+    static final class Timeline {
+        final List<long[]> at = new ArrayList<>();
+        final List<Double> fractions = new ArrayList<>();
+        long total;
+    }
+
+    static Timeline recordedBuild(RgbImage image) {
+        Timeline line = new Timeline();
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            long start = System.nanoTime();
+            segmenter.init(image.rgb(), image.width(), image.height(), f -> {
+                line.at.add(new long[] {System.nanoTime() - start});
+                line.fractions.add(f);
+                return true;
+            });
+            line.total = System.nanoTime() - start;
+        }
+        return line;
+    }
+
+    /**
+     * What a progress display showed at the first call at or beyond each point: the time left
+     * by the estimate of the whole elapsed time (what the tools showed before TimeLeft) and by
+     * TimeLeft, each over the true time left; "est." while TimeLeft was estimating.
+     */
+    static String[] timeLeftErrors(Timeline line, double[] points) {
+        String[] former = new String[points.length];
+        String[] sound = new String[points.length];
+        TimeLeft estimate = new TimeLeft();
+        int next = 0;
+        for (int i = 0; i < line.fractions.size() && next < points.length; i++) {
+            double f = line.fractions.get(i);
+            long t = line.at.get(i)[0];
+            estimate.add(f, t);
+            while (next < points.length && f >= points[next]) {
+                double truth = line.total - t;
+                former[next] = String.format(Locale.ROOT, "%.2f", t * (1 - f) / f / truth);
+                long left = estimate.leftNanos();
+                sound[next] = left < 0 ? "est." : String.format(Locale.ROOT, "%.2f", left / truth);
+                next++;
+            }
+        }
+        return new String[] {String.join(" / ", former), String.join(" / ", sound)};
+    }
+
+    /** The fraction reported last before each share of the build's time. */
+    static String fractionsAtTimes(Timeline line, double[] shares) {
+        List<String> out = new ArrayList<>();
+        for (double share : shares) {
+            double f = 0;
+            for (int i = 0; i < line.fractions.size(); i++) {
+                if (line.at.get(i)[0] <= share * line.total) {
+                    f = line.fractions.get(i);
+                }
+            }
+            out.add(String.format(Locale.ROOT, "%.0f %%", 100 * f));
+        }
+        return String.join(" / ", out);
+    }
+
+    /** The longest time without a progress call, from the start of init to its end. */
+    static double longestGapMs(Timeline line) {
+        long last = 0;
+        long longest = 0;
+        for (long[] t : line.at) {
+            longest = Math.max(longest, t[0] - last);
+            last = t[0];
+        }
+        return Math.max(longest, line.total - last) / 1e6;
+    }
+
+    /**
+     * Stops a build at a moment drawn uniformly from 5 % to 95 % of its time, by cancel(), an
+     * interrupt or close() in turn; the latency is from the request to the exception on the
+     * build's thread. NaN when the build had ended first.
+     */
+    static double stopLatencyMs(RgbImage image, long delayNanos, int how) throws Exception {
+        BptSegmenter segmenter = new BptSegmenter();
+        AtomicLong stoppedAt = new AtomicLong();
+        java.util.concurrent.CountDownLatch started = new java.util.concurrent.CountDownLatch(1);
+        Thread build = new Thread(() -> {
+            try {
+                segmenter.init(image.rgb(), image.width(), image.height(), f -> {
+                    started.countDown();
+                    return true;
+                });
+            } catch (CancellationException e) {
+                stoppedAt.set(System.nanoTime());
+            }
+        });
+        build.start();
+        started.await();
+        TimeUnit.NANOSECONDS.sleep(delayNanos);
+        long requested = System.nanoTime();
+        if (how == 0) {
+            segmenter.cancel();
+        } else if (how == 1) {
+            build.interrupt();
+        } else {
+            segmenter.close();
+        }
+        build.join();
+        segmenter.close();
+        return stoppedAt.get() == 0 ? Double.NaN : (stoppedAt.get() - requested) / 1e6;
+    }
+
+    /**
+     * The slow-regime set from a photo at each size: per image one complete build whose progress
+     * calls are recorded, and stops at random moments of further builds.
+     */
+    static void slowRegime(Path photo, Path out, String label, String sizes, int trials)
+        throws Exception {
+        List<String> md = new ArrayList<>();
+        md.add("## Slow regime: " + label);
+        md.add("");
+        md.add(String.format(Locale.ROOT,
+            "Generated from %s by ProgressBench (`bench/progress.sh --slow`), %d threads, the "
+                + "exact build through the Java API. Per image: one build with a listener "
+                + "recording every progress call (longest time without a call, the fraction "
+                + "reported at 25/50/75 %% of the build's time, and the time left a display "
+                + "showed at 10/50/90 %% over the true time left: the former estimate "
+                + "elapsed x (1 - f) / f, and TimeLeft, \"est.\" while it was estimating); "
+                + "then %d builds stopped at random moments (cancel(), interrupt, close() in "
+                + "turn), latency from the request to the exception.",
+            photo.getFileName(), BptSegmenter.getThreads(), trials));
+        md.add("");
+        md.add("| content | MP | build (s) | calls | longest gap (ms) | fraction at 25/50/75 % "
+            + "of the time | former time left / true at 10/50/90 % | TimeLeft / true | stop "
+            + "latency median / max (ms) |");
+        md.add("|---|---|---|---|---|---|---|---|---|");
+        java.util.Random random = new java.util.Random(31);
+        for (String size : sizes.split(",")) {
+            double mp = Double.parseDouble(size);
+            RgbImage base = resample(photo, mp);
+            for (SlowContent content : SlowContent.values()) {
+                RgbImage image = slowVersion(base, content);
+                Timeline line = recordedBuild(image);
+                String[] left = timeLeftErrors(line, new double[] {0.1, 0.5, 0.9});
+                List<Double> latencies = new ArrayList<>();
+                for (int k = 0; k < trials; k++) {
+                    long delay = (long) (line.total * (0.05 + 0.9 * random.nextDouble()));
+                    double ms = stopLatencyMs(image, delay, k % 3);
+                    if (!Double.isNaN(ms)) {
+                        latencies.add(ms);
+                    }
+                }
+                latencies.sort(null);
+                String stops = latencies.isEmpty()
+                    ? "–"
+                    : String.format(Locale.ROOT, "%.1f / %.1f (%d)",
+                        latencies.get(latencies.size() / 2), latencies.get(latencies.size() - 1),
+                        latencies.size());
+                String row = String.format(Locale.ROOT,
+                    "| %s | %.2f | %.2f | %d | %.1f | %s | %s | %s | %s |", content.label,
+                    image.width() * (double) image.height() / 1e6, line.total / 1e9,
+                    line.fractions.size(), longestGapMs(line),
+                    fractionsAtTimes(line, new double[] {0.25, 0.5, 0.75}), left[0], left[1],
+                    stops);
+                md.add(row);
+                System.out.println(row);
+            }
+        }
+        md.add("");
+        spliceSection(out, "## Slow regime: " + label, md);
+    }
+
+    /** Puts a section into a markdown file in place of the one with the same heading. */
+    static void spliceSection(Path file, String heading, List<String> section) throws IOException {
+        List<String> lines =
+            Files.exists(file) ? new ArrayList<>(Files.readAllLines(file)) : new ArrayList<>();
+        int from = lines.indexOf(heading);
+        if (from < 0) {
+            if (!lines.isEmpty() && !lines.get(lines.size() - 1).isEmpty()) {
+                lines.add("");
+            }
+            lines.addAll(section);
+        } else {
+            int to = from + 1;
+            while (to < lines.size() && !lines.get(to).startsWith("## ")) {
+                to++;
+            }
+            lines.subList(from, to).clear();
+            lines.addAll(from, section);
+        }
+        Files.write(file, lines);
+    }
+
+    /** Writes an image as PNG, for the native benchmarks. */
+    static void writePng(RgbImage image, Path file) throws IOException {
+        BufferedImage out =
+            new BufferedImage(image.width(), image.height(), BufferedImage.TYPE_INT_RGB);
+        byte[] rgb = image.rgb();
+        for (int y = 0; y < image.height(); y++) {
+            for (int x = 0; x < image.width(); x++) {
+                int i = 3 * (y * image.width() + x);
+                out.setRGB(
+                    x, y, (rgb[i] & 255) << 16 | (rgb[i + 1] & 255) << 8 | (rgb[i + 2] & 255));
+            }
+        }
+        ImageIO.write(out, "png", file.toFile());
     }
 
     /** Stops builds at several points with cancel() and with an interrupt; times the stop. */

@@ -10,6 +10,7 @@ import javax.swing.JLabel;
 import javax.swing.JPanel;
 import javax.swing.JProgressBar;
 import orvane.segment.algorithm.QueryMode;
+import orvane.segment.io.TimeLeft;
 
 /**
  * The line under the image: a message, the progress of the build with the time left and a
@@ -30,7 +31,7 @@ final class StatusBar extends JPanel {
     final JProgressBar progress = new JProgressBar(0, 1000);
     final JButton cancel = new JButton("Cancel");
     /** The longest text the progress bar shows, which it is made wide enough for. */
-    static final String LONGEST_PROGRESS = "Hierarchy 100 %, about 59 min 59 s left";
+    static final String LONGEST_PROGRESS = "Hierarchy 100 %, estimating the time left";
 
     StatusBar() {
         super(new BorderLayout());
@@ -95,17 +96,16 @@ final class StatusBar extends JPanel {
     void onCancel(Runnable action) { cancel.addActionListener(e -> action.run()); }
 
     /**
-     * Shows the build's progress: what is built, the fraction done and, when known (not
-     * negative), the time left. Makes the bar determinate and shows the Cancel button.
+     * Shows the build's progress: what is built, the fraction done and the time left, or that it
+     * is being estimated ({@code leftNanos} negative: see {@link TimeLeft}). Makes the bar
+     * determinate and shows the Cancel button.
      */
     void setBuilding(String what, double fraction, long leftNanos) {
         progress.setIndeterminate(false);
         progress.setValue((int) Math.round(1000 * Math.max(0, Math.min(1, fraction))));
-        String text = what + " " + (int) (100 * fraction) + " %";
-        if (leftNanos >= 0) {
-            text += ", " + left(leftNanos) + " left";
-        }
-        progress.setString(text);
+        String left = TimeLeft.describe(leftNanos);
+        progress.setString(what + " " + (int) (100 * fraction) + " %, "
+            + (left == null ? "estimating the time left" : left + " left"));
         progress.setVisible(true);
         cancel.setVisible(true);
     }
@@ -119,12 +119,6 @@ final class StatusBar extends JPanel {
 
     /** Which hierarchy the mask shown comes from. */
     void setSource(String text) { source.setText(text); }
-
-    static String left(long nanos) {
-        long seconds = Math.round(nanos / 1e9);
-        return seconds < 60 ? "about " + Math.max(1, seconds) + " s"
-                            : String.format("about %d min %02d s", seconds / 60, seconds % 60);
-    }
 
     void setMessage(String text) { message.setText(text == null || text.isEmpty() ? " " : text); }
 

@@ -54,6 +54,7 @@ import orvane.segment.algorithm.QueryMode;
 import orvane.segment.io.ImageFiles;
 import orvane.segment.io.RgbImage;
 import orvane.segment.io.Scribbles;
+import orvane.segment.io.TimeLeft;
 
 /**
  * The scribble tool's window. Everything here runs on the event thread; decoding and saving files
@@ -707,6 +708,10 @@ final class ToolWindow implements ImageCanvas.PaintListener {
     /** The reports of one document's session; those of a superseded document are dropped. */
     private final class SessionListener implements SegmentationSession.Listener {
         private final ImageDocument doc;
+        /** The estimate of the build under way, which tree it is for and its latest time. */
+        private TimeLeft timeLeft;
+        private Tree timeLeftOf;
+        private long timeLeftAt;
 
         SessionListener(ImageDocument doc) { this.doc = doc; }
 
@@ -758,10 +763,15 @@ final class ToolWindow implements ImageCanvas.PaintListener {
             if (doc != document || initDone) {
                 return;
             }
-            long left = fraction > 0.02 && fraction < 1
-                ? (long) (elapsedNanos * (1 - fraction) / fraction)
-                : -1;
-            status.setBuilding(tree == Tree.PREVIEW ? "Preview" : "Hierarchy", fraction, left);
+            // One estimate per build: the preview's, then the full hierarchy's.
+            if (timeLeft == null || tree != timeLeftOf || elapsedNanos < timeLeftAt) {
+                timeLeft = new TimeLeft();
+                timeLeftOf = tree;
+            }
+            timeLeftAt = elapsedNanos;
+            timeLeft.add(fraction, elapsedNanos);
+            status.setBuilding(
+                tree == Tree.PREVIEW ? "Preview" : "Hierarchy", fraction, timeLeft.leftNanos());
         }
 
         @Override

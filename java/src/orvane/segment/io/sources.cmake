@@ -7,4 +7,5 @@ list(APPEND BPTSEG_JAVA_TOOL_SOURCES
     src/orvane/segment/io/Orientation.java
     src/orvane/segment/io/RgbImage.java
     src/orvane/segment/io/Scribbles.java
+    src/orvane/segment/io/TimeLeft.java
     src/orvane/segment/io/ToolInfo.java)

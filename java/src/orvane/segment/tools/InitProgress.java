@@ -5,11 +5,13 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Locale;
 import orvane.segment.algorithm.ProgressListener;
+import orvane.segment.io.TimeLeft;
 
 /**
  * Shows the progress of init on standard error: a bar redrawn in place when the stream is a
  * terminal, otherwise a line at every quarter, so that a log keeps a few lines and no control
- * characters.
+ * characters. The bar shows the time left once its estimate is sound (see {@link TimeLeft}) and
+ * says that it is estimating until then.
  */
 final class InitProgress implements ProgressListener {
     private static final int BAR = 30;
@@ -18,6 +20,7 @@ final class InitProgress implements ProgressListener {
     private final PrintStream err;
     private final boolean terminal;
     private final long start = System.nanoTime();
+    private final TimeLeft timeLeft = new TimeLeft();
     private long lastDraw;
     private int quartersShown;
     private boolean drawn;
@@ -47,11 +50,12 @@ final class InitProgress implements ProgressListener {
     @Override
     public boolean progress(double fractionDone) {
         long now = System.nanoTime();
+        timeLeft.add(fractionDone, now - start);
         if (terminal) {
             if (fractionDone >= 1 || !drawn || now - lastDraw >= REDRAW_NANOS) {
                 lastDraw = now;
                 drawn = true;
-                err.print("\r" + bar(fractionDone, now - start));
+                err.print("\r" + bar(fractionDone, now - start, timeLeft.leftNanos()));
                 if (fractionDone >= 1) {
                     err.println();
                 }
@@ -76,7 +80,11 @@ final class InitProgress implements ProgressListener {
         }
     }
 
-    static String bar(double fraction, long elapsedNanos) {
+    /**
+     * The bar's line: the share done, the time so far and the time left, or that it is being
+     * estimated ({@code leftNanos} negative) while the build runs.
+     */
+    static String bar(double fraction, long elapsedNanos, long leftNanos) {
         int filled = (int) Math.round(Math.max(0, Math.min(1, fraction)) * BAR);
         StringBuilder line = new StringBuilder("init [");
         for (int i = 0; i < BAR; i++) {
@@ -85,12 +93,12 @@ final class InitProgress implements ProgressListener {
         double seconds = elapsedNanos / 1e9;
         line.append(
             String.format(Locale.ROOT, "] %3d %%  %.1f s", (int) (fraction * 100), seconds));
-        if (fraction > 0.02 && fraction < 1) {
-            line.append(String.format(Locale.ROOT, ", about %.0f s left   ",
-                Math.ceil(seconds * (1 - fraction) / fraction)));
-        } else {
-            line.append("                 ");
+        if (fraction < 1) {
+            String left = TimeLeft.describe(leftNanos);
+            line.append(left == null ? ", estimating the time left" : ", " + left + " left");
         }
+        // Blanks over the end of a longer line drawn before.
+        line.append("      ");
         return line.toString();
     }
 }

@@ -32,13 +32,15 @@ class StatusBarTest {
 
     @Test
     void theProgressBarFitsItsLongestTextWhateverItShowsNow() {
-        StatusBar bar = new StatusBar();
-        bar.setBuilding("Hierarchy", 0.995, (59 * 60 + 59) * 1_000_000_000L);
-        String longest = bar.progress.getString();
-        int needed = bar.progress.getFontMetrics(bar.progress.getFont()).stringWidth(longest);
-        bar.setBuilding("Preview", 0, -1);
-        assertTrue(bar.progress.getPreferredSize().width > needed,
-            bar.progress.getPreferredSize().width + " px, '" + longest + "' needs " + needed);
+        for (long left : new long[] {(59 * 60 + 59) * 1_000_000_000L, -1}) {
+            StatusBar bar = new StatusBar();
+            bar.setBuilding("Hierarchy", 0.995, left);
+            String longest = bar.progress.getString();
+            int needed = bar.progress.getFontMetrics(bar.progress.getFont()).stringWidth(longest);
+            bar.setBuilding("Preview", 0, -1);
+            assertTrue(bar.progress.getPreferredSize().width > needed,
+                bar.progress.getPreferredSize().width + " px, '" + longest + "' needs " + needed);
+        }
     }
 
     @Test

@@ -5,4 +5,5 @@ list(APPEND BPTSEG_JAVA_IO_TEST_SOURCES
     test/orvane/segment/io/LossyScribblesTest.java
     test/orvane/segment/io/OrientationTest.java
     test/orvane/segment/io/ScribblesTest.java
-    test/orvane/segment/io/TestFiles.java)
+    test/orvane/segment/io/TestFiles.java
+    test/orvane/segment/io/TimeLeftTest.java)

@@ -48,17 +48,22 @@ class SegmentImageProgressTest {
     }
 
     @Test
-    void theBarOnATerminalShowsTheShareDoneAndTheTimeLeft() {
+    void theBarOnATerminalShowsTheShareDoneAndTheTimeLeftOnceKnown() {
         String[][] cases = {
-            {"0.0", "0", "init [------------------------------]   0 %  0.0 s"},
-            {"0.5", "3000", "init [###############---------------]  50 %  3.0 s, about 3 s left"},
-            {"0.25", "1000", "init [########----------------------]  25 %  1.0 s, about 3 s left"},
-            {"1.0", "7250", "init [##############################] 100 %  7.3 s"},
+            {"0.0", "0", "-1",
+                "init [------------------------------]   0 %  0.0 s, estimating the time left"},
+            {"0.5", "3000", "3000",
+                "init [###############---------------]  50 %  3.0 s, about 3 s left"},
+            {"0.25", "30000", "-1",
+                "init [########----------------------]  25 %  30.0 s, estimating the time left"},
+            {"0.25", "30000", "125000",
+                "init [########----------------------]  25 %  30.0 s, about 2 min 05 s left"},
+            {"1.0", "7250", "0", "init [##############################] 100 %  7.3 s"},
         };
         for (String[] c : cases) {
-            String bar =
-                InitProgress.bar(Double.parseDouble(c[0]), Long.parseLong(c[1]) * 1_000_000);
-            assertEquals(c[2], bar.stripTrailing(), "fraction " + c[0]);
+            String bar = InitProgress.bar(Double.parseDouble(c[0]),
+                Long.parseLong(c[1]) * 1_000_000, Long.parseLong(c[2]) * 1_000_000);
+            assertEquals(c[3], bar.stripTrailing(), "fraction " + c[0]);
         }
     }
 
