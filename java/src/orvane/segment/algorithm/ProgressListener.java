@@ -10,8 +10,10 @@ package orvane.segment.algorithm;
  * passed since the last call, whichever comes first (about 100 calls a second; each costs the
  * build about a microsecond besides what the listener does). The work is counted in the steps
  * the library knows in advance (pixels converted, links made, merges done out of the total a
- * hierarchy always needs), weighted by the share of time they usually take, so the fraction grows
- * about evenly with time.
+ * hierarchy always needs), weighted by the share of time they usually take; the merges of the
+ * exact build's first stage, whose cost may change a hundredfold from one stretch to the next,
+ * are weighted by the work they do, estimated as they go. So the fraction grows about evenly
+ * with time.
  *
  * <p>Returning false stops the build: {@code init} then frees what it had built and throws
  * {@link java.util.concurrent.CancellationException}, within about 10 to 15 ms on a 12 MP photo
