@@ -7,9 +7,11 @@
 # newest symbol version they may need.
 set(BPTSEG_GLIBC_BASELINE 2.35)
 
-function(bptseg_add_native_checks platform library nm objdump)
+# bptseg_add_export_check(<platform> <library> <tool>): the export check alone,
+# with nm for an ELF library or objdump for a Windows DLL.
+function(bptseg_add_export_check platform library tool)
     add_test(NAME binding_exported_symbols_${platform}
-        COMMAND ${PROJECT_SOURCE_DIR}/binding/check_exports.sh ${nm} ${library}
+        COMMAND ${PROJECT_SOURCE_DIR}/binding/check_exports.sh ${tool} ${library}
             "Java_orvane_segment_algorithm_[A-Za-z0-9_]+|JNI_OnLoad|JNI_OnUnload|glob_NumberOfNodeUpdated"
             Java_orvane_segment_algorithm_BptSegmenter_nativeInit
             Java_orvane_segment_algorithm_BptSegmenter_segment
@@ -18,6 +20,10 @@ function(bptseg_add_native_checks platform library nm objdump)
             JNI_OnLoad
             JNI_OnUnload
             glob_NumberOfNodeUpdated)
+endfunction()
+
+function(bptseg_add_native_checks platform library nm objdump)
+    bptseg_add_export_check(${platform} ${library} ${nm})
     add_test(NAME binding_runtime_dependencies_${platform}
         COMMAND ${PROJECT_SOURCE_DIR}/binding/check_runtime_deps.sh ${objdump} ${library}
             ${BPTSEG_GLIBC_BASELINE})

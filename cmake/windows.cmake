@@ -43,17 +43,7 @@ if(NOT BPTSEG_BUILD_TESTS)
     return()
 endif()
 find_program(BPTSEG_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
-add_test(NAME binding_exported_symbols_windows-x86-64
-    COMMAND ${PROJECT_SOURCE_DIR}/binding/check_dll_exports.sh ${BPTSEG_MINGW_OBJDUMP}
-        ${BPTSEG_WINDOWS_LIBRARY}
-        "Java_orvane_segment_algorithm_[A-Za-z0-9_]+|JNI_OnLoad|JNI_OnUnload|glob_NumberOfNodeUpdated"
-        Java_orvane_segment_algorithm_BptSegmenter_nativeInit
-        Java_orvane_segment_algorithm_BptSegmenter_segment
-        Java_orvane_segment_algorithm_BptSegmenter_finish
-        Java_orvane_segment_algorithm_NativeLoader_libraryVersion
-        JNI_OnLoad
-        JNI_OnUnload
-        glob_NumberOfNodeUpdated)
+bptseg_add_export_check(windows-x86-64 ${BPTSEG_WINDOWS_LIBRARY} ${BPTSEG_MINGW_OBJDUMP})
 add_test(NAME binding_runtime_dependencies_windows-x86-64
     COMMAND ${PROJECT_SOURCE_DIR}/binding/check_dll_deps.sh ${BPTSEG_MINGW_OBJDUMP}
         ${BPTSEG_WINDOWS_LIBRARY})
