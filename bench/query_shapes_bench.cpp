@@ -23,6 +23,7 @@
 
 #include "binding/BptSegmenterImpl.h"
 #include "png_image.h"
+#include "report.h"
 #include "resample.h"
 #include "segment_phases.h"
 #include "storage/runtime/threadpool.h"
@@ -278,12 +279,6 @@ int main(int argc, char** argv) {
         }
         table += line;
     }
-    std::fputs(table.c_str(), stdout);
-    if (!out.empty()) {
-        if (std::FILE* f = std::fopen(out.c_str(), "w")) {
-            std::fputs(table.c_str(), f);
-            std::fclose(f);
-        }
-    }
+    bench::printTable(table, out);
     return 0;
 }

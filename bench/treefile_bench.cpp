@@ -14,6 +14,7 @@
 
 #include "binding/BptSegmenterImpl.h"
 #include "png_image.h"
+#include "report.h"
 #include "resample.h"
 #include "timing.h"
 
@@ -115,13 +116,7 @@ int main(int argc, char** argv) {
                       r.sameMask ? "yes" : "NO");
         table += line;
     }
-    std::fputs(table.c_str(), stdout);
-    if (!out.empty()) {
-        if (std::FILE* f = std::fopen(out.c_str(), "w")) {
-            std::fputs(table.c_str(), f);
-            std::fclose(f);
-        }
-    }
+    bench::printTable(table, out);
     for (const Result& r : results) {
         if (!r.sameMask) {
             return 1;

@@ -11,6 +11,43 @@ namespace bptseg::fast {
 
 constexpr unsigned int kNoBucket = ~0u;
 
+// Turns values[0 .. count - 1] into their running sums in place, each entry
+// the sum of those before it, and puts the total into values[count]; returns
+// the total. Gives a list of lengths the starts of their runs.
+inline unsigned int exclusiveSums(unsigned int* values, unsigned int count) {
+    unsigned int total = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        const unsigned int length = values[i];
+        values[i] = total;
+        total += length;
+    }
+    values[count] = total;
+    return total;
+}
+
+// For the chunks of `grain` items of 0 .. n - 1 (boundaries that depend on n
+// only), how many items of the chunks before chunk c satisfy keep(i), counted
+// on the pool; the last of the chunks + 1 entries is the total. A chunk that
+// then numbers its kept items in order from its entry numbers them all in
+// index order, whatever the thread count.
+template <class Keep>
+std::vector<unsigned int> keptBeforeChunks(std::size_t n, std::size_t grain, Keep keep) {
+    const std::size_t chunks = poolChunkCount(n, grain);
+    std::vector<unsigned int> before(chunks + 1, 0);
+    parallelFor(chunks, [&](int, std::size_t c) {
+        unsigned int kept = 0;
+        for (std::size_t i = poolChunkBegin(n, grain, c); i < poolChunkBegin(n, grain, c + 1);
+             ++i) {
+            kept += keep(i) ? 1 : 0;
+        }
+        before[c + 1] = kept;
+    });
+    for (std::size_t c = 0; c < chunks; ++c) {
+        before[c + 1] += before[c];
+    }
+    return before;
+}
+
 // Sorts the items 0 .. n - 1 into buckets on the pool (a counting sort):
 // starts[b] .. starts[b + 1] - 1 of `items` hold the items whose key(i) is b,
 // in an order that depends on the threads (callers order what they take

@@ -15,19 +15,9 @@ constexpr std::size_t kGrain = 4096;
 // label[r] for every holder (rep[r] == r): the holders numbered in index
 // order, chunk counts first, then every chunk on its own. Returns the count.
 unsigned int numberHolders(const unsigned int* rep, unsigned int regions, unsigned int* label) {
-    const std::size_t chunks = poolChunkCount(regions, kGrain);
-    std::vector<unsigned int> before(chunks + 1, 0);
-    parallelFor(chunks, [&](int, std::size_t c) {
-        unsigned int n = 0;
-        for (std::size_t r = poolChunkBegin(regions, kGrain, c);
-             r < poolChunkBegin(regions, kGrain, c + 1); ++r) {
-            n += rep[r] == r ? 1 : 0;
-        }
-        before[c + 1] = n;
-    });
-    for (std::size_t c = 0; c < chunks; ++c) {
-        before[c + 1] += before[c];
-    }
+    const std::vector<unsigned int> before =
+        keptBeforeChunks(regions, kGrain, [rep](std::size_t r) { return rep[r] == r; });
+    const std::size_t chunks = before.size() - 1;
     parallelFor(chunks, [&](int, std::size_t c) {
         unsigned int n = before[c];
         for (std::size_t r = poolChunkBegin(regions, kGrain, c);
@@ -119,13 +109,7 @@ FastGraph contractGraph(FastGraph graph, BigArray<unsigned int> rep) {
     for (std::size_t c = 0; c < chunks; ++c) {
         chunkStart[c + 1] = chunkStart[c] + chunkLists[c].size();
     }
-    unsigned int entries = 0;
-    for (unsigned int g = 0; g < holders; ++g) {
-        const unsigned int length = lengths[g];
-        lengths[g] = entries;
-        entries += length;
-    }
-    lengths[holders] = entries;
+    const unsigned int entries = exclusiveSums(lengths, holders);
     next.m_puiNeighbours = allocateBigArray<unsigned int>(entries > 0 ? entries : 1);
     parallelFor(chunks, [&](int, std::size_t c) {
         std::copy(chunkLists[c].begin(), chunkLists[c].end(),

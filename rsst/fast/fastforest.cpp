@@ -67,19 +67,9 @@ FastGroups pointerForest(const FastPick* picks, unsigned int regions, double lim
         regions, regions, [&](unsigned int r) { return parent[r] != r ? root[r] : kNoBucket; },
         starts.get(), placed.get());
     // Groups, numbered in root order: the roots with members, by chunks.
-    const std::size_t chunks = poolChunkCount(regions, kGrain);
-    std::vector<unsigned int> before(chunks + 1, 0);
-    parallelFor(chunks, [&](int, std::size_t c) {
-        unsigned int n = 0;
-        for (std::size_t r = poolChunkBegin(regions, kGrain, c);
-             r < poolChunkBegin(regions, kGrain, c + 1); ++r) {
-            n += starts[r + 1] != starts[r] ? 1 : 0;
-        }
-        before[c + 1] = n;
-    });
-    for (std::size_t c = 0; c < chunks; ++c) {
-        before[c + 1] += before[c];
-    }
+    const std::vector<unsigned int> before = keptBeforeChunks(
+        regions, kGrain, [&starts](std::size_t r) { return starts[r + 1] != starts[r]; });
+    const std::size_t chunks = before.size() - 1;
     const unsigned int count = before[chunks];
     groups.m_uiGroups = count;
     groups.m_puiStarts = allocateBigArray<unsigned int>(count + 1);

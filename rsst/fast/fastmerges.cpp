@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "rsst/fast/fastbuckets.h"
 #include "rsst/fast/fastpick.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/cbinarytree.h"
@@ -96,13 +97,7 @@ unsigned int mergeGroups(FastGraph& graph, const FastGroupLinks& links, FastMerg
         }
     });
     // The nodes of group g start at made[g] nodes after the round's first.
-    unsigned int total = 0;
-    for (unsigned int g = 0; g < count; ++g) {
-        const unsigned int m = made[g];
-        made[g] = total;
-        total += m;
-    }
-    made[count] = total;
+    const unsigned int total = exclusiveSums(made.get(), count);
     STreeNode* const nodes = tree.m_pNodes;
     const int base = tree.m_iNumberOfNodes;
     parallelForRange(count, kGroupGrain, [&](int, std::size_t begin, std::size_t end) {

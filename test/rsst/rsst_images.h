@@ -51,15 +51,20 @@ inline void loadSample(S_CImageStorage& image, const std::string& name) {
     bptseg::test::storeImage(image, bptseg::test::samplePhoto(name));
 }
 
-// What processFrame does before stage 1: conversion, parameters, the stage-1
-// cost functions, the tree and the initial graph.
-inline void prepareStage1(M_RSST& engine, S_CImageStorage& image, CBinaryTree& tree) {
+// What processFrame does before it makes the initial graph: conversion,
+// parameters, the stage-1 cost functions and the tree.
+inline void prepareGraph(M_RSST& engine, S_CImageStorage& image, CBinaryTree& tree) {
     engine.convertInput2LUV(&image);
     engine.setSizeDependentParameters();
     engine.m_pTree = &tree;
     engine.m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
     engine.m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
     tree.allocateTree(engine.m_sWidth * engine.m_sHeight);
+}
+
+// What processFrame does before stage 1: the above and the initial graph.
+inline void prepareStage1(M_RSST& engine, S_CImageStorage& image, CBinaryTree& tree) {
+    prepareGraph(engine, image, tree);
     engine.rsst_initRSST(&tree);
 }
 

@@ -22,12 +22,7 @@ using rsst_test::Rgb;
 // What processFrame does up to the end of stage 1 in the fast mode.
 void fastUpToStage2(M_RSST& engine, S_CImageStorage& image, CBinaryTree& tree,
                     const bptseg::fast::FastStage1Params& params = {}) {
-    engine.convertInput2LUV(&image);
-    engine.setSizeDependentParameters();
-    engine.m_pTree = &tree;
-    engine.m_pfLinkCost = &M_RSST::linkCost_ColorAndSize;
-    engine.m_pfJointProperties = &M_RSST::jointProperties_ColorMean;
-    tree.allocateTree(engine.m_sWidth * engine.m_sHeight);
+    rsst_test::prepareGraph(engine, image, tree);
     bptseg::fast::fastGraphPhase(engine, tree);
     bptseg::fast::fastStage1(engine, params);
 }
