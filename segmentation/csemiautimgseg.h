@@ -14,6 +14,10 @@
 #include <vector>
 
 class CompactLabels;
+namespace bptseg::fastquery {
+struct ZoneSums;
+class ZoneDecisions;
+}  // namespace bptseg::fastquery
 
 // Everything the library knows about one image: the image in RGB, the engine
 // that builds the merge hierarchy, the binary partition tree, and the zone
@@ -117,6 +121,9 @@ private:
     template <class Zone, class Grids>
     void answerZones(const Grids& grids, const CompactLabels& labels,
                      const std::vector<int>& leafTops, std::vector<int>& zoneLabels);
+    void writeZoneRecords(const std::vector<bptseg::fastquery::ZoneSums>& sums,
+                          const bptseg::fastquery::ZoneDecisions& decisions,
+                          std::vector<int>& zoneLabels);
     void stepDone(const char* step) const {
         if (queryStepObserver) {
             queryStepObserver(step);

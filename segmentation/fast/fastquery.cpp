@@ -9,11 +9,68 @@
 #include "segmentation/fast/neighbourbands.h"
 #include "segmentation/fast/querygrids.h"
 #include "segmentation/fast/scribbledleaves.h"
+#include "segmentation/fast/zonedecisions.h"
 #include "segmentation/fast/zonemap.h"
+#include "segmentation/zonecolour.h"
 #include "storage/runtime/threadpool.h"
 #include "tree/blocklayout.h"
 
 using namespace bptseg::fastquery;
+
+namespace {
+
+// Zones in a chunk of the passes over zones.
+constexpr std::size_t kZoneGrain = 1 << 14;
+
+// The mean colour of every zone, on the pool (each on its own).
+void meanColours(const std::vector<ZoneSums>& sums, LuvColour* colours) {
+    parallelForRange(sums.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            colours[k] =
+                luvOfZoneMean(static_cast<double>(sums[k].red), static_cast<double>(sums[k].green),
+                              static_cast<double>(sums[k].blue), sums[k].pixels);
+        }
+    });
+}
+
+}  // namespace
+
+// The zone records as the step-by-step road leaves them, but without
+// neighbour lists (the decisions here read the zones' adjacency from a
+// compact array); and each zone's final label into zoneLabels.
+void CSemiAutImgSeg::writeZoneRecords(const std::vector<ZoneSums>& sums,
+                                      const ZoneDecisions& decisions,
+                                      std::vector<int>& zoneLabels) {
+    const int zones = static_cast<int>(zoneLabels.size());
+    if (zones == 0) {
+        return;
+    }
+    SNeighbourhood* records = m_neighbourhoods.records(zones);
+    const LuvColour* colours = decisions.colours();
+    parallelForRange(static_cast<std::size_t>(zones), kZoneGrain,
+                     [&](int, std::size_t begin, std::size_t end) {
+                         for (std::size_t k = begin; k < end; ++k) {
+                             SNeighbourhood& record = records[k];
+                             if (record.m_pFirstNeighbour != nullptr) {
+                                 ZoneTable::clean(record);
+                             }
+                             const int zone = static_cast<int>(k);
+                             const bool open = zoneLabels[k] == -1;
+                             record.m_pFirstNeighbour = nullptr;
+                             record.m_pLastNeighbour = nullptr;
+                             record.m_iLabel = open ? decisions.label(zone) : zoneLabels[k];
+                             record.m_iNumberOfPixels = sums[k].pixels;
+                             record.m_dL = colours[k].l;
+                             record.m_dU = colours[k].u;
+                             record.m_dV = colours[k].v;
+                             record.m_dMinDistFg =
+                                 open ? decisions.distances(zone).fg : ZoneTable::kCleanDistance;
+                             record.m_dMinDistBg =
+                                 open ? decisions.distances(zone).bg : ZoneTable::kCleanDistance;
+                             zoneLabels[k] = record.m_iLabel;
+                         }
+                     });
+}
 
 // The whole query on a tree checked by checkBlockLayout (every tree the engine
 // builds), leaving the state the step-by-step road leaves: the labels of the
@@ -111,31 +168,20 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
-    SNeighbourhood* records = m_neighbourhoods.records(zones);
-    for (int k = 0; k < zones; ++k) {
-        neighbourhoods_Clean(static_cast<unsigned int>(k));
-        records[k].m_iLabel = zoneLabels[k];
-        records[k].m_iNumberOfPixels = sums[k].pixels;
-        records[k].m_dL = static_cast<double>(sums[k].red);
-        records[k].m_dU = static_cast<double>(sums[k].green);
-        records[k].m_dV = static_cast<double>(sums[k].blue);
-    }
-    summariseZoneColours(zones);
+    ZoneDecisions decisions(zoneLabels.data(), zones);
+    meanColours(sums, decisions.colours());
     stepDone("sums");
+    ZoneAdjacency adjacency;
     if (rows > 3 && columns > 3) {
-        NeighbourBands::scan(
+        adjacency = NeighbourBands::scan(
             rows, columns, zones, [&map](int x) { return map.row(x); },
-            [records](int c) { return records[c].m_iLabel == -1; },
-            [records](int c) -> SNeighbourhood& { return records[c]; });
+            [&zoneLabels](int c) { return zoneLabels[c] == -1; });
     }
     stepDone("neighbours");
-    calcMinFGBGDistances();
-    assignRegions();
+    decisions.decide(adjacency, NO_DISTANCE);
     stepDone("decide");
 
-    for (int k = 0; k < zones; ++k) {
-        zoneLabels[k] = records[k].m_iLabel;
-    }
+    writeZoneRecords(sums, decisions, zoneLabels);
     if (streamed) {
         writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),
                            static_cast<std::size_t>(columns), zoneLabels.data(), grids);
