@@ -16,40 +16,45 @@ ConfidenceHeap::ConfidenceHeap(int zones)
 }
 
 void ConfidenceHeap::siftUp(std::size_t at) {
-    const ZoneRank rank = m_vEntries[at];
+    const Key key = m_vEntries[at];
     while (at > 0) {
         const std::size_t parent = (at - 1) / kArity;
-        if (!rank.above(m_vEntries[parent])) {
+        if (!(key > m_vEntries[parent])) {
             break;
         }
         put(at, m_vEntries[parent]);
         at = parent;
     }
-    put(at, rank);
+    put(at, key);
 }
 
 void ConfidenceHeap::siftDown(std::size_t at) {
-    const ZoneRank rank = m_vEntries[at];
+    const Key key = m_vEntries[at];
     const std::size_t count = m_vEntries.size();
+    const Key* entries = m_vEntries.data();
     for (;;) {
         const std::size_t first = kArity * at + 1;
         if (first >= count) {
             break;
         }
-        const std::size_t last = std::min(first + kArity, count);
         std::size_t best = first;
-        for (std::size_t child = first + 1; child < last; ++child) {
-            if (m_vEntries[child].above(m_vEntries[best])) {
-                best = child;
+        if (first + kArity <= count) {
+            // All four children: the better of each pair, then of the two.
+            const std::size_t a = entries[first + 1] > entries[first] ? first + 1 : first;
+            const std::size_t b = entries[first + 3] > entries[first + 2] ? first + 3 : first + 2;
+            best = entries[b] > entries[a] ? b : a;
+        } else {
+            for (std::size_t child = first + 1; child < count; ++child) {
+                best = entries[child] > entries[best] ? child : best;
             }
         }
-        if (!m_vEntries[best].above(rank)) {
+        if (!(entries[best] > key)) {
             break;
         }
-        put(at, m_vEntries[best]);
+        put(at, entries[best]);
         at = best;
     }
-    put(at, rank);
+    put(at, key);
 }
 
 void ConfidenceHeap::remove(int zone) {
@@ -58,14 +63,14 @@ void ConfidenceHeap::remove(int zone) {
         return;
     }
     m_pPlace[zone] = -1;
-    const ZoneRank last = m_vEntries.back();
+    const Key last = m_vEntries.back();
     m_vEntries.pop_back();
-    if (last.zone() == zone) {
+    if (zoneOf(last) == zone) {
         return;
     }
     put(static_cast<std::size_t>(place), last);
     siftUp(static_cast<std::size_t>(place));
-    siftDown(static_cast<std::size_t>(m_pPlace[last.zone()]));
+    siftDown(static_cast<std::size_t>(m_pPlace[zoneOf(last)]));
 }
 
 void ConfidenceHeap::set(const ZoneRank& rank) {
@@ -74,14 +79,15 @@ void ConfidenceHeap::set(const ZoneRank& rank) {
         remove(zone);
         return;
     }
+    const Key key = keyOf(rank);
     const int place = m_pPlace[zone];
     if (place < 0) {
-        m_vEntries.push_back(rank);
+        m_vEntries.push_back(key);
         siftUp(m_vEntries.size() - 1);
         return;
     }
-    const bool up = rank.above(m_vEntries[static_cast<std::size_t>(place)]);
-    m_vEntries[static_cast<std::size_t>(place)] = rank;
+    const bool up = key > m_vEntries[static_cast<std::size_t>(place)];
+    m_vEntries[static_cast<std::size_t>(place)] = key;
     if (up) {
         siftUp(static_cast<std::size_t>(place));
     } else {
@@ -90,10 +96,13 @@ void ConfidenceHeap::set(const ZoneRank& rank) {
 }
 
 void ConfidenceHeap::fill(std::vector<ZoneRank>&& ranks) {
-    m_vEntries = std::move(ranks);
-    for (std::size_t i = 0; i < m_vEntries.size(); ++i) {
-        m_pPlace[m_vEntries[i].zone()] = static_cast<int>(i);
+    m_vEntries.clear();
+    m_vEntries.reserve(ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        m_vEntries.push_back(keyOf(ranks[i]));
+        m_pPlace[ranks[i].zone()] = static_cast<int>(i);
     }
+    std::vector<ZoneRank>().swap(ranks);
     for (std::size_t i = m_vEntries.size() / kArity + 1; i-- > 0;) {
         if (i < m_vEntries.size()) {
             siftDown(i);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,8 +30,7 @@ struct ZoneRank {
 
     static constexpr std::uint32_t kForeground = 0x80000000u;
     bool above(const ZoneRank& other) const {
-        return confidence > other.confidence ||
-               (confidence == other.confidence && tie < other.tie);
+        return confidence > other.confidence || (confidence == other.confidence && tie < other.tie);
     }
     int zone() const { return static_cast<int>(tie & ~kForeground); }
     bool foreground() const { return (tie & kForeground) != 0; }
@@ -51,13 +51,19 @@ inline ZoneRank rankOf(int zone, double fgDistance, double bgDistance) {
 
 // A 4-ary heap of zone ranks, the highest on top, with each zone's place in
 // it: four children per node halve the depth of a binary heap, and the four
-// 16-byte entries share a cache line or two.
+// 16-byte entries share a cache line or two. Each entry holds its rank as
+// one 128-bit number that orders as the ranks do (a confidence above 0 has
+// bits that order as its value; the tie, complemented, below them), so that
+// the best of four children is found without a branch on each comparison:
+// those branches go either way at random, and their mispredictions were
+// most of the time of a decision.
 class ConfidenceHeap {
 public:
     explicit ConfidenceHeap(int zones);
 
     bool empty() const { return m_vEntries.empty(); }
-    const ZoneRank& top() const { return m_vEntries.front(); }
+    std::size_t size() const { return m_vEntries.size(); }
+    ZoneRank top() const { return rankOf(m_vEntries.front()); }
     bool contains(int zone) const { return m_pPlace[zone] >= 0; }
     // Puts the zone in at this rank, or moves it there; a rank not above 0
     // takes it out.
@@ -67,15 +73,31 @@ public:
     void fill(std::vector<ZoneRank>&& ranks);
 
 private:
-    void put(std::size_t at, const ZoneRank& rank) {
-        m_vEntries[at] = rank;
-        m_pPlace[rank.zone()] = static_cast<int>(at);
+    __extension__ typedef unsigned __int128 Key;
+    static Key keyOf(const ZoneRank& rank) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &rank.confidence, sizeof bits);
+        return (static_cast<Key>(bits) << 64) | static_cast<std::uint32_t>(~rank.tie);
+    }
+    static ZoneRank rankOf(Key key) {
+        const auto bits = static_cast<std::uint64_t>(key >> 64);
+        ZoneRank rank;
+        std::memcpy(&rank.confidence, &bits, sizeof bits);
+        rank.tie = ~static_cast<std::uint32_t>(key);
+        return rank;
+    }
+    static int zoneOf(Key key) {
+        return static_cast<int>(~static_cast<std::uint32_t>(key) & ~ZoneRank::kForeground);
+    }
+    void put(std::size_t at, Key key) {
+        m_vEntries[at] = key;
+        m_pPlace[zoneOf(key)] = static_cast<int>(at);
     }
     void siftUp(std::size_t at);
     void siftDown(std::size_t at);
 
     std::unique_ptr<int[]> m_pPlace;  // per zone: its index in m_vEntries, or -1
-    std::vector<ZoneRank> m_vEntries;
+    std::vector<Key> m_vEntries;
 };
 
 }  // namespace bptseg::fastquery

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
@@ -23,10 +24,10 @@ namespace {
 constexpr std::size_t kZoneGrain = 1 << 14;
 
 // The mean colour of every zone, on the pool (each on its own).
-void meanColours(const std::vector<ZoneSums>& sums, LuvColour* colours) {
+void meanColours(const std::vector<ZoneSums>& sums, ZoneDecisions& decisions) {
     parallelForRange(sums.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            colours[k] =
+            decisions.colour(static_cast<int>(k)) =
                 luvOfZoneMean(static_cast<double>(sums[k].red), static_cast<double>(sums[k].green),
                               static_cast<double>(sums[k].blue), sums[k].pixels);
         }
@@ -46,7 +47,6 @@ void CSemiAutImgSeg::writeZoneRecords(const std::vector<ZoneSums>& sums,
         return;
     }
     SNeighbourhood* records = m_neighbourhoods.records(zones);
-    const LuvColour* colours = decisions.colours();
     parallelForRange(static_cast<std::size_t>(zones), kZoneGrain,
                      [&](int, std::size_t begin, std::size_t end) {
                          for (std::size_t k = begin; k < end; ++k) {
@@ -60,9 +60,10 @@ void CSemiAutImgSeg::writeZoneRecords(const std::vector<ZoneSums>& sums,
                              record.m_pLastNeighbour = nullptr;
                              record.m_iLabel = open ? decisions.label(zone) : zoneLabels[k];
                              record.m_iNumberOfPixels = sums[k].pixels;
-                             record.m_dL = colours[k].l;
-                             record.m_dU = colours[k].u;
-                             record.m_dV = colours[k].v;
+                             const LuvColour& colour = decisions.colour(zone);
+                             record.m_dL = colour.l;
+                             record.m_dU = colour.u;
+                             record.m_dV = colour.v;
                              record.m_dMinDistFg =
                                  open ? decisions.distances(zone).fg : ZoneTable::kCleanDistance;
                              record.m_dMinDistBg =
@@ -169,7 +170,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
     ZoneDecisions decisions(zoneLabels.data(), zones);
-    meanColours(sums, decisions.colours());
+    meanColours(sums, decisions);
     stepDone("sums");
     ZoneAdjacency adjacency;
     if (rows > 3 && columns > 3) {
@@ -178,7 +179,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
             [&zoneLabels](int c) { return zoneLabels[c] == -1; });
     }
     stepDone("neighbours");
-    decisions.decide(adjacency, NO_DISTANCE);
+    decisions.decide(std::move(adjacency), NO_DISTANCE);
     stepDone("decide");
 
     writeZoneRecords(sums, decisions, zoneLabels);

@@ -1,5 +1,8 @@
 #include "segmentation/fast/zonedecisions.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "segmentation/fast/confidenceheap.h"
 #include "storage/runtime/threadpool.h"
 
@@ -19,47 +22,59 @@ bool untouched(const ZoneRank& rank) {
 ZoneDecisions::ZoneDecisions(const int* labels, int zones)
     : m_iZones(zones > 0 ? zones : 0),
       m_pState(new signed char[static_cast<std::size_t>(m_iZones)]),
-      m_pColours(new LuvColour[static_cast<std::size_t>(m_iZones)]),
-      m_pDistances(new Distances[static_cast<std::size_t>(m_iZones)]) {
+      m_pZones(new Zone[static_cast<std::size_t>(m_iZones)]) {
     for (int k = 0; k < m_iZones; ++k) {
         m_pState[k] = labels[k] == -1 ? kOpen : labels[k] == 1 ? kForeground : kBackground;
     }
 }
 
-void ZoneDecisions::measure(const ZoneAdjacency& adjacency, double noDistance) {
-    // Each undecided zone's smallest distances to the decided zones it met;
-    // every zone on its own, so in chunks on the pool. A zone whose
-    // confidences are both 0.5 is marked untouched (the decisions keep those
-    // out of the heap).
+void ZoneDecisions::measure(double noDistance) {
+    // Each zone's list into its line, and each undecided zone's smallest
+    // distances to the decided zones it met; every zone on its own, so in
+    // chunks on the pool.
     constexpr std::size_t kGrain = 1 << 14;
-    parallelForRange(static_cast<std::size_t>(m_iZones), kGrain,
-                     [&](int, std::size_t begin, std::size_t end) {
-                         for (std::size_t k = begin; k < end; ++k) {
-                             if (m_pState[k] < kOpen) {
-                                 continue;
-                             }
-                             const int zone = static_cast<int>(k);
-                             Distances d{noDistance, noDistance};
-                             for (std::size_t i = adjacency.begin(zone); i < adjacency.end(zone);
-                                  ++i) {
-                                 const int n = adjacency.neighbours[i];
-                                 const signed char state = m_pState[n];
-                                 if (state >= kOpen) {
-                                     continue;
-                                 }
-                                 const double e = distance(zone, n);
-                                 double& stored = state == kForeground ? d.fg : d.bg;
-                                 if (e < stored) {
-                                     stored = e;
-                                 }
-                             }
-                             m_pDistances[k] = d;
-                         }
-                     });
+    const ZoneAdjacency& adjacency = m_vAdjacency;
+    parallelForRange(
+        static_cast<std::size_t>(m_iZones), kGrain, [&](int, std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const int zone = static_cast<int>(k);
+                Zone& line = m_pZones[k];
+                const std::size_t first = adjacency.begin(zone);
+                const std::size_t last = adjacency.end(zone);
+                line.listed = static_cast<std::int32_t>(last - first);
+                if (last - first <= static_cast<std::size_t>(kInline)) {
+                    std::copy(adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(first),
+                              adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(last),
+                              line.neighbours);
+                } else {
+                    std::memcpy(line.neighbours, &first, sizeof first);
+                }
+                if (m_pState[k] < kOpen) {
+                    continue;
+                }
+                Distances d{noDistance, noDistance};
+                for (std::size_t i = first; i < last; ++i) {
+                    const int n = adjacency.neighbours[i];
+                    const signed char state = m_pState[n];
+                    if (state >= kOpen) {
+                        continue;
+                    }
+                    const double e = distance(line, m_pZones[n]);
+                    double& stored = state == kForeground ? d.fg : d.bg;
+                    if (e < stored) {
+                        stored = e;
+                    }
+                }
+                line.distances = d;
+            }
+        });
 }
 
-void ZoneDecisions::decide(const ZoneAdjacency& adjacency, double noDistance) {
-    measure(adjacency, noDistance);
+void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
+    m_vAdjacency = std::move(adjacency);
+    measure(noDistance);
+    // Only the lists longer than a line holds are read from here on.
+    std::vector<std::size_t>().swap(m_vAdjacency.start);
     ConfidenceHeap heap(m_iZones);
     {
         std::vector<ZoneRank> ranks;
@@ -67,7 +82,8 @@ void ZoneDecisions::decide(const ZoneAdjacency& adjacency, double noDistance) {
             if (m_pState[k] < kOpen) {
                 continue;
             }
-            const ZoneRank rank = rankOf(k, m_pDistances[k].fg, m_pDistances[k].bg);
+            const Distances& d = m_pZones[k].distances;
+            const ZoneRank rank = rankOf(k, d.fg, d.bg);
             if (untouched(rank)) {
                 m_pState[k] = kUntouched;
             } else if (rank.confidence > 0) {
@@ -85,27 +101,40 @@ void ZoneDecisions::decide(const ZoneAdjacency& adjacency, double noDistance) {
         }
         int zone = -1;
         bool foreground = false;
-        if (!heap.empty() &&
+        const bool fromHeap =
+            !heap.empty() &&
             (firstUntouched == m_iZones ||
-             heap.top().above(ZoneRank{kEven, static_cast<std::uint32_t>(firstUntouched)}))) {
-            zone = heap.top().zone();
-            foreground = heap.top().foreground();
-            heap.remove(zone);
+             heap.top().above(ZoneRank{kEven, static_cast<std::uint32_t>(firstUntouched)}));
+        if (fromHeap) {
+            const ZoneRank top = heap.top();
+            zone = top.zone();
+            foreground = top.foreground();
         } else if (firstUntouched < m_iZones) {
             zone = firstUntouched;
         } else {
             break;
         }
+        // The neighbours' lines are scattered: asked for before the heap
+        // takes the zone out, their misses overlap that walk and each other.
+        const Zone& decided = m_pZones[zone];
+        const std::int32_t* const first = firstNeighbour(decided);
+        const std::int32_t* const last = first + decided.listed;
+        for (const std::int32_t* n = first; n < last; ++n) {
+            __builtin_prefetch(&m_pZones[*n]);
+        }
+        if (fromHeap) {
+            heap.remove(zone);
+        }
         m_pState[zone] = foreground ? kForeground : kBackground;
         // recalcFGBGMinDistances, and the new rank of every zone it lowered.
-        for (std::size_t i = adjacency.begin(zone); i < adjacency.end(zone); ++i) {
-            const int n = adjacency.neighbours[i];
+        for (const std::int32_t* p = first; p < last; ++p) {
+            const int n = *p;
             const signed char state = m_pState[n];
             if (state < kOpen) {
                 continue;
             }
-            const double e = distance(zone, n);
-            Distances& d = m_pDistances[n];
+            const double e = distance(decided, m_pZones[n]);
+            Distances& d = m_pZones[n].distances;
             double& stored = foreground ? d.fg : d.bg;
             if (!(e < stored)) {
                 continue;

@@ -2,6 +2,8 @@
 #define BPTSEG_SEGMENTATION_FAST_ZONEDECISIONS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,15 +17,20 @@ namespace bptseg::fastquery {
 // neighbour's distance on its own, which neither changes.
 struct ZoneAdjacency {
     std::vector<std::size_t> start;  // zones + 1 entries, or none for no zone met at all
-    std::vector<int> neighbours;
+    std::vector<std::int32_t> neighbours;
     std::size_t begin(int zone) const { return start.empty() ? 0 : start[zone]; }
     std::size_t end(int zone) const { return start.empty() ? 0 : start[zone + 1]; }
 };
 
 // The decisions of a query on compact per-zone data: the state of each zone
-// in a byte, its mean colour, and its two smallest distances side by side,
-// instead of the 64-byte zone records; the same doubles, the same order of
-// decisions as calcMinFGBGDistances and assignRegions on the records.
+// in a byte (an array small enough to stay in the caches, which tells which
+// neighbours to skip), and in one cache line per zone its mean colour, its
+// two smallest distances and its neighbours (up to kInline of them; a longer
+// list stays in the adjacency arrays, found from the line), instead of the
+// 64-byte zone records and the lists they point to: a decision reads the
+// line of its zone and of each neighbour, and the lines of the neighbours
+// are asked for before the heap's walk. The same doubles and the same order
+// of decisions as calcMinFGBGDistances and assignRegions on the records.
 class ZoneDecisions {
 public:
     struct Distances {
@@ -33,30 +40,47 @@ public:
     static constexpr signed char kBackground = 0;  // or any label but 1 and -1
     static constexpr signed char kForeground = 1;
     static constexpr signed char kOpen = 2;       // undecided, in the heap or not decidable
-    static constexpr signed char kUntouched = 3;  // undecided, both confidences 0.5
+    static constexpr signed char kUntouched = 3;  // undecided, ranked (0.5, background)
 
     // `labels` per zone: -1 undecided; 1 foreground; any other value counts
     // as background (as the distances on the records count it).
     ZoneDecisions(const int* labels, int zones);
 
     int zones() const { return m_iZones; }
-    LuvColour* colours() { return m_pColours.get(); }
-    const LuvColour* colours() const { return m_pColours.get(); }
+    LuvColour& colour(int zone) { return m_pZones[zone].colour; }
+    const LuvColour& colour(int zone) const { return m_pZones[zone].colour; }
     // 1 or 0 for a zone decided (at the start: how it counts), -1 for a zone
     // left undecided.
     int label(int zone) const { return m_pState[zone] >= kOpen ? -1 : m_pState[zone]; }
     // The distances of an undecided zone of the start, as the decisions left
     // them; unused for the others.
-    const Distances& distances(int zone) const { return m_pDistances[zone]; }
+    const Distances& distances(int zone) const { return m_pZones[zone].distances; }
 
     // calcMinFGBGDistances (on the pool), then the decisions in order.
-    void decide(const ZoneAdjacency& adjacency, double noDistance);
+    void decide(ZoneAdjacency&& adjacency, double noDistance);
 
 private:
-    void measure(const ZoneAdjacency& adjacency, double noDistance);
-    double distance(int a, int b) const {
-        const LuvColour& p = m_pColours[a];
-        const LuvColour& q = m_pColours[b];
+    static constexpr int kInline = 5;
+    struct alignas(64) Zone {
+        LuvColour colour;
+        Distances distances;
+        std::int32_t listed;  // neighbours in the list
+        // The neighbours, or (more than kInline) where they begin in the
+        // adjacency arrays.
+        std::int32_t neighbours[kInline];
+    };
+    const std::int32_t* firstNeighbour(const Zone& zone) const {
+        if (zone.listed <= kInline) {
+            return zone.neighbours;
+        }
+        std::size_t at;
+        std::memcpy(&at, zone.neighbours, sizeof at);
+        return m_vAdjacency.neighbours.data() + at;
+    }
+    void measure(double noDistance);
+    static double distance(const Zone& a, const Zone& b) {
+        const LuvColour& p = a.colour;
+        const LuvColour& q = b.colour;
         const double dl = p.l - q.l;
         const double du = p.u - q.u;
         const double dv = p.v - q.v;
@@ -65,8 +89,8 @@ private:
 
     int m_iZones;
     std::unique_ptr<signed char[]> m_pState;
-    std::unique_ptr<LuvColour[]> m_pColours;
-    std::unique_ptr<Distances[]> m_pDistances;
+    std::unique_ptr<Zone[]> m_pZones;
+    ZoneAdjacency m_vAdjacency;
 };
 
 }  // namespace bptseg::fastquery

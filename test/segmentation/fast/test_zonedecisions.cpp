@@ -64,8 +64,8 @@ RandomZones randomZones(const DecisionCase& c) {
             const int other = static_cast<int>(rng() % c.zones);
             if (other != k) {
                 z.seg->neighbourhoods_UpdateListOfNeighbours(k, other);
-                lists[k].push_back(other);
-                if (rng() % 3 == 0) {
+                // Repeats: some lists longer than a zone's line holds.
+                for (int repeat = 1 + static_cast<int>(rng() % 2); repeat > 0; --repeat) {
                     lists[k].push_back(other);
                 }
             }
@@ -97,8 +97,10 @@ TEST_P(ZoneDecisionCases, DecideAsTheScanOverEveryZone) {
     } while (zone >= 0);
 
     ZoneDecisions decisions(z.labels.data(), c.zones);
-    std::copy(z.colours.begin(), z.colours.end(), decisions.colours());
-    decisions.decide(z.adjacency, CSemiAutImgSeg::NO_DISTANCE);
+    for (int k = 0; k < c.zones; ++k) {
+        decisions.colour(k) = z.colours[k];
+    }
+    decisions.decide(std::move(z.adjacency), CSemiAutImgSeg::NO_DISTANCE);
     int undecided = 0;
     for (int k = 0; k < c.zones; ++k) {
         const SNeighbourhood& scanned = z.seg->m_neighbourhoods[k];
