@@ -23,13 +23,25 @@ namespace {
 // Zones in a chunk of the passes over zones.
 constexpr std::size_t kZoneGrain = 1 << 14;
 
-// The mean colour of every zone, on the pool (each on its own).
+// The mean colour of every zone, on the pool (each on its own), converted
+// in runs whose lightness powers are taken together.
 void meanColours(const std::vector<ZoneSums>& sums, ZoneDecisions& decisions) {
+    const double* const linear = linearByteTable();
     parallelForRange(sums.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            decisions.colour(static_cast<int>(k)) =
-                luvOfZoneMean(static_cast<double>(sums[k].red), static_cast<double>(sums[k].green),
-                              static_cast<double>(sums[k].blue), sums[k].pixels);
+        constexpr std::size_t kRun = 256;
+        E_RgbPel means[kRun];
+        LuvColour colours[kRun];
+        for (std::size_t first = begin; first < end; first += kRun) {
+            const std::size_t n = std::min(kRun, end - first);
+            for (std::size_t i = 0; i < n; ++i) {
+                const ZoneSums& z = sums[first + i];
+                means[i] = zoneMeanBytes(static_cast<double>(z.red), static_cast<double>(z.green),
+                                         static_cast<double>(z.blue), z.pixels);
+            }
+            luvOfByteRun(linear, means, n, colours);
+            for (std::size_t i = 0; i < n; ++i) {
+                decisions.colour(static_cast<int>(first + i)) = colours[i];
+            }
         }
     });
 }

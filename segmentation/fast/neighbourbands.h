@@ -2,6 +2,7 @@
 #define BPTSEG_SEGMENTATION_FAST_NEIGHBOURBANDS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "segmentation/fast/zonedecisions.h"
@@ -41,26 +42,36 @@ public:
     }
 
 private:
+    // The pairs of each zone together (a counting sort), on the pool: the
+    // counts and the places are taken by atomic additions, which seldom meet
+    // on one zone (its pairs come from a band or two). The order within a
+    // zone's list then follows the threads; the decisions do not depend on it.
     static bptseg::fastquery::ZoneAdjacency gather(const std::vector<PairCounter>& found,
                                                    int zones) {
         bptseg::fastquery::ZoneAdjacency adjacency;
         std::vector<std::size_t>& start = adjacency.start;
         start.assign(static_cast<std::size_t>(zones) + 1, 0);
-        for (const PairCounter& pairs : found) {
-            for (const PairCounter::Entry& e : pairs.entries()) {
-                ++start[static_cast<std::size_t>(e.zone) + 1];
+        std::size_t* const at = start.data();
+        parallelFor(found.size(), [&](int, std::size_t band) {
+            for (const PairCounter::Entry& e : found[band].entries()) {
+                __atomic_fetch_add(&at[e.zone], std::size_t{1}, __ATOMIC_RELAXED);
             }
+        });
+        // Each zone's end in its own place (the total after the last); the
+        // fill takes places from it downwards and leaves each zone's start.
+        for (int c = 1; c < zones; ++c) {
+            start[c] += start[c - 1];
         }
-        for (int c = 0; c < zones; ++c) {
-            start[c + 1] += start[c];
-        }
+        start[zones] = start[zones - 1];
         adjacency.neighbours.resize(start[zones]);
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const PairCounter& pairs : found) {
-            for (const PairCounter::Entry& e : pairs.entries()) {
-                adjacency.neighbours[next[e.zone]++] = e.neighbour;
+        std::int32_t* const neighbours = adjacency.neighbours.data();
+        parallelFor(found.size(), [&](int, std::size_t band) {
+            for (const PairCounter::Entry& e : found[band].entries()) {
+                const std::size_t place =
+                    __atomic_sub_fetch(&at[e.zone], std::size_t{1}, __ATOMIC_RELAXED);
+                neighbours[place] = e.neighbour;
             }
-        }
+        });
         return adjacency;
     }
 };
