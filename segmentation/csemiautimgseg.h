@@ -15,6 +15,7 @@
 
 class CompactLabels;
 namespace bptseg::fastquery {
+class LeafTops;
 struct ZoneSums;
 class ZoneDecisions;
 }  // namespace bptseg::fastquery
@@ -120,7 +121,7 @@ private:
     bool answerOnBlockTreeWith(const Grids& grids);
     template <class Zone, class Grids>
     void answerZones(const Grids& grids, const CompactLabels& labels,
-                     const std::vector<int>& leafTops, std::vector<int>& zoneLabels);
+                     const bptseg::fastquery::LeafTops& leafTops, std::vector<int>& zoneLabels);
     void writeZoneRecords(const std::vector<bptseg::fastquery::ZoneSums>& sums,
                           const bptseg::fastquery::ZoneDecisions& decisions,
                           std::vector<int>& zoneLabels);

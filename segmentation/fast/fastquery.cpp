@@ -114,7 +114,7 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     CompactLabels labels(tree);
     const int written = labels.propagateFromListedLeaves();
     stepDone("up");
-    std::vector<int> leafTops;
+    LeafTops leafTops(tree.m_iNumberOfLeaves);
     const int zones = labels.countZones(leafTops);
     resetNodeUpdateCount();
     addNodeUpdates(written);
@@ -144,7 +144,7 @@ bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
 // zone records, decisions, and every leaf and mask element.
 template <class Zone, class Grids>
 void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels,
-                                 const std::vector<int>& leafTops, std::vector<int>& zoneLabels) {
+                                 const LeafTops& leafTops, std::vector<int>& zoneLabels) {
     CBinaryTree& tree = m_tree;
     const int rows = m_image.getWidth();
     const int columns = m_image.getHeight();
@@ -162,8 +162,7 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     // caches, made from the parents this pass keeps.
     const bool streamed = streamLeafRecords(leaves);
     auto leafTop = [&](int leaf, int x, int y) {
-        const int zone = static_cast<int>(std::lower_bound(leafTops.begin(), leafTops.end(), leaf) -
-                                          leafTops.begin());
+        const int zone = leafTops.zoneOf(leaf);
         zoneLabels[zone] = grids.label(x, y);
         return zone;
     };
