@@ -46,6 +46,41 @@ void meanColours(const std::vector<ZoneSums>& sums, ZoneDecisions& decisions) {
     });
 }
 
+// The neighbours of each zone of one pixel at `pixels[zone]`, as the scan
+// of a zone map would find them (scanZoneNeighbours): the zones of the four
+// pixels around it in the scan's order, if it lies in the scan's window and
+// is undecided.
+template <class Zone>
+void aroundOnePixelZones(const ZoneMap<Zone>& map, const std::vector<std::uint32_t>& pixels,
+                         const std::vector<int>& zoneLabels, std::vector<std::int32_t>& around) {
+    constexpr int kAround = ZoneAdjacency::kAround;
+    around.resize(pixels.size() * kAround);
+    const std::uint32_t columns = static_cast<std::uint32_t>(map.columns);
+    const Zone* zones = map.zones.get();
+    parallelForRange(pixels.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            std::int32_t* out = &around[k * kAround];
+            const int x = static_cast<int>(pixels[k] / columns);
+            const int y = static_cast<int>(pixels[k] % columns);
+            int count = 0;
+            if (zoneLabels[k] == -1 && x >= 1 && x <= map.rows - 3 && y >= 1 &&
+                y <= map.columns - 3) {
+                const Zone* here = zones + pixels[k];
+                const Zone ring[kAround] = {here[-static_cast<std::ptrdiff_t>(columns)],
+                                            here[columns], here[-1], here[1]};
+                for (const Zone n : ring) {
+                    if (static_cast<std::size_t>(n) != k) {
+                        out[count++] = static_cast<std::int32_t>(n);
+                    }
+                }
+            }
+            for (; count < kAround; ++count) {
+                out[count] = -1;
+            }
+        }
+    });
+}
+
 }  // namespace
 
 // The zone records as the step-by-step road leaves them, but without
@@ -161,9 +196,14 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     // has just read; a larger one gets whole records streamed past the
     // caches, made from the parents this pass keeps.
     const bool streamed = streamLeafRecords(leaves);
+    // Zones below leafTopZones are one pixel each, where they are.
+    const int leafTopZones = leafTops.count();
+    std::vector<std::uint32_t> leafTopPixels(static_cast<std::size_t>(leafTopZones));
     auto leafTop = [&](int leaf, int x, int y) {
         const int zone = leafTops.zoneOf(leaf);
         zoneLabels[zone] = grids.label(x, y);
+        leafTopPixels[zone] = static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(columns) +
+                              static_cast<std::uint32_t>(y);
         return zone;
     };
     auto mapZones = [&](auto keepParents) {
@@ -186,9 +226,13 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     ZoneAdjacency adjacency;
     if (rows > 3 && columns > 3) {
         adjacency = NeighbourBands::scan(
-            rows, columns, zones, [&map](int x) { return map.row(x); },
-            [&zoneLabels](int c) { return zoneLabels[c] == -1; });
+            rows, columns, zones, leafTopZones, [&map](int x) { return map.row(x); },
+            [&zoneLabels, leafTopZones](int c) {
+                return c >= leafTopZones && zoneLabels[c] == -1;
+            });
     }
+    adjacency.firstListed = leafTopZones;
+    aroundOnePixelZones(map, leafTopPixels, zoneLabels, adjacency.around);
     stepDone("neighbours");
     decisions.decide(std::move(adjacency), NO_DISTANCE);
     stepDone("decide");

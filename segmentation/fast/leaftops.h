@@ -22,13 +22,14 @@ public:
     // After the last add: counts the leaves and returns how many there are.
     int finish() {
         m_vBefore.resize(m_vBits.size());
-        int count = 0;
+        m_iCount = 0;
         for (std::size_t w = 0; w < m_vBits.size(); ++w) {
-            m_vBefore[w] = count;
-            count += __builtin_popcountll(m_vBits[w]);
+            m_vBefore[w] = m_iCount;
+            m_iCount += __builtin_popcountll(m_vBits[w]);
         }
-        return count;
+        return m_iCount;
     }
+    int count() const { return m_iCount; }
     // The zone a leaf that was added tops.
     int zoneOf(int leaf) const {
         return m_vBefore[word(leaf)] + __builtin_popcountll(m_vBits[word(leaf)] & (bit(leaf) - 1));
@@ -40,6 +41,7 @@ private:
 
     std::vector<std::uint64_t> m_vBits;
     std::vector<int> m_vBefore;
+    int m_iCount = 0;
 };
 
 }  // namespace bptseg::fastquery

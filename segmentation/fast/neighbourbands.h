@@ -20,12 +20,13 @@
 // number of pixels).
 class NeighbourBands {
 public:
-    // Zone numbers are below `zones`.
+    // Zone numbers are below `zones`; the lists of the zones from
+    // firstListed on that undecided(c) accepts.
     template <class ZoneRow, class Undecided>
-    static bptseg::fastquery::ZoneAdjacency scan(int rows, int columns, int zones, ZoneRow zoneRow,
-                                                 Undecided undecided) {
+    static bptseg::fastquery::ZoneAdjacency scan(int rows, int columns, int zones, int firstListed,
+                                                 ZoneRow zoneRow, Undecided undecided) {
         const int centreRows = rows - 3;  // centre rows 1 .. rows - 3
-        if (centreRows < 1 || columns < 4 || zones < 1) {
+        if (centreRows < 1 || columns < 4 || zones <= firstListed) {
             return {};
         }
         constexpr std::size_t kBandRows = 32;
@@ -38,7 +39,7 @@ public:
             scanZoneNeighbours(first, last, columns, zoneRow, undecided,
                                [&pairs](int c, int n) { pairs.note(c, n); });
         });
-        return gather(found, zones);
+        return gather(found, zones - firstListed, firstListed);
     }
 
 private:
@@ -46,15 +47,16 @@ private:
     // counts and the places are taken by atomic additions, which seldom meet
     // on one zone (its pairs come from a band or two). The order within a
     // zone's list then follows the threads; the decisions do not depend on it.
-    static bptseg::fastquery::ZoneAdjacency gather(const std::vector<PairCounter>& found,
-                                                   int zones) {
+    static bptseg::fastquery::ZoneAdjacency gather(const std::vector<PairCounter>& found, int zones,
+                                                   int firstListed) {
         bptseg::fastquery::ZoneAdjacency adjacency;
+        adjacency.firstListed = firstListed;
         std::vector<std::size_t>& start = adjacency.start;
         start.assign(static_cast<std::size_t>(zones) + 1, 0);
         std::size_t* const at = start.data();
         parallelFor(found.size(), [&](int, std::size_t band) {
             for (const PairCounter::Entry& e : found[band].entries()) {
-                __atomic_fetch_add(&at[e.zone], std::size_t{1}, __ATOMIC_RELAXED);
+                __atomic_fetch_add(&at[e.zone - firstListed], std::size_t{1}, __ATOMIC_RELAXED);
             }
         });
         // Each zone's end in its own place (the total after the last); the
@@ -68,7 +70,7 @@ private:
         parallelFor(found.size(), [&](int, std::size_t band) {
             for (const PairCounter::Entry& e : found[band].entries()) {
                 const std::size_t place =
-                    __atomic_sub_fetch(&at[e.zone], std::size_t{1}, __ATOMIC_RELAXED);
+                    __atomic_sub_fetch(&at[e.zone - firstListed], std::size_t{1}, __ATOMIC_RELAXED);
                 neighbours[place] = e.neighbour;
             }
         });

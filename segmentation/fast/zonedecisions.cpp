@@ -39,22 +39,33 @@ void ZoneDecisions::measure(double noDistance) {
             for (std::size_t k = begin; k < end; ++k) {
                 const int zone = static_cast<int>(k);
                 Zone& line = m_pZones[k];
-                const std::size_t first = adjacency.begin(zone);
-                const std::size_t last = adjacency.end(zone);
-                line.listed = static_cast<std::int32_t>(last - first);
-                if (last - first <= static_cast<std::size_t>(kInline)) {
-                    std::copy(adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(first),
-                              adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(last),
-                              line.neighbours);
+                if (zone < adjacency.firstListed) {
+                    const std::int32_t* around = &adjacency.around[k * ZoneAdjacency::kAround];
+                    int count = 0;
+                    while (count < ZoneAdjacency::kAround && around[count] >= 0) {
+                        line.neighbours[count] = around[count];
+                        ++count;
+                    }
+                    line.listed = count;
                 } else {
-                    std::memcpy(line.neighbours, &first, sizeof first);
+                    const std::size_t first = adjacency.begin(zone);
+                    const std::size_t last = adjacency.end(zone);
+                    line.listed = static_cast<std::int32_t>(last - first);
+                    if (last - first <= static_cast<std::size_t>(kInline)) {
+                        std::copy(adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(first),
+                                  adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(last),
+                                  line.neighbours);
+                    } else {
+                        std::memcpy(line.neighbours, &first, sizeof first);
+                    }
                 }
                 if (m_pState[k] < kOpen) {
                     continue;
                 }
                 Distances d{noDistance, noDistance};
-                for (std::size_t i = first; i < last; ++i) {
-                    const int n = adjacency.neighbours[i];
+                const std::int32_t* const list = firstNeighbour(line);
+                for (int i = 0; i < line.listed; ++i) {
+                    const int n = list[i];
                     const signed char state = m_pState[n];
                     if (state >= kOpen) {
                         continue;
@@ -75,6 +86,7 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
     measure(noDistance);
     // Only the lists longer than a line holds are read from here on.
     std::vector<std::size_t>().swap(m_vAdjacency.start);
+    std::vector<std::int32_t>().swap(m_vAdjacency.around);
     ConfidenceHeap heap(m_iZones);
     {
         std::vector<ZoneRank> ranks;

@@ -11,15 +11,22 @@
 
 namespace bptseg::fastquery {
 
-// The zones each zone's scan met, zone by zone: those of zone c are
-// neighbours[start[c] .. start[c + 1]). A zone may be met more than once and
-// in any order: the decisions take minima of distances and lower each
-// neighbour's distance on its own, which neither changes.
+// The zones each zone's scan met. A zone below firstListed is one pixel (a
+// leaf under a mixed node): its neighbours are the zones of the pixels
+// around it, around[4 * zone ..] (-1 after the last, none outside the
+// scan's window), read from the zone map without any scan. Those of a zone
+// c from firstListed on are neighbours[start[c - firstListed] ..
+// start[c - firstListed + 1]), gathered from the scan. A zone may be met more
+// than once and in any order: the decisions take minima of distances and
+// lower each neighbour's distance on its own, which neither changes.
 struct ZoneAdjacency {
-    std::vector<std::size_t> start;  // zones + 1 entries, or none for no zone met at all
+    static constexpr int kAround = 4;
+    int firstListed = 0;
+    std::vector<std::int32_t> around;  // kAround per zone below firstListed
+    std::vector<std::size_t> start;    // one more than the listed zones, or none
     std::vector<std::int32_t> neighbours;
-    std::size_t begin(int zone) const { return start.empty() ? 0 : start[zone]; }
-    std::size_t end(int zone) const { return start.empty() ? 0 : start[zone + 1]; }
+    std::size_t begin(int zone) const { return start.empty() ? 0 : start[zone - firstListed]; }
+    std::size_t end(int zone) const { return start.empty() ? 0 : start[zone - firstListed + 1]; }
 };
 
 // The decisions of a query on compact per-zone data: the state of each zone
@@ -61,6 +68,7 @@ public:
 
 private:
     static constexpr int kInline = 5;
+    static_assert(ZoneAdjacency::kAround <= kInline, "a one-pixel zone's list fits its line");
     struct alignas(64) Zone {
         LuvColour colour;
         Distances distances;

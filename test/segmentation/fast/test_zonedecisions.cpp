@@ -32,7 +32,10 @@ struct RandomZones {
     std::unique_ptr<CSemiAutImgSeg> seg;  // records with lists, for the scan
     std::vector<int> labels;
     std::vector<LuvColour> colours;
-    ZoneAdjacency adjacency;  // the same lists, with repeats, shuffled
+    // The same lists, shuffled: the first quarter of the zones as one-pixel
+    // zones (up to four neighbours each, -1 after them), the others with
+    // repeats (some longer than a zone's line holds).
+    ZoneAdjacency adjacency;
 };
 
 // Zones with random labels (a fifth of each kind decided), colours from a
@@ -54,27 +57,34 @@ RandomZones randomZones(const DecisionCase& c) {
         z.labels.push_back(zone.m_iLabel);
         z.colours.push_back(LuvColour{zone.m_dL, zone.m_dU, zone.m_dV});
     }
+    const int onePixel = c.zones / 4;
     std::vector<std::vector<int>> lists(c.zones);
     for (int k = 0; k < c.zones; ++k) {
         if (z.labels[k] != -1 || c.zones < 2) {
             continue;
         }
-        const int touching = static_cast<int>(rng() % 7);
+        const int touching = static_cast<int>(rng() % (k < onePixel ? 5 : 7));
         for (int t = 0; t < touching; ++t) {
             const int other = static_cast<int>(rng() % c.zones);
             if (other != k) {
                 z.seg->neighbourhoods_UpdateListOfNeighbours(k, other);
-                // Repeats: some lists longer than a zone's line holds.
-                for (int repeat = 1 + static_cast<int>(rng() % 2); repeat > 0; --repeat) {
+                for (int repeat = k < onePixel ? 1 : 1 + static_cast<int>(rng() % 2); repeat > 0;
+                     --repeat) {
                     lists[k].push_back(other);
                 }
             }
         }
         std::shuffle(lists[k].begin(), lists[k].end(), rng);
     }
+    z.adjacency.firstListed = onePixel;
+    for (int k = 0; k < onePixel; ++k) {
+        lists[k].resize(ZoneAdjacency::kAround, -1);
+        z.adjacency.around.insert(z.adjacency.around.end(), lists[k].begin(), lists[k].end());
+    }
     z.adjacency.start.push_back(0);
-    for (const std::vector<int>& list : lists) {
-        z.adjacency.neighbours.insert(z.adjacency.neighbours.end(), list.begin(), list.end());
+    for (int k = onePixel; k < c.zones; ++k) {
+        z.adjacency.neighbours.insert(z.adjacency.neighbours.end(), lists[k].begin(),
+                                      lists[k].end());
         z.adjacency.start.push_back(z.adjacency.neighbours.size());
     }
     z.seg->calcMinFGBGDistances();
