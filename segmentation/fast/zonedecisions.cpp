@@ -137,6 +137,11 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
         if (fromHeap) {
             heap.remove(zone);
         }
+        // The zone that tops the heap now is most often the next one
+        // decided: its line, asked for now, comes while this decision works.
+        if (!heap.empty()) {
+            __builtin_prefetch(&m_pZones[heap.top().zone()]);
+        }
         m_pState[zone] = foreground ? kForeground : kBackground;
         // recalcFGBGMinDistances, and the new rank of every zone it lowered.
         for (const std::int32_t* p = first; p < last; ++p) {
