@@ -16,8 +16,6 @@
 class CompactLabels;
 namespace bptseg::fastquery {
 class LeafTops;
-struct ZoneSums;
-class ZoneDecisions;
 }  // namespace bptseg::fastquery
 
 // Everything the library knows about one image: the image in RGB, the engine
@@ -122,9 +120,6 @@ private:
     template <class Zone, class Grids>
     void answerZones(const Grids& grids, const CompactLabels& labels,
                      const bptseg::fastquery::LeafTops& leafTops, std::vector<int>& zoneLabels);
-    void writeZoneRecords(const std::vector<bptseg::fastquery::ZoneSums>& sums,
-                          const bptseg::fastquery::ZoneDecisions& decisions,
-                          std::vector<int>& zoneLabels);
     void stepDone(const char* step) const {
         if (queryStepObserver) {
             queryStepObserver(step);

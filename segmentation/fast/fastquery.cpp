@@ -23,9 +23,11 @@ namespace {
 // Zones in a chunk of the passes over zones.
 constexpr std::size_t kZoneGrain = 1 << 14;
 
-// The mean colour of every zone, on the pool (each on its own), converted
-// in runs whose lightness powers are taken together.
-void meanColours(const std::vector<ZoneSums>& sums, ZoneDecisions& decisions) {
+// Each zone's record from its sums, on the pool (each on its own): the
+// list a query of the step-by-step road left freed, the pixel count, the
+// mean colour (converted in runs whose lightness powers are taken
+// together), and both distances clean.
+void zoneRecordsFromSums(const std::vector<ZoneSums>& sums, SNeighbourhood* records) {
     const double* const linear = linearByteTable();
     parallelForRange(sums.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
         constexpr std::size_t kRun = 256;
@@ -40,7 +42,16 @@ void meanColours(const std::vector<ZoneSums>& sums, ZoneDecisions& decisions) {
             }
             luvOfByteRun(linear, means, n, colours);
             for (std::size_t i = 0; i < n; ++i) {
-                decisions.colour(static_cast<int>(first + i)) = colours[i];
+                SNeighbourhood& record = records[first + i];
+                if (record.m_pFirstNeighbour != nullptr) {
+                    ZoneTable::clean(record);
+                }
+                record.m_iNumberOfPixels = sums[first + i].pixels;
+                record.m_dL = colours[i].l;
+                record.m_dU = colours[i].u;
+                record.m_dV = colours[i].v;
+                record.m_dMinDistFg = ZoneTable::kCleanDistance;
+                record.m_dMinDistBg = ZoneTable::kCleanDistance;
             }
         }
     });
@@ -83,52 +94,6 @@ void aroundOnePixelZones(const ZoneMap<Zone>& map, const std::vector<std::uint32
 
 }  // namespace
 
-// The zone records as the step-by-step road leaves them, but without
-// neighbour lists (the decisions here read the zones' adjacency from a
-// compact array); and each zone's final label into zoneLabels.
-void CSemiAutImgSeg::writeZoneRecords(const std::vector<ZoneSums>& sums,
-                                      const ZoneDecisions& decisions,
-                                      std::vector<int>& zoneLabels) {
-    const int zones = static_cast<int>(zoneLabels.size());
-    if (zones == 0) {
-        return;
-    }
-    SNeighbourhood* records = m_neighbourhoods.records(zones);
-    parallelForRange(static_cast<std::size_t>(zones), kZoneGrain,
-                     [&](int, std::size_t begin, std::size_t end) {
-                         for (std::size_t k = begin; k < end; ++k) {
-                             SNeighbourhood& record = records[k];
-                             if (record.m_pFirstNeighbour != nullptr) {
-                                 ZoneTable::clean(record);
-                             }
-                             const int zone = static_cast<int>(k);
-                             const bool open = zoneLabels[k] == -1;
-                             record.m_pFirstNeighbour = nullptr;
-                             record.m_pLastNeighbour = nullptr;
-                             record.m_iLabel = open ? decisions.label(zone) : zoneLabels[k];
-                             record.m_iNumberOfPixels = sums[k].pixels;
-                             const LuvColour& colour = decisions.colour(zone);
-                             record.m_dL = colour.l;
-                             record.m_dU = colour.u;
-                             record.m_dV = colour.v;
-                             record.m_dMinDistFg =
-                                 open ? decisions.distances(zone).fg : ZoneTable::kCleanDistance;
-                             record.m_dMinDistBg =
-                                 open ? decisions.distances(zone).bg : ZoneTable::kCleanDistance;
-                             zoneLabels[k] = record.m_iLabel;
-                         }
-                     });
-}
-
-// The whole query on a tree checked by checkBlockLayout (every tree the engine
-// builds), leaving the state the step-by-step road leaves: the labels of the
-// internal nodes are settled in a byte array and written into the records
-// once, when every zone is known; the leaf records are written once, at the
-// end, with their zone and final label (the decided label of their zone,
-// which is what the fill gives every leaf: a leaf holding a label of its own
-// lies in a zone of that label). The passes over leaves, records and pixels
-// run on the pool in pieces fixed by the image alone; only the walks up from
-// the scribbled leaves, the numbering of zones and the decisions run in order.
 template <class Grids>
 bool CSemiAutImgSeg::answerOnBlockTreeWith(const Grids& grids) {
     const PoolThreadCap cap(queryThreads());
@@ -220,8 +185,8 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
-    ZoneDecisions decisions(zoneLabels.data(), zones);
-    meanColours(sums, decisions);
+    SNeighbourhood* records = m_neighbourhoods.records(zones);
+    zoneRecordsFromSums(sums, records);
     stepDone("sums");
     ZoneAdjacency adjacency;
     if (rows > 3 && columns > 3) {
@@ -234,10 +199,10 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     adjacency.firstListed = leafTopZones;
     aroundOnePixelZones(map, leafTopPixels, zoneLabels, adjacency.around);
     stepDone("neighbours");
-    decisions.decide(std::move(adjacency), NO_DISTANCE);
+    ZoneDecisions decisions(records, zoneLabels.data(), zones);
+    decisions.decide(std::move(adjacency), NO_DISTANCE, zoneLabels.data());
     stepDone("decide");
 
-    writeZoneRecords(sums, decisions, zoneLabels);
     if (streamed) {
         writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),
                            static_cast<std::size_t>(columns), zoneLabels.data(), grids);

@@ -19,13 +19,20 @@ bool untouched(const ZoneRank& rank) {
 
 }  // namespace
 
-ZoneDecisions::ZoneDecisions(const int* labels, int zones)
-    : m_iZones(zones > 0 ? zones : 0),
-      m_pState(new signed char[static_cast<std::size_t>(m_iZones)]),
-      m_pZones(new Zone[static_cast<std::size_t>(m_iZones)]) {
+ZoneDecisions::ZoneDecisions(SNeighbourhood* records, const int* labels, int zones)
+    : m_pRecords(records),
+      m_iZones(zones > 0 ? zones : 0),
+      m_pState(new signed char[static_cast<std::size_t>(m_iZones)]) {
     for (int k = 0; k < m_iZones; ++k) {
         m_pState[k] = labels[k] == -1 ? kOpen : labels[k] == 1 ? kForeground : kBackground;
     }
+}
+
+void ZoneDecisions::holdNeighbours(SNeighbourhood& record, const std::int32_t* list, int count) {
+    std::int32_t held[kInline] = {};
+    std::copy(list, list + count, held);
+    std::memcpy(&record.m_pFirstNeighbour, held, sizeof held);
+    record.m_iLabel = count;
 }
 
 void ZoneDecisions::measure(double noDistance) {
@@ -38,55 +45,61 @@ void ZoneDecisions::measure(double noDistance) {
         static_cast<std::size_t>(m_iZones), kGrain, [&](int, std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k) {
                 const int zone = static_cast<int>(k);
-                Zone& line = m_pZones[k];
+                SNeighbourhood& record = m_pRecords[k];
                 if (zone < adjacency.firstListed) {
                     const std::int32_t* around = &adjacency.around[k * ZoneAdjacency::kAround];
                     int count = 0;
                     while (count < ZoneAdjacency::kAround && around[count] >= 0) {
-                        line.neighbours[count] = around[count];
                         ++count;
                     }
-                    line.listed = count;
+                    holdNeighbours(record, around, count);
                 } else {
                     const std::size_t first = adjacency.begin(zone);
                     const std::size_t last = adjacency.end(zone);
-                    line.listed = static_cast<std::int32_t>(last - first);
                     if (last - first <= static_cast<std::size_t>(kInline)) {
-                        std::copy(adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(first),
-                                  adjacency.neighbours.begin() + static_cast<std::ptrdiff_t>(last),
-                                  line.neighbours);
+                        holdNeighbours(record, adjacency.neighbours.data() + first,
+                                       static_cast<int>(last - first));
                     } else {
-                        std::memcpy(line.neighbours, &first, sizeof first);
+                        std::memcpy(&record.m_pFirstNeighbour, &first, sizeof first);
+                        record.m_iLabel = static_cast<int>(last - first);
                     }
                 }
                 if (m_pState[k] < kOpen) {
                     continue;
                 }
-                Distances d{noDistance, noDistance};
-                const std::int32_t* const list = firstNeighbour(line);
-                for (int i = 0; i < line.listed; ++i) {
+                double fg = noDistance;
+                double bg = noDistance;
+                std::int32_t held[kInline];
+                const std::int32_t* const list = firstNeighbour(record, held);
+                for (int i = 0; i < record.m_iLabel; ++i) {
                     const int n = list[i];
                     const signed char state = m_pState[n];
                     if (state >= kOpen) {
                         continue;
                     }
-                    const double e = distance(line, m_pZones[n]);
-                    double& stored = state == kForeground ? d.fg : d.bg;
+                    const double e = distance(record, m_pRecords[n]);
+                    double& stored = state == kForeground ? fg : bg;
                     if (e < stored) {
                         stored = e;
                     }
                 }
-                line.distances = d;
+                record.m_dMinDistFg = fg;
+                record.m_dMinDistBg = bg;
             }
         });
 }
 
-void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
+void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance, int* labels) {
     m_vAdjacency = std::move(adjacency);
     measure(noDistance);
     // Only the lists longer than a line holds are read from here on.
     std::vector<std::size_t>().swap(m_vAdjacency.start);
     std::vector<std::int32_t>().swap(m_vAdjacency.around);
+    decideInOrder();
+    finish(labels);
+}
+
+void ZoneDecisions::decideInOrder() {
     ConfidenceHeap heap(m_iZones);
     {
         std::vector<ZoneRank> ranks;
@@ -94,8 +107,8 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
             if (m_pState[k] < kOpen) {
                 continue;
             }
-            const Distances& d = m_pZones[k].distances;
-            const ZoneRank rank = rankOf(k, d.fg, d.bg);
+            const SNeighbourhood& record = m_pRecords[k];
+            const ZoneRank rank = rankOf(k, record.m_dMinDistFg, record.m_dMinDistBg);
             if (untouched(rank)) {
                 m_pState[k] = kUntouched;
             } else if (rank.confidence > 0) {
@@ -128,11 +141,12 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
         }
         // The neighbours' lines are scattered: asked for before the heap
         // takes the zone out, their misses overlap that walk and each other.
-        const Zone& decided = m_pZones[zone];
-        const std::int32_t* const first = firstNeighbour(decided);
-        const std::int32_t* const last = first + decided.listed;
+        const SNeighbourhood& decided = m_pRecords[zone];
+        std::int32_t held[kInline];
+        const std::int32_t* const first = firstNeighbour(decided, held);
+        const std::int32_t* const last = first + decided.m_iLabel;
         for (const std::int32_t* n = first; n < last; ++n) {
-            __builtin_prefetch(&m_pZones[*n]);
+            __builtin_prefetch(&m_pRecords[*n]);
         }
         if (fromHeap) {
             heap.remove(zone);
@@ -140,7 +154,7 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
         // The zone that tops the heap now is most often the next one
         // decided: its line, asked for now, comes while this decision works.
         if (!heap.empty()) {
-            __builtin_prefetch(&m_pZones[heap.top().zone()]);
+            __builtin_prefetch(&m_pRecords[heap.top().zone()]);
         }
         m_pState[zone] = foreground ? kForeground : kBackground;
         // recalcFGBGMinDistances, and the new rank of every zone it lowered.
@@ -150,14 +164,14 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
             if (state < kOpen) {
                 continue;
             }
-            const double e = distance(decided, m_pZones[n]);
-            Distances& d = m_pZones[n].distances;
-            double& stored = foreground ? d.fg : d.bg;
+            SNeighbourhood& other = m_pRecords[n];
+            const double e = distance(decided, other);
+            double& stored = foreground ? other.m_dMinDistFg : other.m_dMinDistBg;
             if (!(e < stored)) {
                 continue;
             }
             stored = e;
-            const ZoneRank rank = rankOf(n, d.fg, d.bg);
+            const ZoneRank rank = rankOf(n, other.m_dMinDistFg, other.m_dMinDistBg);
             if (state == kUntouched) {
                 if (untouched(rank)) {
                     continue;
@@ -167,6 +181,23 @@ void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance) {
             heap.set(rank);
         }
     }
+}
+
+void ZoneDecisions::finish(int* labels) {
+    constexpr std::size_t kGrain = 1 << 14;
+    parallelForRange(static_cast<std::size_t>(m_iZones), kGrain,
+                     [&](int, std::size_t begin, std::size_t end) {
+                         for (std::size_t k = begin; k < end; ++k) {
+                             SNeighbourhood& record = m_pRecords[k];
+                             record.m_pFirstNeighbour = nullptr;
+                             record.m_pLastNeighbour = nullptr;
+                             if (labels[k] == -1) {
+                                 const signed char state = m_pState[k];
+                                 labels[k] = state >= kOpen ? -1 : state;
+                             }
+                             record.m_iLabel = labels[k];
+                         }
+                     });
 }
 
 }  // namespace bptseg::fastquery

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "rsst/luvconversion.h"
+#include "segmentation/zonetable.h"
 
 namespace bptseg::fastquery {
 
@@ -29,75 +29,65 @@ struct ZoneAdjacency {
     std::size_t end(int zone) const { return start.empty() ? 0 : start[zone - firstListed + 1]; }
 };
 
-// The decisions of a query on compact per-zone data: the state of each zone
-// in a byte (an array small enough to stay in the caches, which tells which
-// neighbours to skip), and in one cache line per zone its mean colour, its
-// two smallest distances and its neighbours (up to kInline of them; a longer
-// list stays in the adjacency arrays, found from the line), instead of the
-// 64-byte zone records and the lists they point to: a decision reads the
-// line of its zone and of each neighbour, and the lines of the neighbours
-// are asked for before the heap's walk. The same doubles and the same order
-// of decisions as calcMinFGBGDistances and assignRegions on the records.
+// The decisions of a query on the zone records themselves, with the same
+// doubles and the same order of decisions as calcMinFGBGDistances and
+// assignRegions: the state of each zone in a byte (an array small enough to
+// stay in the caches, which tells which neighbours to skip), and each
+// record's 64-byte line holding, while the decisions run, the zone's
+// neighbours in place of the list pointers (up to kInline of them; where a
+// longer list begins in the adjacency arrays) and their count in place of
+// the label. A decision reads the line of its zone and of each neighbour,
+// and the lines of the neighbours are asked for before the heap's walk.
+// The records are the table's own, kept from query to query: no fresh
+// memory for them on each query.
 class ZoneDecisions {
 public:
-    struct Distances {
-        double fg;
-        double bg;
-    };
     static constexpr signed char kBackground = 0;  // or any label but 1 and -1
     static constexpr signed char kForeground = 1;
     static constexpr signed char kOpen = 2;       // undecided, in the heap or not decidable
     static constexpr signed char kUntouched = 3;  // undecided, ranked (0.5, background)
 
-    // `labels` per zone: -1 undecided; 1 foreground; any other value counts
-    // as background (as the distances on the records count it).
-    ZoneDecisions(const int* labels, int zones);
-
-    int zones() const { return m_iZones; }
-    LuvColour& colour(int zone) { return m_pZones[zone].colour; }
-    const LuvColour& colour(int zone) const { return m_pZones[zone].colour; }
-    // 1 or 0 for a zone decided (at the start: how it counts), -1 for a zone
-    // left undecided.
-    int label(int zone) const { return m_pState[zone] >= kOpen ? -1 : m_pState[zone]; }
-    // The distances of an undecided zone of the start, as the decisions left
-    // them; unused for the others.
-    const Distances& distances(int zone) const { return m_pZones[zone].distances; }
+    // records[k] holds zone k's mean colour; `labels` per zone: -1
+    // undecided; 1 foreground; any other value counts as background (as the
+    // distances on the records count it).
+    ZoneDecisions(SNeighbourhood* records, const int* labels, int zones);
 
     // calcMinFGBGDistances (on the pool), then the decisions in order.
-    void decide(ZoneAdjacency&& adjacency, double noDistance);
+    // Then every record holds its final label and no list, and labels[k]
+    // the final label of zone k; the distances of the zones decided at the
+    // start are left as they were.
+    void decide(ZoneAdjacency&& adjacency, double noDistance, int* labels);
 
 private:
-    static constexpr int kInline = 5;
+    static constexpr int kInline = 4;
     static_assert(ZoneAdjacency::kAround <= kInline, "a one-pixel zone's list fits its line");
-    struct alignas(64) Zone {
-        LuvColour colour;
-        Distances distances;
-        std::int32_t listed;  // neighbours in the list
-        // The neighbours, or (more than kInline) where they begin in the
-        // adjacency arrays.
-        std::int32_t neighbours[kInline];
-    };
-    const std::int32_t* firstNeighbour(const Zone& zone) const {
-        if (zone.listed <= kInline) {
-            return zone.neighbours;
+    static_assert(sizeof(std::int32_t) * kInline <= sizeof(SNeighbour*) * 2,
+                  "the neighbours fit in place of the list pointers");
+
+    // The neighbours held in a record's line, or where they begin.
+    static void holdNeighbours(SNeighbourhood& record, const std::int32_t* list, int count);
+    const std::int32_t* firstNeighbour(const SNeighbourhood& record, std::int32_t* held) const {
+        if (record.m_iLabel <= kInline) {
+            std::memcpy(held, &record.m_pFirstNeighbour, sizeof(std::int32_t) * kInline);
+            return held;
         }
         std::size_t at;
-        std::memcpy(&at, zone.neighbours, sizeof at);
+        std::memcpy(&at, &record.m_pFirstNeighbour, sizeof at);
         return m_vAdjacency.neighbours.data() + at;
     }
     void measure(double noDistance);
-    static double distance(const Zone& a, const Zone& b) {
-        const LuvColour& p = a.colour;
-        const LuvColour& q = b.colour;
-        const double dl = p.l - q.l;
-        const double du = p.u - q.u;
-        const double dv = p.v - q.v;
+    void decideInOrder();
+    void finish(int* labels);
+    static double distance(const SNeighbourhood& p, const SNeighbourhood& q) {
+        const double dl = p.m_dL - q.m_dL;
+        const double du = p.m_dU - q.m_dU;
+        const double dv = p.m_dV - q.m_dV;
         return (dl * dl + du * du) + dv * dv;
     }
 
+    SNeighbourhood* m_pRecords;
     int m_iZones;
     std::unique_ptr<signed char[]> m_pState;
-    std::unique_ptr<Zone[]> m_pZones;
     ZoneAdjacency m_vAdjacency;
 };
 
