@@ -35,11 +35,13 @@ void ZoneDecisions::holdNeighbours(SNeighbourhood& record, const std::int32_t* l
     record.m_iLabel = count;
 }
 
-void ZoneDecisions::measure(double noDistance) {
+void ZoneDecisions::measure(double noDistance, std::vector<std::vector<ZoneRank>>& ranked) {
     // Each zone's list into its line, and each undecided zone's smallest
-    // distances to the decided zones it met; every zone on its own, so in
-    // chunks on the pool.
+    // distances to the decided zones it met and its rank (into the chunk's
+    // ranks, or marked untouched); every zone on its own, so in chunks on
+    // the pool.
     constexpr std::size_t kGrain = 1 << 14;
+    ranked.assign(poolChunkCount(static_cast<std::size_t>(m_iZones), kGrain), {});
     const ZoneAdjacency& adjacency = m_vAdjacency;
     parallelForRange(
         static_cast<std::size_t>(m_iZones), kGrain, [&](int, std::size_t begin, std::size_t end) {
@@ -85,38 +87,35 @@ void ZoneDecisions::measure(double noDistance) {
                 }
                 record.m_dMinDistFg = fg;
                 record.m_dMinDistBg = bg;
+                const ZoneRank rank = rankOf(zone, fg, bg);
+                if (untouched(rank)) {
+                    m_pState[k] = kUntouched;
+                } else if (rank.confidence > 0) {
+                    ranked[begin / kGrain].push_back(rank);
+                }
             }
         });
 }
 
 void ZoneDecisions::decide(ZoneAdjacency&& adjacency, double noDistance, int* labels) {
     m_vAdjacency = std::move(adjacency);
-    measure(noDistance);
+    std::vector<std::vector<ZoneRank>> ranked;
+    measure(noDistance, ranked);
     // Only the lists longer than a line holds are read from here on.
     std::vector<std::size_t>().swap(m_vAdjacency.start);
     std::vector<std::int32_t>().swap(m_vAdjacency.around);
-    decideInOrder();
+    std::vector<ZoneRank> ranks;
+    for (std::vector<ZoneRank>& chunk : ranked) {
+        ranks.insert(ranks.end(), chunk.begin(), chunk.end());
+        std::vector<ZoneRank>().swap(chunk);
+    }
+    decideInOrder(std::move(ranks));
     finish(labels);
 }
 
-void ZoneDecisions::decideInOrder() {
+void ZoneDecisions::decideInOrder(std::vector<ZoneRank>&& ranks) {
     ConfidenceHeap heap(m_iZones);
-    {
-        std::vector<ZoneRank> ranks;
-        for (int k = 0; k < m_iZones; ++k) {
-            if (m_pState[k] < kOpen) {
-                continue;
-            }
-            const SNeighbourhood& record = m_pRecords[k];
-            const ZoneRank rank = rankOf(k, record.m_dMinDistFg, record.m_dMinDistBg);
-            if (untouched(rank)) {
-                m_pState[k] = kUntouched;
-            } else if (rank.confidence > 0) {
-                ranks.push_back(rank);
-            }
-        }
-        heap.fill(std::move(ranks));
-    }
+    heap.fill(std::move(ranks));
     // The untouched zones all rank at (0.5, background), so among them the
     // lowest zone comes first: a cursor that only moves up finds it.
     int firstUntouched = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "segmentation/fast/confidenceheap.h"
 #include "segmentation/zonetable.h"
 
 namespace bptseg::fastquery {
@@ -75,8 +76,9 @@ private:
         std::memcpy(&at, &record.m_pFirstNeighbour, sizeof at);
         return m_vAdjacency.neighbours.data() + at;
     }
-    void measure(double noDistance);
-    void decideInOrder();
+    void measure(double noDistance, std::vector<std::vector<ZoneRank>>& ranked);
+    // From the ranks of the zones that can be decided and are not untouched.
+    void decideInOrder(std::vector<ZoneRank>&& ranks);
     void finish(int* labels);
     static double distance(const SNeighbourhood& p, const SNeighbourhood& q) {
         const double dl = p.m_dL - q.m_dL;
