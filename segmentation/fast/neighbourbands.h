@@ -43,12 +43,19 @@ public:
     }
 
 private:
-    // The pairs of each zone together (a counting sort), on the pool: the
-    // counts and the places are taken by atomic additions, which seldom meet
-    // on one zone (its pairs come from a band or two). The order within a
-    // zone's list then follows the threads; the decisions do not depend on it.
+    // The pairs of each zone together (a counting sort), on the pool. With
+    // few zones, a count per band and zone: each zone's pairs in band order,
+    // no two bands writing one count. With many (up to one per pixel), where
+    // such counts would outgrow the photo, the counts and the places are
+    // taken by atomic additions, which then seldom meet on one zone (its
+    // pairs come from a band or two); the order within a zone's list follows
+    // the threads, and the decisions do not depend on it.
     static bptseg::fastquery::ZoneAdjacency gather(const std::vector<PairCounter>& found, int zones,
                                                    int firstListed) {
+        constexpr std::size_t kBandCounts = std::size_t{1} << 22;
+        if (found.size() * static_cast<std::size_t>(zones) <= kBandCounts) {
+            return gatherByBand(found, zones, firstListed);
+        }
         bptseg::fastquery::ZoneAdjacency adjacency;
         adjacency.firstListed = firstListed;
         std::vector<std::size_t>& start = adjacency.start;
@@ -72,6 +79,51 @@ private:
                 const std::size_t place =
                     __atomic_sub_fetch(&at[e.zone - firstListed], std::size_t{1}, __ATOMIC_RELAXED);
                 neighbours[place] = e.neighbour;
+            }
+        });
+        return adjacency;
+    }
+
+    static bptseg::fastquery::ZoneAdjacency gatherByBand(const std::vector<PairCounter>& found,
+                                                         int zones, int firstListed) {
+        bptseg::fastquery::ZoneAdjacency adjacency;
+        adjacency.firstListed = firstListed;
+        const std::size_t n = static_cast<std::size_t>(zones);
+        // place[band * zones + c]: the count of zone c's pairs in the band,
+        // then where the first of them goes.
+        std::vector<std::size_t> place(found.size() * n, 0);
+        parallelFor(found.size(), [&](int, std::size_t band) {
+            std::size_t* const count = place.data() + band * n;
+            for (const PairCounter::Entry& e : found[band].entries()) {
+                ++count[e.zone - firstListed];
+            }
+        });
+        std::vector<std::size_t>& start = adjacency.start;
+        start.assign(n + 1, 0);
+        for (std::size_t band = 0; band < found.size(); ++band) {
+            const std::size_t* const count = place.data() + band * n;
+            for (std::size_t c = 0; c < n; ++c) {
+                start[c + 1] += count[c];
+            }
+        }
+        for (std::size_t c = 0; c < n; ++c) {
+            start[c + 1] += start[c];
+        }
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t band = 0; band < found.size(); ++band) {
+            std::size_t* const count = place.data() + band * n;
+            for (std::size_t c = 0; c < n; ++c) {
+                const std::size_t first = next[c];
+                next[c] += count[c];
+                count[c] = first;
+            }
+        }
+        adjacency.neighbours.resize(start[n]);
+        std::int32_t* const neighbours = adjacency.neighbours.data();
+        parallelFor(found.size(), [&](int, std::size_t band) {
+            std::size_t* const at = place.data() + band * n;
+            for (const PairCounter::Entry& e : found[band].entries()) {
+                neighbours[at[e.zone - firstListed]++] = e.neighbour;
             }
         });
         return adjacency;
