@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rsst/m_rsst.h"
+#include "segmentation/fast/zonedecisions.h"
 #include "segmentation/zonetable.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
@@ -105,6 +106,8 @@ public:
     std::function<void(const char* step)> queryStepObserver;
 
     ZoneTable m_neighbourhoods;
+    // The block road's per-zone data, kept from query to query.
+    bptseg::fastquery::ZoneLines m_zoneLines;
     S_CImageStorage m_image;
     M_RSST m_engine;
     CBinaryTree m_tree;

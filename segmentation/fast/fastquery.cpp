@@ -23,11 +23,9 @@ namespace {
 // Zones in a chunk of the passes over zones.
 constexpr std::size_t kZoneGrain = 1 << 14;
 
-// Each zone's record from its sums, on the pool (each on its own): the
-// list a query of the step-by-step road left freed, the pixel count, the
-// mean colour (converted in runs whose lightness powers are taken
-// together), and both distances clean.
-void zoneRecordsFromSums(const std::vector<ZoneSums>& sums, SNeighbourhood* records) {
+// The mean colour of every zone, on the pool (each on its own), converted
+// in runs whose lightness powers are taken together.
+void meanColours(const std::vector<ZoneSums>& sums, ZoneDecisions& decisions) {
     const double* const linear = linearByteTable();
     parallelForRange(sums.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
         constexpr std::size_t kRun = 256;
@@ -42,17 +40,34 @@ void zoneRecordsFromSums(const std::vector<ZoneSums>& sums, SNeighbourhood* reco
             }
             luvOfByteRun(linear, means, n, colours);
             for (std::size_t i = 0; i < n; ++i) {
-                SNeighbourhood& record = records[first + i];
-                if (record.m_pFirstNeighbour != nullptr) {
-                    ZoneTable::clean(record);
-                }
-                record.m_iNumberOfPixels = sums[first + i].pixels;
-                record.m_dL = colours[i].l;
-                record.m_dU = colours[i].u;
-                record.m_dV = colours[i].v;
-                record.m_dMinDistFg = ZoneTable::kCleanDistance;
-                record.m_dMinDistBg = ZoneTable::kCleanDistance;
+                decisions.colour(static_cast<int>(first + i)) = colours[i];
             }
+        }
+    });
+}
+
+// The zone records as the step-by-step road leaves them, but without
+// neighbour lists (those of an earlier query freed), written once, on the
+// pool; and each zone's final label into zoneLabels.
+void writeZoneRecords(const std::vector<ZoneSums>& sums, const ZoneDecisions& decisions,
+                      std::vector<int>& zoneLabels, SNeighbourhood* records) {
+    parallelForRange(zoneLabels.size(), kZoneGrain, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            SNeighbourhood& record = records[k];
+            if (record.m_pFirstNeighbour != nullptr) {
+                ZoneTable::clean(record);
+            }
+            const int zone = static_cast<int>(k);
+            const bool open = zoneLabels[k] == -1;
+            record.m_iLabel = open ? decisions.label(zone) : zoneLabels[k];
+            record.m_iNumberOfPixels = sums[k].pixels;
+            const LuvColour& colour = decisions.colour(zone);
+            record.m_dL = colour.l;
+            record.m_dU = colour.u;
+            record.m_dV = colour.v;
+            record.m_dMinDistFg = open ? decisions.fgDistance(zone) : ZoneTable::kCleanDistance;
+            record.m_dMinDistBg = open ? decisions.bgDistance(zone) : ZoneTable::kCleanDistance;
+            zoneLabels[k] = record.m_iLabel;
         }
     });
 }
@@ -185,8 +200,8 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     stepDone("leaves");
 
     const std::vector<ZoneSums> sums = sumZones(map, m_image.getRgbArray(), zones);
-    SNeighbourhood* records = m_neighbourhoods.records(zones);
-    zoneRecordsFromSums(sums, records);
+    ZoneDecisions decisions(m_zoneLines.reach(zones), zoneLabels.data(), zones);
+    meanColours(sums, decisions);
     stepDone("sums");
     ZoneAdjacency adjacency;
     if (rows > 3 && columns > 3) {
@@ -199,9 +214,10 @@ void CSemiAutImgSeg::answerZones(const Grids& grids, const CompactLabels& labels
     adjacency.firstListed = leafTopZones;
     aroundOnePixelZones(map, leafTopPixels, zoneLabels, adjacency.around);
     stepDone("neighbours");
-    ZoneDecisions decisions(records, zoneLabels.data(), zones);
-    decisions.decide(std::move(adjacency), NO_DISTANCE, zoneLabels.data());
+    decisions.decide(std::move(adjacency), NO_DISTANCE);
     stepDone("decide");
+
+    writeZoneRecords(sums, decisions, zoneLabels, m_neighbourhoods.records(zones));
 
     if (streamed) {
         writeLeavesAndMask(layout, tree.blockColumns(), leafParents, nodes, map.zones.get(),

@@ -3,12 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "rsst/luvconversion.h"
 #include "segmentation/fast/confidenceheap.h"
-#include "segmentation/zonetable.h"
 
 namespace bptseg::fastquery {
 
@@ -30,17 +29,45 @@ struct ZoneAdjacency {
     std::size_t end(int zone) const { return start.empty() ? 0 : start[zone - firstListed + 1]; }
 };
 
-// The decisions of a query on the zone records themselves, with the same
-// doubles and the same order of decisions as calcMinFGBGDistances and
-// assignRegions: the state of each zone in a byte (an array small enough to
-// stay in the caches, which tells which neighbours to skip), and each
-// record's 64-byte line holding, while the decisions run, the zone's
-// neighbours in place of the list pointers (up to kInline of them; where a
-// longer list begins in the adjacency arrays) and their count in place of
-// the label. A decision reads the line of its zone and of each neighbour,
-// and the lines of the neighbours are asked for before the heap's walk.
-// The records are the table's own, kept from query to query: no fresh
-// memory for them on each query.
+// One zone's data for the decisions, on a cache line of its own: its mean
+// colour, its two smallest distances, and its neighbours when they are few
+// (kInline; a longer list stays in the adjacency arrays). A decision reads
+// the line of its zone and of each neighbour: one line each, where the zone
+// records and their lists took two or more.
+struct alignas(64) ZoneLine {
+    static constexpr int kInline = 5;
+    LuvColour colour;
+    double fgDistance;
+    double bgDistance;
+    std::int32_t listed;               // neighbours in the zone's list
+    std::int32_t neighbours[kInline];  // the list, if listed <= kInline
+};
+static_assert(sizeof(ZoneLine) == 64, "one zone, one cache line");
+static_assert(ZoneAdjacency::kAround <= ZoneLine::kInline, "a one-pixel zone's list fits its line");
+
+// The lines of a segmentation object's queries, kept from query to query so
+// that a query with millions of zones does not map and clear fresh pages
+// for them each time: grown to the zones of a query, given back when the
+// tree changes.
+class ZoneLines {
+public:
+    // Lines for zones 0 .. zones - 1, holding whatever the last query left.
+    ZoneLine* reach(int zones);
+    void release() {
+        m_pLines.reset();
+        m_iCount = 0;
+    }
+
+private:
+    std::unique_ptr<ZoneLine[]> m_pLines;
+    std::size_t m_iCount = 0;
+};
+
+// The decisions of a query on zone lines, with the same doubles and the same
+// order of decisions as calcMinFGBGDistances and assignRegions on the zone
+// records: the state of each zone in a byte (an array small enough to stay
+// in the caches, which tells which neighbours to skip), the rest in the
+// zone's line.
 class ZoneDecisions {
 public:
     static constexpr signed char kBackground = 0;  // or any label but 1 and -1
@@ -48,46 +75,44 @@ public:
     static constexpr signed char kOpen = 2;       // undecided, in the heap or not decidable
     static constexpr signed char kUntouched = 3;  // undecided, ranked (0.5, background)
 
-    // records[k] holds zone k's mean colour; `labels` per zone: -1
-    // undecided; 1 foreground; any other value counts as background (as the
-    // distances on the records count it).
-    ZoneDecisions(SNeighbourhood* records, const int* labels, int zones);
+    // `lines` for `zones` zones, whose colours the caller sets; `labels` per
+    // zone: -1 undecided; 1 foreground; any other value counts as
+    // background (as the distances on the records count it).
+    ZoneDecisions(ZoneLine* lines, const int* labels, int zones);
+
+    LuvColour& colour(int zone) { return m_pLines[zone].colour; }
+    const LuvColour& colour(int zone) const { return m_pLines[zone].colour; }
+    // 1 or 0 for a zone decided (at the start: how it counts), -1 for a zone
+    // left undecided.
+    int label(int zone) const { return m_pState[zone] >= kOpen ? -1 : m_pState[zone]; }
+    // The distances of a zone undecided at the start, as the decisions left
+    // them; unused for the others.
+    double fgDistance(int zone) const { return m_pLines[zone].fgDistance; }
+    double bgDistance(int zone) const { return m_pLines[zone].bgDistance; }
 
     // calcMinFGBGDistances (on the pool), then the decisions in order.
-    // Then every record holds its final label and no list, and labels[k]
-    // the final label of zone k; the distances of the zones decided at the
-    // start are left as they were.
-    void decide(ZoneAdjacency&& adjacency, double noDistance, int* labels);
+    void decide(ZoneAdjacency&& adjacency, double noDistance);
 
 private:
-    static constexpr int kInline = 4;
-    static_assert(ZoneAdjacency::kAround <= kInline, "a one-pixel zone's list fits its line");
-    static_assert(sizeof(std::int32_t) * kInline <= sizeof(SNeighbour*) * 2,
-                  "the neighbours fit in place of the list pointers");
-
-    // The neighbours held in a record's line, or where they begin.
-    static void holdNeighbours(SNeighbourhood& record, const std::int32_t* list, int count);
-    const std::int32_t* firstNeighbour(const SNeighbourhood& record, std::int32_t* held) const {
-        if (record.m_iLabel <= kInline) {
-            std::memcpy(held, &record.m_pFirstNeighbour, sizeof(std::int32_t) * kInline);
-            return held;
-        }
-        std::size_t at;
-        std::memcpy(&at, &record.m_pFirstNeighbour, sizeof at);
-        return m_vAdjacency.neighbours.data() + at;
+    const std::int32_t* listOf(int zone) const {
+        const ZoneLine& line = m_pLines[zone];
+        return line.listed <= ZoneLine::kInline
+                   ? line.neighbours
+                   : m_vAdjacency.neighbours.data() + m_vAdjacency.begin(zone);
     }
     void measure(double noDistance, std::vector<std::vector<ZoneRank>>& ranked);
     // From the ranks of the zones that can be decided and are not untouched.
     void decideInOrder(std::vector<ZoneRank>&& ranks);
-    void finish(int* labels);
-    static double distance(const SNeighbourhood& p, const SNeighbourhood& q) {
-        const double dl = p.m_dL - q.m_dL;
-        const double du = p.m_dU - q.m_dU;
-        const double dv = p.m_dV - q.m_dV;
+    static double distance(const ZoneLine& a, const ZoneLine& b) {
+        const LuvColour& p = a.colour;
+        const LuvColour& q = b.colour;
+        const double dl = p.l - q.l;
+        const double du = p.u - q.u;
+        const double dv = p.v - q.v;
         return (dl * dl + du * du) + dv * dv;
     }
 
-    SNeighbourhood* m_pRecords;
+    ZoneLine* m_pLines;
     int m_iZones;
     std::unique_ptr<signed char[]> m_pState;
     ZoneAdjacency m_vAdjacency;

@@ -22,6 +22,7 @@ namespace {
 
 using bptseg::fastquery::ZoneAdjacency;
 using bptseg::fastquery::ZoneDecisions;
+using bptseg::fastquery::ZoneLines;
 
 struct DecisionCase {
     int zones;
@@ -32,7 +33,7 @@ struct DecisionCase {
 struct RandomZones {
     std::unique_ptr<CSemiAutImgSeg> seg;  // records with lists, for the scan
     std::vector<int> labels;
-    std::vector<LuvColour> colours;  // the mean colours of the records
+    std::vector<LuvColour> colours;
     // The same lists, shuffled: the first quarter of the zones as one-pixel
     // zones (up to four neighbours each, -1 after them), the others with
     // repeats (some longer than a zone's line holds).
@@ -107,32 +108,21 @@ TEST_P(ZoneDecisionCases, DecideAsTheScanOverEveryZone) {
         z.seg->recalcFGBGMinDistances(zone);
     } while (zone >= 0);
 
-    // The same zones in records of their own, without lists, as the road
-    // of block-laid trees gives them to the decisions.
-    std::vector<SNeighbourhood> records(static_cast<std::size_t>(c.zones));
+    ZoneLines lines;
+    ZoneDecisions decisions(lines.reach(c.zones), z.labels.data(), c.zones);
     for (int k = 0; k < c.zones; ++k) {
-        ZoneTable::clean(records[k]);
-        records[k].m_iNumberOfPixels = k + 1;
-        records[k].m_dL = z.colours[k].l;
-        records[k].m_dU = z.colours[k].u;
-        records[k].m_dV = z.colours[k].v;
+        decisions.colour(k) = z.colours[k];
     }
-    std::vector<int> labels = z.labels;
-    ZoneDecisions decisions(records.data(), labels.data(), c.zones);
-    decisions.decide(std::move(z.adjacency), CSemiAutImgSeg::NO_DISTANCE, labels.data());
+    decisions.decide(std::move(z.adjacency), CSemiAutImgSeg::NO_DISTANCE);
     int undecided = 0;
     for (int k = 0; k < c.zones; ++k) {
         const SNeighbourhood& scanned = z.seg->m_neighbourhoods[k];
-        const SNeighbourhood& decided = records[k];
-        ASSERT_EQ(labels[k], scanned.m_iLabel) << k;
-        ASSERT_EQ(decided.m_iLabel, scanned.m_iLabel) << k;
-        ASSERT_EQ(decided.m_pFirstNeighbour, nullptr) << k;
-        ASSERT_EQ(decided.m_pLastNeighbour, nullptr) << k;
-        ASSERT_EQ(decided.m_iNumberOfPixels, k + 1) << k;
-        ASSERT_TRUE(sameBits(decided.m_dL, scanned.m_dL)) << k;
-        ASSERT_TRUE(sameBits(decided.m_dMinDistFg, scanned.m_dMinDistFg)) << k;
-        ASSERT_TRUE(sameBits(decided.m_dMinDistBg, scanned.m_dMinDistBg)) << k;
-        undecided += labels[k] == -1;
+        ASSERT_EQ(decisions.label(k), scanned.m_iLabel) << k;
+        if (z.labels[k] == -1) {
+            ASSERT_TRUE(sameBits(decisions.fgDistance(k), scanned.m_dMinDistFg)) << k;
+            ASSERT_TRUE(sameBits(decisions.bgDistance(k), scanned.m_dMinDistBg)) << k;
+        }
+        undecided += decisions.label(k) == -1;
     }
     // One colour: every distance 0, so zones next to both kinds stay
     // undecided (confidences not a number).
