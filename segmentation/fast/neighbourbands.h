@@ -20,11 +20,16 @@
 // number of pixels).
 class NeighbourBands {
 public:
+    // Counts per band and zone up to this many, for the gathering by band.
+    static constexpr std::size_t kBandCounts = std::size_t{1} << 22;
+
     // Zone numbers are below `zones`; the lists of the zones from
-    // firstListed on that undecided(c) accepts.
+    // firstListed on that undecided(c) accepts. (`bandCounts` is
+    // kBandCounts but where a test takes both ways of gathering.)
     template <class ZoneRow, class Undecided>
     static bptseg::fastquery::ZoneAdjacency scan(int rows, int columns, int zones, int firstListed,
-                                                 ZoneRow zoneRow, Undecided undecided) {
+                                                 ZoneRow zoneRow, Undecided undecided,
+                                                 std::size_t bandCounts = kBandCounts) {
         const int centreRows = rows - 3;  // centre rows 1 .. rows - 3
         if (centreRows < 1 || columns < 4 || zones <= firstListed) {
             return {};
@@ -39,7 +44,7 @@ public:
             scanZoneNeighbours(first, last, columns, zoneRow, undecided,
                                [&pairs](int c, int n) { pairs.note(c, n); });
         });
-        return gather(found, zones - firstListed, firstListed);
+        return gather(found, zones - firstListed, firstListed, bandCounts);
     }
 
 private:
@@ -51,9 +56,8 @@ private:
     // pairs come from a band or two); the order within a zone's list follows
     // the threads, and the decisions do not depend on it.
     static bptseg::fastquery::ZoneAdjacency gather(const std::vector<PairCounter>& found, int zones,
-                                                   int firstListed) {
-        constexpr std::size_t kBandCounts = std::size_t{1} << 22;
-        if (found.size() * static_cast<std::size_t>(zones) <= kBandCounts) {
+                                                   int firstListed, std::size_t bandCounts) {
+        if (found.size() * static_cast<std::size_t>(zones) <= bandCounts) {
             return gatherByBand(found, zones, firstListed);
         }
         bptseg::fastquery::ZoneAdjacency adjacency;
