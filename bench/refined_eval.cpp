@@ -39,18 +39,19 @@ struct Setting {
     QuerySettings query;
     std::string describe() const {
         char text[320];
-        std::snprintf(text, sizeof text,
-                      "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
-                      "guard %s, smoothing %d, separation %.2g-%.2g, exact colours %.2g, rounds %d, "
-                      "answer share %.2g",
-                      tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
-                      query.colourWeight, query.exactWeight,
-                      query.guard == kGuardTouched ? "touched"
-                                                   : (query.guard == kGuardScribbled
-                                                          ? "scribbled"
-                                                          : (query.guard == 0 ? "none" : "both")),
-                      query.smoothing, query.separationLow, query.separationHigh,
-                      query.exactShare, query.rounds, query.answerShare);
+        std::snprintf(
+            text, sizeof text,
+            "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
+            "guard %s, smoothing %d, separation %.2g-%.2g, exact colours %.2g, rounds %d, "
+            "answer share %.2g",
+            tree.fineRegions, tree.contrast, query.groupRegions, query.coupling, query.colourWeight,
+            query.exactWeight,
+            query.guard == kGuardTouched
+                ? "touched"
+                : (query.guard == kGuardScribbled ? "scribbled"
+                                                  : (query.guard == 0 ? "none" : "both")),
+            query.smoothing, query.separationLow, query.separationHigh, query.exactShare,
+            query.rounds, query.answerShare);
         return text;
     }
 };
@@ -119,19 +120,32 @@ Setting parseSetting(const std::string& text) {
         }
         const std::string k = item.substr(0, eq);
         const double v = std::atof(item.substr(eq + 1).c_str());
-        if (k == "fine") s.tree.fineRegions = static_cast<int>(v);
-        else if (k == "contrast") s.tree.contrast = v;
-        else if (k == "groups") s.query.groupRegions = static_cast<int>(v);
-        else if (k == "coupling") s.query.coupling = v;
-        else if (k == "colour") s.query.colourWeight = v;
-        else if (k == "exact") s.query.exactWeight = v;
-        else if (k == "guard") s.query.guard = static_cast<int>(v);
-        else if (k == "smoothing") s.query.smoothing = static_cast<int>(v);
-        else if (k == "low") s.query.separationLow = v;
-        else if (k == "high") s.query.separationHigh = v;
-        else if (k == "rounds") s.query.rounds = static_cast<int>(v);
-        else if (k == "share") s.query.answerShare = v;
-        else if (k == "exactshare") s.query.exactShare = v;
+        if (k == "fine")
+            s.tree.fineRegions = static_cast<int>(v);
+        else if (k == "contrast")
+            s.tree.contrast = v;
+        else if (k == "groups")
+            s.query.groupRegions = static_cast<int>(v);
+        else if (k == "coupling")
+            s.query.coupling = v;
+        else if (k == "colour")
+            s.query.colourWeight = v;
+        else if (k == "exact")
+            s.query.exactWeight = v;
+        else if (k == "guard")
+            s.query.guard = static_cast<int>(v);
+        else if (k == "smoothing")
+            s.query.smoothing = static_cast<int>(v);
+        else if (k == "low")
+            s.query.separationLow = v;
+        else if (k == "high")
+            s.query.separationHigh = v;
+        else if (k == "rounds")
+            s.query.rounds = static_cast<int>(v);
+        else if (k == "share")
+            s.query.answerShare = v;
+        else if (k == "exactshare")
+            s.query.exactShare = v;
     }
     return s;
 }
@@ -146,36 +160,37 @@ std::vector<Setting> grid(bool quick) {
     }
     const Axes axes;
     for (int fine : axes.fine)
-    for (double contrast : axes.contrast)
-    for (int groups : axes.groups)
-    for (double coupling : axes.coupling)
-    for (double colour : axes.colour)
-    for (double exact : axes.exact)
-    for (int guard : axes.guard)
-    for (int smoothing : axes.smoothing)
-    for (const auto& separation : axes.separation)
-    for (double exactShare : axes.exactShare)
-    for (int rounds : axes.rounds)
-    for (double share : axes.answerShare) {
-        if (rounds == 0 && share != axes.answerShare.front()) {
-            continue;
-        }
-        Setting s;
-        s.tree.fineRegions = fine;
-        s.tree.contrast = contrast;
-        s.query.groupRegions = groups;
-        s.query.coupling = coupling;
-        s.query.colourWeight = colour;
-        s.query.exactWeight = exact;
-        s.query.guard = guard;
-        s.query.smoothing = smoothing;
-        s.query.separationLow = separation.first;
-        s.query.separationHigh = separation.second;
-        s.query.rounds = rounds;
-        s.query.answerShare = share;
-        s.query.exactShare = exactShare;
-        out.push_back(s);
-    }
+        for (double contrast : axes.contrast)
+            for (int groups : axes.groups)
+                for (double coupling : axes.coupling)
+                    for (double colour : axes.colour)
+                        for (double exact : axes.exact)
+                            for (int guard : axes.guard)
+                                for (int smoothing : axes.smoothing)
+                                    for (const auto& separation : axes.separation)
+                                        for (double exactShare : axes.exactShare)
+                                            for (int rounds : axes.rounds)
+                                                for (double share : axes.answerShare) {
+                                                    if (rounds == 0 &&
+                                                        share != axes.answerShare.front()) {
+                                                        continue;
+                                                    }
+                                                    Setting s;
+                                                    s.tree.fineRegions = fine;
+                                                    s.tree.contrast = contrast;
+                                                    s.query.groupRegions = groups;
+                                                    s.query.coupling = coupling;
+                                                    s.query.colourWeight = colour;
+                                                    s.query.exactWeight = exact;
+                                                    s.query.guard = guard;
+                                                    s.query.smoothing = smoothing;
+                                                    s.query.separationLow = separation.first;
+                                                    s.query.separationHigh = separation.second;
+                                                    s.query.rounds = rounds;
+                                                    s.query.answerShare = share;
+                                                    s.query.exactShare = exactShare;
+                                                    out.push_back(s);
+                                                }
     return out;
 }
 

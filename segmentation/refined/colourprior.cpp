@@ -17,7 +17,7 @@ constexpr double kEmptyShare = 1e-4;
 
 constexpr int kLevels = 16;
 // Distance between neighbouring bins along each channel: blue, green, red.
-constexpr int kStrides[3] = {1, kLevels, kLevels * kLevels};
+constexpr int kStrides[3] = {1, kLevels, kLevels* kLevels};
 
 // One pass of the 1/4, 1/2, 1/4 spread along one channel.
 void spreadAlong(ColourShares& shares, int stride) {

@@ -45,8 +45,8 @@ double colourSeparation(const ScribbleHistograms& h, int smoothing) {
         for (int kind = 0; kind < 2; ++kind) {
             double sum = 0.0;
             std::int64_t count = 0;
-            scoreKind(prior, kind == 0 ? h.halfForeground[test] : h.halfBackground[test],
-                      kind == 0, sum, count);
+            scoreKind(prior, kind == 0 ? h.halfForeground[test] : h.halfBackground[test], kind == 0,
+                      sum, count);
             if (count > 0) {
                 total += sum / count;
                 ++terms;

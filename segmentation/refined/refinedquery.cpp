@@ -253,9 +253,9 @@ std::vector<signed char> decideRegions(const QueryInput& in, std::vector<RegionS
         if (round > 0 || settings.exactShare > 0.0) {
             // The first round reads the exact answer, the later ones the
             // walk's.
-            const std::vector<int> confidence =
-                round == 0 ? std::vector<int>(regions, kByExactPixels)
-                           : answerConfidence(walk, kinds, u);
+            const std::vector<int> confidence = round == 0
+                                                    ? std::vector<int>(regions, kByExactPixels)
+                                                    : answerConfidence(walk, kinds, u);
             const double a = round == 0 ? settings.exactShare : settings.answerShare;
             const AnswerHistograms answer =
                 countAnswerColours(model.level(), in.image, in.exact, confidence);
