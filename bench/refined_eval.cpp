@@ -97,14 +97,14 @@ struct Axes {
     std::vector<double> contrast{0.5};
     std::vector<int> groups{100};
     std::vector<double> coupling{30.0};
-    std::vector<double> colour{0.03, 0.05, 0.08, 0.12};
-    std::vector<double> exact{0.007, 0.01, 0.015};
+    std::vector<double> colour{0.05, 0.08, 0.12, 0.18};
+    std::vector<double> exact{0.005, 0.007, 0.01};
     std::vector<int> guard{kGuardScribbled + kGuardTouched};
     std::vector<int> smoothing{0};
     std::vector<std::pair<double, double>> separation{
         {0.0, 0.0}, {0.55, 0.75}, {0.6, 0.85}, {0.65, 0.95}};
     std::vector<double> exactShare{0.0, 0.2, 0.35, 0.5};
-    std::vector<int> rounds{0, 2};
+    std::vector<int> rounds{0, 1, 2, 3};
     std::vector<double> answerShare{0.6, 0.8};
 };
 
@@ -325,6 +325,7 @@ int main(int argc, char** argv) {
     int workers = 4;
     bool quick = false;
     bool list = false;  // every setting's means and worst loss on stderr
+    std::string dump;   // every setting's IoU per photograph and set, as CSV
     std::string masks;  // where to write the masks of the first setting, if anywhere
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -342,6 +343,8 @@ int main(int argc, char** argv) {
             quick = true;
         } else if (a == "--set" && i + 1 < argc) {
             g_setting = argv[++i];
+        } else if (a == "--dump" && i + 1 < argc) {
+            dump = argv[++i];
         } else if (a == "--list") {
             list = true;
         } else {
@@ -400,6 +403,17 @@ int main(int argc, char** argv) {
             }
             std::fprintf(stderr, "%.4f %.4f %.4f | %s\n", m[0], m[1], worst,
                          settings[s].describe().c_str());
+        }
+    }
+    if (!dump.empty()) {
+        std::ofstream csv(dump);
+        csv << "setting,photo,exact1,exact2,refined1,refined2\n";
+        for (std::size_t s = 0; s < settings.size(); ++s) {
+            for (std::size_t i = 0; i < photos.size(); ++i) {
+                csv << '"' << settings[s].describe() << "\"," << photos[i].name << ','
+                    << scores.exact[i][0] << ',' << scores.exact[i][1] << ','
+                    << scores.refined[s][i][0] << ',' << scores.refined[s][i][1] << '\n';
+            }
         }
     }
     // Cross-validation: photographs in name order, fold = position mod K.

@@ -96,6 +96,57 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, double scale, double 
     return {weight, target};
 }
 
+// The scribble kinds of the scribbled zones nearest to every zone, by zone
+// number: a breadth-first walk over the zones' borders from every zone with
+// scribbles of one kind, through zones without scribbles (a zone holding
+// both kinds stops it). A scribbled zone is its own nearest.
+std::vector<int> nearestKinds(const RefinedModel& model, const PieceGroups& groups, int zones,
+                              bool farther) {
+    auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
+    std::vector<int> kindsOfZone(zones, 0);
+    const int regions = model.level().regionCount();
+    for (int r = 0; r < regions; ++r) {
+        kindsOfZone[groups.zone[r]] = groups.zoneKinds[r];
+    }
+    std::vector<std::vector<int>> next(zones);
+    for (const Border& b : model.borders()) {
+        const int za = groups.zone[b.first];
+        const int zb = groups.zone[b.second];
+        if (za != zb) {
+            next[za].push_back(zb);
+            next[zb].push_back(za);
+        }
+    }
+    std::vector<int> nearest(zones, 0);
+    std::vector<int> distance(zones, -1);
+    std::vector<int> frontier;
+    for (int z = 0; z < zones; ++z) {
+        if (oneKind(kindsOfZone[z])) {
+            nearest[z] = kindsOfZone[z];
+            distance[z] = 0;
+            frontier.push_back(z);
+        }
+    }
+    // Zones one step from a scribbled zone only, unless `farther`.
+    for (int step = 1; !frontier.empty() && (farther || step == 1); ++step) {
+        std::vector<int> reached;
+        for (int z : frontier) {
+            for (int n : next[z]) {
+                if (kindsOfZone[n] != 0 || (distance[n] >= 0 && distance[n] < step)) {
+                    continue;
+                }
+                if (distance[n] < 0) {
+                    distance[n] = step;
+                    reached.push_back(n);
+                }
+                nearest[n] |= nearest[z];
+            }
+        }
+        frontier = std::move(reached);
+    }
+    return nearest;
+}
+
 // The one kind, if any, towards which each region's zone may not be pulled
 // away from (see QuerySettings::guard); 0 where the colour prior is free.
 std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups,
@@ -103,34 +154,20 @@ std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups
     const int regions = model.level().regionCount();
     std::vector<int> guard(regions, 0);
     const bool scribbled = (settings.guard & kGuardScribbled) != 0;
-    const bool touching = (settings.guard & kGuardTouched) != 0;
+    const bool touching = (settings.guard & (kGuardTouched | kGuardNearest)) != 0;
     if (!scribbled && !touching) {
         return guard;
     }
     auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
-    // The kinds of the scribbled zones each zone touches, by zone number.
-    std::vector<int> touched(touching ? 2 * regions : 0, 0);
-    if (touching) {
-        for (const Border& b : model.borders()) {
-            const int za = groups.zone[b.first];
-            const int zb = groups.zone[b.second];
-            if (za == zb) {
-                continue;
-            }
-            if (oneKind(groups.zoneKinds[b.second])) {
-                touched[za] |= groups.zoneKinds[b.second];
-            }
-            if (oneKind(groups.zoneKinds[b.first])) {
-                touched[zb] |= groups.zoneKinds[b.first];
-            }
-        }
-    }
+    const std::vector<int> nearest =
+        touching ? nearestKinds(model, groups, 2 * regions, (settings.guard & kGuardNearest) != 0)
+                 : std::vector<int>();
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];
         if (oneKind(kinds)) {
             guard[r] = scribbled ? kinds : 0;
-        } else if (kinds == 0 && touching && oneKind(touched[groups.zone[r]])) {
-            guard[r] = touched[groups.zone[r]];
+        } else if (kinds == 0 && touching && oneKind(nearest[groups.zone[r]])) {
+            guard[r] = nearest[groups.zone[r]];
         }
     }
     return guard;

@@ -18,6 +18,7 @@ struct TreeSettings {
 
 constexpr int kGuardScribbled = 1;
 constexpr int kGuardTouched = 2;
+constexpr int kGuardNearest = 4;
 
 struct QuerySettings {
     // Pieces of the fine cut that share a region of this coarser cut, and
@@ -32,7 +33,10 @@ struct QuerySettings {
     // Where the colour prior may not pull a piece towards the other kind than
     // its zone's, a sum of: kGuardScribbled, in a zone that holds scribbles
     // of one kind; kGuardTouched, in a zone without scribbles whose
-    // neighbouring zones with scribbles all hold the same one kind.
+    // neighbouring zones with scribbles all hold the same one kind;
+    // kGuardNearest, as kGuardTouched but in every zone without scribbles,
+    // by the scribbled zones fewest borders away (through zones without
+    // scribbles).
     int guard = kGuardScribbled + kGuardTouched;
     // Passes of the spread of the colour histograms over neighbouring bins
     // (see sharesOf) before they make the colour prior.
