@@ -34,6 +34,23 @@ using namespace bptseg::refined;
 
 namespace {
 
+const char* guardName(int guard) {
+    switch (guard) {
+        case 0:
+            return "none";
+        case kGuardScribbled:
+            return "scribbled";
+        case kGuardTouched:
+            return "touched";
+        case kGuardScribbled + kGuardTouched:
+            return "both";
+        case kGuardScribbled + kGuardTouched + kGuardNearest:
+            return "nearest";
+        default:
+            return "other";
+    }
+}
+
 struct Setting {
     TreeSettings tree;
     QuerySettings query;
@@ -45,13 +62,8 @@ struct Setting {
             "guard %s, smoothing %d, separation %.2g-%.2g, exact colours %.2g, rounds %d, "
             "answer share %.2g",
             tree.fineRegions, tree.contrast, query.groupRegions, query.coupling, query.colourWeight,
-            query.exactWeight,
-            query.guard == kGuardTouched
-                ? "touched"
-                : (query.guard == kGuardScribbled ? "scribbled"
-                                                  : (query.guard == 0 ? "none" : "both")),
-            query.smoothing, query.separationLow, query.separationHigh, query.exactShare,
-            query.rounds, query.answerShare);
+            query.exactWeight, guardName(query.guard), query.smoothing, query.separationLow,
+            query.separationHigh, query.exactShare, query.rounds, query.answerShare);
         return text;
     }
 };
@@ -97,13 +109,14 @@ struct Axes {
     std::vector<double> contrast{0.5};
     std::vector<int> groups{100};
     std::vector<double> coupling{30.0};
-    std::vector<double> colour{0.05, 0.08, 0.12, 0.18};
+    std::vector<double> colour{0.08, 0.12, 0.18};
     std::vector<double> exact{0.005, 0.007, 0.01};
-    std::vector<int> guard{kGuardScribbled + kGuardTouched};
+    std::vector<int> guard{kGuardScribbled + kGuardTouched,
+                           kGuardScribbled + kGuardTouched + kGuardNearest};
     std::vector<int> smoothing{0};
     std::vector<std::pair<double, double>> separation{
         {0.0, 0.0}, {0.55, 0.75}, {0.6, 0.85}, {0.65, 0.95}};
-    std::vector<double> exactShare{0.0, 0.2, 0.35, 0.5};
+    std::vector<double> exactShare{0.0, 0.2, 0.35};
     std::vector<int> rounds{0, 1, 2, 3};
     std::vector<double> answerShare{0.6, 0.8};
 };

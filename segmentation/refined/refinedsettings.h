@@ -29,7 +29,7 @@ struct QuerySettings {
     // Pull of an undecided piece towards the colour prior and towards the
     // exact query's answer, per pixel of the piece (at the reference size).
     double colourWeight = 0.12;
-    double exactWeight = 0.007;
+    double exactWeight = 0.005;
     // Where the colour prior may not pull a piece towards the other kind than
     // its zone's, a sum of: kGuardScribbled, in a zone that holds scribbles
     // of one kind; kGuardTouched, in a zone without scribbles whose
@@ -37,7 +37,7 @@ struct QuerySettings {
     // kGuardNearest, as kGuardTouched but in every zone without scribbles,
     // by the scribbled zones fewest borders away (through zones without
     // scribbles).
-    int guard = kGuardScribbled + kGuardTouched;
+    int guard = kGuardScribbled + kGuardTouched + kGuardNearest;
     // Passes of the spread of the colour histograms over neighbouring bins
     // (see sharesOf) before they make the colour prior.
     int smoothing = 0;
@@ -52,11 +52,11 @@ struct QuerySettings {
     // scribbles' colours mixed in with the share 1 - answerShare) and solve
     // again.
     int rounds = 2;
-    double answerShare = 0.6;
+    double answerShare = 0.8;
     // The share of the exact answer's colours (every pixel it decides
     // counting for its kind) mixed into the first colour prior, beside the
     // scribbles'.
-    double exactShare = 0.35;
+    double exactShare = 0.0;
 };
 
 }  // namespace bptseg::refined

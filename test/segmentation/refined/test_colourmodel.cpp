@@ -11,7 +11,7 @@ using namespace bptseg::refined;
 
 TEST(ColourShares, SmoothingSpreadsAShareOverNeighbouringBinsAndKeepsTheTotal) {
     std::vector<std::int64_t> counts(kColourBins, 0);
-    counts[colourBin({0, 0, 0})] = 5;       // a corner of the colour cube
+    counts[colourBin({0, 0, 0})] = 5;        // a corner of the colour cube
     counts[colourBin({128, 128, 128})] = 5;  // inside
     const ColourShares plain = sharesOf(counts);
     EXPECT_DOUBLE_EQ(plain[colourBin({0, 0, 0})], 0.5);
@@ -82,7 +82,7 @@ TEST(ColourSeparation, ScoresHowWellOneHalfsColoursTellTheOtherHalfsKinds) {
 TEST(ColourSeparation, TheFactorRampsFromLowToHighAndIsOneWhenOffOrUnjudged) {
     const struct {
         double separation, low, high, factor;
-    } cases[] = {{0.5, 0.6, 0.8, 0.0}, {0.6, 0.6, 0.8, 0.0}, {0.7, 0.6, 0.8, 0.5},
+    } cases[] = {{0.5, 0.6, 0.8, 0.0}, {0.6, 0.6, 0.8, 0.0},  {0.7, 0.6, 0.8, 0.5},
                  {0.9, 0.6, 0.8, 1.0}, {-1.0, 0.6, 0.8, 1.0}, {0.5, 0.0, 0.0, 1.0}};
     for (const auto& c : cases) {
         EXPECT_NEAR(separationFactor(c.separation, c.low, c.high), c.factor, 1e-12)
@@ -96,11 +96,11 @@ TEST(ColourSeparation, ScribblesSplitIntoTheBoardsHalves) {
     HandPhoto photo(8, 8, {});
     std::vector<std::uint16_t> map(64, 0);
     std::vector<signed char> labels(64, -1);
-    labels[0] = 1;        // (0,0)
+    labels[0] = 1;          // (0,0)
     labels[2 * 8 + 2] = 1;  // (2,2)
-    labels[2] = 0;        // (0,2)
-    labels[2 * 8] = 0;    // (2,0)
-    labels[7] = 0;        // (0,7): square (0,3), half 1
+    labels[2] = 0;          // (0,2)
+    labels[2 * 8] = 0;      // (2,0)
+    labels[7] = 0;          // (0,7): square (0,3), half 1
     photo.paint(0, 7, 255, 255, 255);
     const ScribbleHistograms h = countScribbleColours(photo.view(), labels.data(), map.data());
     const int black = colourBin({0, 0, 0});
@@ -136,9 +136,10 @@ TEST(AnswerColours, PixelsCountForTheirRegionsKindByItsConfidence) {
     confidence[at(6)] = kByExactPixels;
     const std::vector<signed char> exact = {1, 1, 1, 1, 0, 0, -1, 0};
     const AnswerHistograms h = countAnswerColours(level, photo.view(), exact.data(), confidence);
-    auto bin = [](int v) { return colourBin({static_cast<unsigned char>(v),
-                                            static_cast<unsigned char>(v),
-                                            static_cast<unsigned char>(v)}); };
+    auto bin = [](int v) {
+        return colourBin({static_cast<unsigned char>(v), static_cast<unsigned char>(v),
+                          static_cast<unsigned char>(v)});
+    };
     EXPECT_EQ(h.foreground[bin(0)], kSureAnswer + kSureAnswer / 2);  // pixels 0 and 4
     EXPECT_EQ(h.background[bin(0)], 0);
     EXPECT_EQ(h.background[bin(40)], kSureAnswer + 3);              // pixels 1 and 5

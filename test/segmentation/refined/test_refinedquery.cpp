@@ -177,6 +177,68 @@ TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind
     }
 }
 
+TEST(RefinedQuery, TheNearestScribbledZonesGuardAZoneNoScribbledZoneTouches) {
+    // 2 x 12 pixels: A | B | E | C | F | D, two columns each, greys 16, 16,
+    // 15, 0, 0, 0, merged as (((((A, D), C), F), E), B): with foreground in
+    // A and background in D every other piece is a zone without scribbles.
+    // E touches B and C only, no scribbled zone; the nearest is A, two
+    // borders away (D is three).
+    std::vector<std::pair<int, int>> merges;
+    int next = 24;
+    std::vector<int> tops;
+    for (int first = 0; first < 12; first += 2) {
+        tops.push_back(chain(merges, next, {first, first + 1, first + 12, first + 13}));
+    }
+    enum { A, B, E, C, F, D };
+    int top = chain(merges, next, {tops[A], tops[D]});
+    for (int piece : {C, F, E, B}) {
+        top = chain(merges, next, {top, tops[piece]});
+    }
+    HandPhoto photo(2, 12, merges);
+    const unsigned char greys[] = {16, 16, 15, 0, 0, 0};
+    for (int x = 0; x < 2; ++x) {
+        for (int y = 0; y < 12; ++y) {
+            const unsigned char v = greys[y / 2];
+            photo.paint(x, y, v, v, v);
+        }
+    }
+    TreeSettings tree;
+    tree.fineRegions = 6;
+    const RefinedModel model(photo.tree, photo.view(), tree);
+    ASSERT_EQ(model.level().regionCount(), 6);
+    std::vector<signed char> labels(24, -1);
+    labels[0] = 1;
+    labels[11] = 0;
+    QuerySettings settings;
+    settings.colourWeight = 10.0;
+    settings.exactWeight = 0.0;
+    settings.rounds = 0;
+    settings.separationLow = settings.separationHigh = 0.0;
+    // E's grey 15 falls in the background scribble's bin, its strong border
+    // is with B (grey 16, the foreground's bin, next to A). Unguarded, or
+    // guarded only where a scribbled zone touches, the colour takes E to the
+    // background; guarded by its nearest scribbled zone, A, it stays at one
+    // half and its border with B tips it to the foreground.
+    const struct {
+        int guard;
+        bool eForeground;
+    } cases[] = {{kGuardScribbled + kGuardTouched, false},
+                 {kGuardScribbled + kGuardTouched + kGuardNearest, true},
+                 {kGuardNearest, true}};
+    for (const auto& c : cases) {
+        settings.guard = c.guard;
+        std::vector<signed char> mask(24, 0);
+        refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
+        std::vector<signed char> want;
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 12; ++y) {
+                want.push_back(static_cast<signed char>(y < 4 || (y < 6 && c.eForeground)));
+            }
+        }
+        EXPECT_EQ(mask, want) << "guard " << c.guard;
+    }
+}
+
 TEST(RefinedQuery, ScribblesOfOneKindOrNoneLeaveTheExactAnswer) {
     auto photo = threeRegions();
     const RefinedModel model(photo->tree, photo->view());
