@@ -8,8 +8,18 @@
 // the held-out and the full means, and the wins and losses against the exact
 // query and grabCut (peers.csv) as markdown. Not a test.
 //
+// The grid spans the colour model's settings (its pull, the exact answer's,
+// the guard, the separation factor, the rounds); the tree's (fine cut,
+// contrast, groups, coupling) stay at the values the earlier, wider grid
+// over them chose.
+//
 //   bptseg-refined-eval [--data DIR] [--out FILE] [--folds K] [--workers N]
-//                       [--quick]   (the shipped setting alone, no grid)
+//                       [--quick]            (one setting alone, no grid)
+//                       [--set k=v,...]      (that setting: the defaults with
+//                                             these changed, see parseSetting)
+//                       [--list]             (every setting's means on stderr)
+//                       [--dump FILE]        (every setting's IoU as CSV)
+//                       [--masks DIR]        (masks of the first setting)
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -361,9 +371,10 @@ int main(int argc, char** argv) {
         } else if (a == "--list") {
             list = true;
         } else {
-            std::fprintf(
-                stderr, "usage: %s [--data DIR] [--out FILE] [--folds K] [--workers N] [--quick]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--data DIR] [--out FILE] [--folds K] [--workers N] [--quick] "
+                         "[--set k=v,...] [--list] [--dump FILE] [--masks DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
