@@ -8,8 +8,18 @@
 // the held-out and the full means, and the wins and losses against the exact
 // query and grabCut (peers.csv) as markdown. Not a test.
 //
+// The grid spans the colour model's settings (its pull, the exact answer's,
+// the guard, the separation factor, the rounds); the tree's (fine cut,
+// contrast, groups, coupling) stay at the values the earlier, wider grid
+// over them chose.
+//
 //   bptseg-refined-eval [--data DIR] [--out FILE] [--folds K] [--workers N]
-//                       [--quick]   (the shipped setting alone, no grid)
+//                       [--quick]            (one setting alone, no grid)
+//                       [--set k=v,...]      (that setting: the defaults with
+//                                             these changed, see parseSetting)
+//                       [--list]             (every setting's means on stderr)
+//                       [--dump FILE]        (every setting's IoU as CSV)
+//                       [--masks DIR]        (masks of the first setting)
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -34,20 +44,36 @@ using namespace bptseg::refined;
 
 namespace {
 
+const char* guardName(int guard) {
+    switch (guard) {
+        case 0:
+            return "none";
+        case kGuardScribbled:
+            return "scribbled";
+        case kGuardTouched:
+            return "touched";
+        case kGuardScribbled + kGuardTouched:
+            return "both";
+        case kGuardScribbled + kGuardTouched + kGuardNearest:
+            return "nearest";
+        default:
+            return "other";
+    }
+}
+
 struct Setting {
     TreeSettings tree;
     QuerySettings query;
     std::string describe() const {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
-                      "guard %s",
-                      tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
-                      query.colourWeight, query.exactWeight,
-                      query.guard == kGuardTouched ? "touched"
-                                                   : (query.guard == kGuardScribbled
-                                                          ? "scribbled"
-                                                          : (query.guard == 0 ? "none" : "both")));
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
+            "guard %s, smoothing %d, separation %.2g-%.2g, exact colours %.2g, rounds %d, "
+            "answer share %.2g",
+            tree.fineRegions, tree.contrast, query.groupRegions, query.coupling, query.colourWeight,
+            query.exactWeight, guardName(query.guard), query.smoothing, query.separationLow,
+            query.separationHigh, query.exactShare, query.rounds, query.answerShare);
         return text;
     }
 };
@@ -86,35 +112,108 @@ std::vector<signed char> labelsOf(const PngImage& scribbles) {
     return labels;
 }
 
+// The values each setting is tried at; the grid is every combination
+// (rounds 0 with the first answer share only, as it reads none).
+struct Axes {
+    std::vector<int> fine{2000};
+    std::vector<double> contrast{0.5};
+    std::vector<int> groups{100};
+    std::vector<double> coupling{30.0};
+    std::vector<double> colour{0.08, 0.12, 0.18};
+    std::vector<double> exact{0.005, 0.007, 0.01};
+    std::vector<int> guard{kGuardScribbled + kGuardTouched,
+                           kGuardScribbled + kGuardTouched + kGuardNearest};
+    std::vector<int> smoothing{0};
+    std::vector<std::pair<double, double>> separation{
+        {0.0, 0.0}, {0.55, 0.75}, {0.6, 0.85}, {0.65, 0.95}};
+    std::vector<double> exactShare{0.0, 0.2, 0.35};
+    std::vector<int> rounds{0, 1, 2, 3};
+    std::vector<double> answerShare{0.6, 0.8};
+};
+
+// A setting from the defaults and "name=value,..." overrides.
+Setting parseSetting(const std::string& text) {
+    Setting s;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string k = item.substr(0, eq);
+        const double v = std::atof(item.substr(eq + 1).c_str());
+        if (k == "fine")
+            s.tree.fineRegions = static_cast<int>(v);
+        else if (k == "contrast")
+            s.tree.contrast = v;
+        else if (k == "groups")
+            s.query.groupRegions = static_cast<int>(v);
+        else if (k == "coupling")
+            s.query.coupling = v;
+        else if (k == "colour")
+            s.query.colourWeight = v;
+        else if (k == "exact")
+            s.query.exactWeight = v;
+        else if (k == "guard")
+            s.query.guard = static_cast<int>(v);
+        else if (k == "smoothing")
+            s.query.smoothing = static_cast<int>(v);
+        else if (k == "low")
+            s.query.separationLow = v;
+        else if (k == "high")
+            s.query.separationHigh = v;
+        else if (k == "rounds")
+            s.query.rounds = static_cast<int>(v);
+        else if (k == "share")
+            s.query.answerShare = v;
+        else if (k == "exactshare")
+            s.query.exactShare = v;
+    }
+    return s;
+}
+
+std::string g_setting;
+
 std::vector<Setting> grid(bool quick) {
     std::vector<Setting> out;
     if (quick) {
-        out.push_back(Setting());
+        out.push_back(parseSetting(g_setting));
         return out;
     }
-    for (int fine : {1500, 2000, 3000}) {
-        for (double contrast : {0.35, 0.5, 0.7}) {
-            for (int groups : {70, 100, 150}) {
-                for (double coupling : {20.0, 30.0, 50.0}) {
-                    for (double colour : {0.02, 0.03, 0.05}) {
-                        for (double exact : {0.007, 0.01, 0.015}) {
-                            for (int guard : {kGuardTouched, kGuardScribbled + kGuardTouched}) {
-                                Setting s;
-                                s.tree.fineRegions = fine;
-                                s.tree.contrast = contrast;
-                                s.query.groupRegions = groups;
-                                s.query.coupling = coupling;
-                                s.query.colourWeight = colour;
-                                s.query.exactWeight = exact;
-                                s.query.guard = guard;
-                                out.push_back(s);
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
+    const Axes axes;
+    for (int fine : axes.fine)
+        for (double contrast : axes.contrast)
+            for (int groups : axes.groups)
+                for (double coupling : axes.coupling)
+                    for (double colour : axes.colour)
+                        for (double exact : axes.exact)
+                            for (int guard : axes.guard)
+                                for (int smoothing : axes.smoothing)
+                                    for (const auto& separation : axes.separation)
+                                        for (double exactShare : axes.exactShare)
+                                            for (int rounds : axes.rounds)
+                                                for (double share : axes.answerShare) {
+                                                    if (rounds == 0 &&
+                                                        share != axes.answerShare.front()) {
+                                                        continue;
+                                                    }
+                                                    Setting s;
+                                                    s.tree.fineRegions = fine;
+                                                    s.tree.contrast = contrast;
+                                                    s.query.groupRegions = groups;
+                                                    s.query.coupling = coupling;
+                                                    s.query.colourWeight = colour;
+                                                    s.query.exactWeight = exact;
+                                                    s.query.guard = guard;
+                                                    s.query.smoothing = smoothing;
+                                                    s.query.separationLow = separation.first;
+                                                    s.query.separationHigh = separation.second;
+                                                    s.query.rounds = rounds;
+                                                    s.query.answerShare = share;
+                                                    s.query.exactShare = exactShare;
+                                                    out.push_back(s);
+                                                }
     return out;
 }
 
@@ -248,6 +347,8 @@ int main(int argc, char** argv) {
     int folds = 5;
     int workers = 4;
     bool quick = false;
+    bool list = false;  // every setting's means and worst loss on stderr
+    std::string dump;   // every setting's IoU per photograph and set, as CSV
     std::string masks;  // where to write the masks of the first setting, if anywhere
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -263,10 +364,17 @@ int main(int argc, char** argv) {
             masks = argv[++i];
         } else if (a == "--quick") {
             quick = true;
+        } else if (a == "--set" && i + 1 < argc) {
+            g_setting = argv[++i];
+        } else if (a == "--dump" && i + 1 < argc) {
+            dump = argv[++i];
+        } else if (a == "--list") {
+            list = true;
         } else {
-            std::fprintf(
-                stderr, "usage: %s [--data DIR] [--out FILE] [--folds K] [--workers N] [--quick]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--data DIR] [--out FILE] [--folds K] [--workers N] [--quick] "
+                         "[--set k=v,...] [--list] [--dump FILE] [--masks DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -306,6 +414,31 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : threads) {
         t.join();
+    }
+    if (list) {
+        for (std::size_t s = 0; s < settings.size(); ++s) {
+            double m[2] = {};
+            double worst = 0;
+            for (std::size_t i = 0; i < photos.size(); ++i) {
+                for (int set = 0; set < 2; ++set) {
+                    m[set] += scores.refined[s][i][set] / photos.size();
+                    worst = std::min(worst, scores.refined[s][i][set] - scores.exact[i][set]);
+                }
+            }
+            std::fprintf(stderr, "%.4f %.4f %.4f | %s\n", m[0], m[1], worst,
+                         settings[s].describe().c_str());
+        }
+    }
+    if (!dump.empty()) {
+        std::ofstream csv(dump);
+        csv << "setting,photo,exact1,exact2,refined1,refined2\n";
+        for (std::size_t s = 0; s < settings.size(); ++s) {
+            for (std::size_t i = 0; i < photos.size(); ++i) {
+                csv << '"' << settings[s].describe() << "\"," << photos[i].name << ','
+                    << scores.exact[i][0] << ',' << scores.exact[i][1] << ','
+                    << scores.refined[s][i][0] << ',' << scores.refined[s][i][1] << '\n';
+            }
+        }
     }
     // Cross-validation: photographs in name order, fold = position mod K.
     std::vector<std::array<double, 2>> heldOut(photos.size());

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "segmentation/oddedges.h"
+#include "segmentation/refined/answercolours.h"
 #include "segmentation/refined/colourprior.h"
+#include "segmentation/refined/colourseparation.h"
 #include "segmentation/refined/linearsolve.h"
 #include "segmentation/refined/piecegroups.h"
 #include "segmentation/refined/regionstats.h"
@@ -76,7 +78,7 @@ struct Pull {
     double target;
 };
 
-Pull pullOf(const RegionStats& s, int size, int guardKind, double scale,
+Pull pullOf(const RegionStats& s, int size, int guardKind, double scale, double colourPull,
             const QuerySettings& settings) {
     double colour = static_cast<double>(s.colour) / ColourPrior::kOne / size;
     if (guardKind == kForegroundKind) {
@@ -84,7 +86,7 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, double scale,
     } else if (guardKind == kBackgroundKind) {
         colour = std::min(colour, 0.5);
     }
-    const double colourWeight = settings.colourWeight * size * scale;
+    const double colourWeight = colourPull * size * scale;
     const double exactWeight = settings.exactWeight * size * scale;
     // A floor keeps a region that nothing pulls and no border reaches
     // solvable; it then follows the exact answer.
@@ -94,6 +96,57 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, double scale,
     return {weight, target};
 }
 
+// The scribble kinds of the scribbled zones nearest to every zone, by zone
+// number: a breadth-first walk over the zones' borders from every zone with
+// scribbles of one kind, through zones without scribbles (a zone holding
+// both kinds stops it). A scribbled zone is its own nearest.
+std::vector<int> nearestKinds(const RefinedModel& model, const PieceGroups& groups, int zones,
+                              bool farther) {
+    auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
+    std::vector<int> kindsOfZone(zones, 0);
+    const int regions = model.level().regionCount();
+    for (int r = 0; r < regions; ++r) {
+        kindsOfZone[groups.zone[r]] = groups.zoneKinds[r];
+    }
+    std::vector<std::vector<int>> next(zones);
+    for (const Border& b : model.borders()) {
+        const int za = groups.zone[b.first];
+        const int zb = groups.zone[b.second];
+        if (za != zb) {
+            next[za].push_back(zb);
+            next[zb].push_back(za);
+        }
+    }
+    std::vector<int> nearest(zones, 0);
+    std::vector<int> distance(zones, -1);
+    std::vector<int> frontier;
+    for (int z = 0; z < zones; ++z) {
+        if (oneKind(kindsOfZone[z])) {
+            nearest[z] = kindsOfZone[z];
+            distance[z] = 0;
+            frontier.push_back(z);
+        }
+    }
+    // Zones one step from a scribbled zone only, unless `farther`.
+    for (int step = 1; !frontier.empty() && (farther || step == 1); ++step) {
+        std::vector<int> reached;
+        for (int z : frontier) {
+            for (int n : next[z]) {
+                if (kindsOfZone[n] != 0 || (distance[n] >= 0 && distance[n] < step)) {
+                    continue;
+                }
+                if (distance[n] < 0) {
+                    distance[n] = step;
+                    reached.push_back(n);
+                }
+                nearest[n] |= nearest[z];
+            }
+        }
+        frontier = std::move(reached);
+    }
+    return nearest;
+}
+
 // The one kind, if any, towards which each region's zone may not be pulled
 // away from (see QuerySettings::guard); 0 where the colour prior is free.
 std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups,
@@ -101,50 +154,37 @@ std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups
     const int regions = model.level().regionCount();
     std::vector<int> guard(regions, 0);
     const bool scribbled = (settings.guard & kGuardScribbled) != 0;
-    const bool touching = (settings.guard & kGuardTouched) != 0;
+    const bool touching = (settings.guard & (kGuardTouched | kGuardNearest)) != 0;
     if (!scribbled && !touching) {
         return guard;
     }
     auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
-    // The kinds of the scribbled zones each zone touches, by zone number.
-    std::vector<int> touched(touching ? 2 * regions : 0, 0);
-    if (touching) {
-        for (const Border& b : model.borders()) {
-            const int za = groups.zone[b.first];
-            const int zb = groups.zone[b.second];
-            if (za == zb) {
-                continue;
-            }
-            if (oneKind(groups.zoneKinds[b.second])) {
-                touched[za] |= groups.zoneKinds[b.second];
-            }
-            if (oneKind(groups.zoneKinds[b.first])) {
-                touched[zb] |= groups.zoneKinds[b.first];
-            }
-        }
-    }
+    const std::vector<int> nearest =
+        touching ? nearestKinds(model, groups, 2 * regions, (settings.guard & kGuardNearest) != 0)
+                 : std::vector<int>();
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];
         if (oneKind(kinds)) {
             guard[r] = scribbled ? kinds : 0;
-        } else if (kinds == 0 && touching && oneKind(touched[groups.zone[r]])) {
-            guard[r] = touched[groups.zone[r]];
+        } else if (kinds == 0 && touching && oneKind(nearest[groups.zone[r]])) {
+            guard[r] = nearest[groups.zone[r]];
         }
     }
     return guard;
 }
 
 CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionStats>& stats,
-                           const PieceGroups& groups, const Walk& walk, double scale,
+                           const PieceGroups& groups, const std::vector<int>& guard,
+                           const Walk& walk, double scale, double colourPull,
                            const QuerySettings& settings) {
-    const std::vector<int> guard = guardKinds(model, groups, settings);
     const int n = static_cast<int>(walk.regionOf.size());
     CouplingSystem system;
     system.diagonal.assign(n, 0.0);
     system.rhs.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
         const int r = walk.regionOf[i];
-        const Pull pull = pullOf(stats[r], model.level().regionSize(r), guard[r], scale, settings);
+        const Pull pull =
+            pullOf(stats[r], model.level().regionSize(r), guard[r], scale, colourPull, settings);
         system.diagonal[i] += pull.weight;
         system.rhs[i] += pull.weight * pull.target;
     }
@@ -190,22 +230,85 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
     return system;
 }
 
-std::vector<signed char> decideRegions(const RefinedModel& model,
-                                       const std::vector<RegionStats>& stats, double scale,
+// How sure the walk's values make each region of its kind, for the colours
+// of the answer (see countAnswerColours).
+std::vector<int> answerConfidence(const Walk& walk, const std::vector<int>& kinds,
+                                  const std::vector<double>& u) {
+    const int regions = static_cast<int>(kinds.size());
+    std::vector<int> confidence(regions, 0);
+    for (int r = 0; r < regions; ++r) {
+        const int i = walk.unknownOf[r];
+        if (i >= 0) {
+            const double sure = std::clamp(2.0 * u[i] - 1.0, -1.0, 1.0);
+            confidence[r] = static_cast<int>(std::lround(sure * kSureAnswer));
+        } else if (kinds[r] == kBothKinds) {
+            confidence[r] = kByExactPixels;
+        } else {
+            confidence[r] = kinds[r] == kForegroundKind ? kSureAnswer : -kSureAnswer;
+        }
+    }
+    return confidence;
+}
+
+// The scribbles' colour shares mixed with the answer's.
+ColourShares mixShares(const std::vector<std::int64_t>& scribbles,
+                       const std::vector<std::int64_t>& answer, double a,
+                       const QuerySettings& settings) {
+    ColourShares mixed = sharesOf(scribbles, settings.smoothing);
+    const ColourShares fromAnswer = sharesOf(answer, settings.smoothing);
+    for (int b = 0; b < kColourBins; ++b) {
+        mixed[b] = (1.0 - a) * mixed[b] + a * fromAnswer[b];
+    }
+    return mixed;
+}
+
+struct QueryInput {
+    const RefinedModel& model;
+    const PixelView& image;
+    const signed char* exact;
+    const ScribbleHistograms& scribbles;
+    double scale;
+    double colourPull;
+};
+
+std::vector<signed char> decideRegions(const QueryInput& in, std::vector<RegionStats> stats,
                                        const QuerySettings& settings) {
+    const RefinedModel& model = in.model;
     const int regions = model.level().regionCount();
     std::vector<int> kinds(regions);
     for (int r = 0; r < regions; ++r) {
         kinds[r] = kindsOf(stats[r]);
     }
     const PieceGroups groups = groupRegions(model.level(), kinds, settings.groupRegions);
+    const std::vector<int> guard = guardKinds(model, groups, settings);
     const Walk walk = setUpWalk(stats);
-    const CouplingSystem system = buildSystem(model, stats, groups, walk, scale, settings);
-    std::vector<double> start(walk.regionOf.size());
-    for (std::size_t i = 0; i < start.size(); ++i) {
-        start[i] = exactValue(stats[walk.regionOf[i]]);
+    std::vector<double> u(walk.regionOf.size());
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        u[i] = exactValue(stats[walk.regionOf[i]]);
     }
-    const std::vector<double> u = solveCouplingSystem(system, std::move(start));
+    for (int round = 0; round <= settings.rounds; ++round) {
+        if (round > 0 || settings.exactShare > 0.0) {
+            // The first round reads the exact answer, the later ones the
+            // walk's.
+            const std::vector<int> confidence = round == 0
+                                                    ? std::vector<int>(regions, kByExactPixels)
+                                                    : answerConfidence(walk, kinds, u);
+            const double a = round == 0 ? settings.exactShare : settings.answerShare;
+            const AnswerHistograms answer =
+                countAnswerColours(model.level(), in.image, in.exact, confidence);
+            const ColourPrior prior(
+                mixShares(in.scribbles.foreground, answer.foreground, a, settings),
+                mixShares(in.scribbles.background, answer.background, a, settings));
+            const std::vector<std::int64_t> colours =
+                gatherRegionColours(model.level(), in.image, prior);
+            for (int r = 0; r < regions; ++r) {
+                stats[r].colour = colours[r];
+            }
+        }
+        const CouplingSystem system =
+            buildSystem(model, stats, groups, guard, walk, in.scale, in.colourPull, settings);
+        u = solveCouplingSystem(system, std::move(u));
+    }
     std::vector<signed char> decision(regions, kKeepExact);
     for (int r = 0; r < regions; ++r) {
         const int i = walk.unknownOf[r];
@@ -257,14 +360,21 @@ void refineAnswer(const RefinedModel& model, const PixelView& image, const signe
     if (histograms.foregroundPixels == 0 || histograms.backgroundPixels == 0) {
         return;  // the exact answer, as that query gives it
     }
-    const ColourPrior prior(histograms.foreground, histograms.background);
-    const std::vector<RegionStats> stats = gatherRegionStats(level, image, labels, mask, prior);
+    const ColourPrior prior(histograms.foreground, histograms.background, settings.smoothing);
+    std::vector<RegionStats> stats = gatherRegionStats(level, image, labels, mask, prior);
     std::int64_t covered = 0;
     for (int r = 0; r < level.regionCount(); ++r) {
         covered += level.regionSize(r);
     }
     const double scale = std::sqrt(kReferencePixels / static_cast<double>(covered));
-    writeDecisions(level, decideRegions(model, stats, scale, settings), labels, mask);
+    const double separation = settings.separationHigh > settings.separationLow
+                                  ? colourSeparation(histograms, settings.smoothing)
+                                  : -1.0;
+    const double colourPull =
+        settings.colourWeight *
+        separationFactor(separation, settings.separationLow, settings.separationHigh);
+    const QueryInput input{model, image, mask, histograms, scale, colourPull};
+    writeDecisions(level, decideRegions(input, std::move(stats), settings), labels, mask);
 }
 
 }  // namespace bptseg::refined

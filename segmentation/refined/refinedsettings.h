@@ -18,6 +18,7 @@ struct TreeSettings {
 
 constexpr int kGuardScribbled = 1;
 constexpr int kGuardTouched = 2;
+constexpr int kGuardNearest = 4;
 
 struct QuerySettings {
     // Pieces of the fine cut that share a region of this coarser cut, and
@@ -27,13 +28,35 @@ struct QuerySettings {
     double coupling = 30.0;
     // Pull of an undecided piece towards the colour prior and towards the
     // exact query's answer, per pixel of the piece (at the reference size).
-    double colourWeight = 0.03;
-    double exactWeight = 0.01;
+    double colourWeight = 0.12;
+    double exactWeight = 0.005;
     // Where the colour prior may not pull a piece towards the other kind than
     // its zone's, a sum of: kGuardScribbled, in a zone that holds scribbles
     // of one kind; kGuardTouched, in a zone without scribbles whose
-    // neighbouring zones with scribbles all hold the same one kind.
-    int guard = kGuardScribbled + kGuardTouched;
+    // neighbouring zones with scribbles all hold the same one kind;
+    // kGuardNearest, as kGuardTouched but in every zone without scribbles,
+    // by the scribbled zones fewest borders away (through zones without
+    // scribbles).
+    int guard = kGuardScribbled + kGuardTouched + kGuardNearest;
+    // Passes of the spread of the colour histograms over neighbouring bins
+    // (see sharesOf) before they make the colour prior.
+    int smoothing = 0;
+    // The colour prior's pull is scaled per query by how well the colours of
+    // half the scribbles tell the kinds of the other half apart (see
+    // colourSeparation): not at all up to separationLow, fully from
+    // separationHigh on. Off when separationHigh <= separationLow.
+    double separationLow = 0.6;
+    double separationHigh = 0.85;
+    // Rounds that make the colour prior anew from the answer so far (each
+    // pixel counting for its region's kind by how sure the answer is, the
+    // scribbles' colours mixed in with the share 1 - answerShare) and solve
+    // again.
+    int rounds = 2;
+    double answerShare = 0.8;
+    // The share of the exact answer's colours (every pixel it decides
+    // counting for its kind) mixed into the first colour prior, beside the
+    // scribbles'.
+    double exactShare = 0.0;
 };
 
 }  // namespace bptseg::refined

@@ -177,6 +177,68 @@ TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind
     }
 }
 
+TEST(RefinedQuery, TheNearestScribbledZonesGuardAZoneNoScribbledZoneTouches) {
+    // 2 x 12 pixels: A | B | E | C | F | D, two columns each, greys 16, 16,
+    // 15, 0, 0, 0, merged as (((((A, D), C), F), E), B): with foreground in
+    // A and background in D every other piece is a zone without scribbles.
+    // E touches B and C only, no scribbled zone; the nearest is A, two
+    // borders away (D is three).
+    std::vector<std::pair<int, int>> merges;
+    int next = 24;
+    std::vector<int> tops;
+    for (int first = 0; first < 12; first += 2) {
+        tops.push_back(chain(merges, next, {first, first + 1, first + 12, first + 13}));
+    }
+    enum { A, B, E, C, F, D };
+    int top = chain(merges, next, {tops[A], tops[D]});
+    for (int piece : {C, F, E, B}) {
+        top = chain(merges, next, {top, tops[piece]});
+    }
+    HandPhoto photo(2, 12, merges);
+    const unsigned char greys[] = {16, 16, 15, 0, 0, 0};
+    for (int x = 0; x < 2; ++x) {
+        for (int y = 0; y < 12; ++y) {
+            const unsigned char v = greys[y / 2];
+            photo.paint(x, y, v, v, v);
+        }
+    }
+    TreeSettings tree;
+    tree.fineRegions = 6;
+    const RefinedModel model(photo.tree, photo.view(), tree);
+    ASSERT_EQ(model.level().regionCount(), 6);
+    std::vector<signed char> labels(24, -1);
+    labels[0] = 1;
+    labels[11] = 0;
+    QuerySettings settings;
+    settings.colourWeight = 10.0;
+    settings.exactWeight = 0.0;
+    settings.rounds = 0;
+    settings.separationLow = settings.separationHigh = 0.0;
+    // E's grey 15 falls in the background scribble's bin, its strong border
+    // is with B (grey 16, the foreground's bin, next to A). Unguarded, or
+    // guarded only where a scribbled zone touches, the colour takes E to the
+    // background; guarded by its nearest scribbled zone, A, it stays at one
+    // half and its border with B tips it to the foreground.
+    const struct {
+        int guard;
+        bool eForeground;
+    } cases[] = {{kGuardScribbled + kGuardTouched, false},
+                 {kGuardScribbled + kGuardTouched + kGuardNearest, true},
+                 {kGuardNearest, true}};
+    for (const auto& c : cases) {
+        settings.guard = c.guard;
+        std::vector<signed char> mask(24, 0);
+        refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
+        std::vector<signed char> want;
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 12; ++y) {
+                want.push_back(static_cast<signed char>(y < 4 || (y < 6 && c.eForeground)));
+            }
+        }
+        EXPECT_EQ(mask, want) << "guard " << c.guard;
+    }
+}
+
 TEST(RefinedQuery, ScribblesOfOneKindOrNoneLeaveTheExactAnswer) {
     auto photo = threeRegions();
     const RefinedModel model(photo->tree, photo->view());
@@ -230,6 +292,120 @@ TEST(RefinedQuery, OddEdgesFollowTheirNeighboursAndScribblesThereKeepTheirLabel)
     // column beside it, the odd row the row above; the scribble on the
     // corner keeps its label.
     EXPECT_EQ(mask, (std::vector<signed char>{1, 1, 1, 0, 0, 0, 0, 0, 1}));
+}
+
+namespace {
+
+// 2 x 10 pixels: A | B | D | C of 2, 2, 2 and 4 columns, red, green, blue,
+// green, each a chain of its leaves, merged as ((A, B), D), then C. Every
+// border joins two of the three colours, so all weigh the same: B, between
+// A and D, is held by both alike, and colour or the exact answer decide it.
+struct TwoGreens {
+    std::unique_ptr<HandPhoto> photo;
+    std::unique_ptr<RefinedModel> model;
+    std::vector<signed char> labels = std::vector<signed char>(20, -1);
+    // The exact answer: A and B foreground, D and C background.
+    std::vector<signed char> exact;
+
+    TwoGreens() {
+        std::vector<std::pair<int, int>> merges;
+        int next = 20;
+        auto columns = [](int first, int count) {
+            std::vector<int> leaves;
+            for (int x = 0; x < 2; ++x) {
+                for (int y = first; y < first + count; ++y) {
+                    leaves.push_back(10 * x + y);
+                }
+            }
+            return leaves;
+        };
+        const int a = chain(merges, next, columns(0, 2));
+        const int b = chain(merges, next, columns(2, 2));
+        const int d = chain(merges, next, columns(4, 2));
+        const int c = chain(merges, next, columns(6, 4));
+        const int ab = chain(merges, next, {a, b});
+        const int abd = chain(merges, next, {ab, d});
+        chain(merges, next, {abd, c});
+        photo = std::make_unique<HandPhoto>(2, 10, merges);
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                const bool green = (y >= 2 && y < 4) || y >= 6;
+                photo->paint(x, y, y < 2 ? 255 : 0, green ? 255 : 0, y >= 4 && y < 6 ? 255 : 0);
+            }
+        }
+        TreeSettings tree;
+        tree.fineRegions = 4;
+        model = std::make_unique<RefinedModel>(photo->tree, photo->view(), tree);
+        labels[0] = 1;  // in A
+        labels[4] = 0;  // in D
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                exact.push_back(static_cast<signed char>(y < 4 ? 1 : 0));
+            }
+        }
+    }
+
+    // A foreground, the rest background.
+    static std::vector<signed char> onlyAForeground() {
+        std::vector<signed char> mask;
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                mask.push_back(static_cast<signed char>(y < 2 ? 1 : 0));
+            }
+        }
+        return mask;
+    }
+
+    std::vector<signed char> answer(const QuerySettings& settings) const {
+        std::vector<signed char> mask = exact;
+        refineAnswer(*model, photo->view(), labels.data(), mask.data(), settings);
+        return mask;
+    }
+};
+
+QuerySettings colourOnly() {
+    QuerySettings s;
+    s.coupling = 1.0;
+    s.guard = 0;
+    s.separationLow = s.separationHigh = 0.0;  // the pull unscaled
+    s.exactShare = 0.0;
+    s.rounds = 0;
+    return s;
+}
+
+}  // namespace
+
+TEST(RefinedQuery, TheExactAnswersColoursJudgeColoursNoScribbleHas) {
+    const TwoGreens t;
+    ASSERT_EQ(t.model->level().regionCount(), 4);
+    QuerySettings s = colourOnly();
+    s.colourWeight = 10.0;
+    s.exactWeight = 1e-3;
+    // From the scribbles alone green is at one half; the exact answer's
+    // small pull keeps B in the foreground.
+    EXPECT_EQ(t.answer(s), t.exact);
+    // Half the prior from the exact answer: green is 1/2 of its foreground
+    // (B) and 2/3 of its background (C), so with the scribbles' red and blue
+    // mixed in green leans to the background (1/4 against 1/3), and the
+    // strong colour pull takes B there.
+    s.exactShare = 0.5;
+    EXPECT_EQ(t.answer(s), TwoGreens::onlyAForeground());
+}
+
+TEST(RefinedQuery, ALaterRoundTakesItsColoursFromTheWalksAnswer) {
+    const TwoGreens t;
+    QuerySettings s = colourOnly();
+    // Pulls far weaker than the borders: the walk alone sends C, behind D,
+    // to the background (u about 0.015) and leaves B a hair above one half
+    // (the exact answer's pull, ten times weaker than the colour's).
+    s.colourWeight = 1e-5;
+    s.exactWeight = 1e-6;
+    EXPECT_EQ(t.answer(s), t.exact);
+    // Then green is C's, the answer's background colour, and B's colour
+    // pull outweighs its exact one: B goes to the background too.
+    s.rounds = 1;
+    s.answerShare = 0.5;
+    EXPECT_EQ(t.answer(s), TwoGreens::onlyAForeground());
 }
 
 TEST(ColourPrior, BinsLeanTowardsTheKindWhoseScribblesFellInThem) {
