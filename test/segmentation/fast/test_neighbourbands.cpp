@@ -56,9 +56,7 @@ TEST(NeighbourBands, BothGatheringsListWhatTheScanInOnePieceRecords) {
     for (const unsigned seed : {1u, 2u, 3u}) {
         const ZoneGrid g = randomGrid(150, 70, 40 + 30 * static_cast<int>(seed), seed);
         const int firstListed = static_cast<int>(seed) * 5;
-        auto undecided = [&g, firstListed](int c) {
-            return c >= firstListed && g.labels[c] == -1;
-        };
+        auto undecided = [&g, firstListed](int c) { return c >= firstListed && g.labels[c] == -1; };
         std::vector<std::set<int>> expected(g.zones);
         scanZoneNeighbours(
             g.rows, g.columns, [&g](int x) { return g.row(x); }, undecided,
