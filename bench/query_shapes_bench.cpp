@@ -5,14 +5,17 @@
 // has an unusually large number of zones. Not a test; CI times nothing.
 //
 //   bptseg-query-shapes-bench [--sizes 1,4,9] [--repeat N] [--shapes a,b,...]
-//                             [--flat MP] [--threads N] [--out FILE.md]
+//                             [--flat MP] [--threads N] [--steps 1] [--out FILE.md]
 //
+// --steps 1 adds a table of every step's own time (median; "lists" includes
+// the facade's translation of the scribbles before the road starts).
 // --threads sets the library's thread count (default 4; queries of fewer
 // than 400000 leaves run on one thread whatever it is).
 //
 // Shapes: test/binding/treefile_shapes.h.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,7 @@ struct Row {
     double queryMs = 0;
     double slowestStepMs = 0;
     std::string slowestStep;
+    double stepMs[kQueryStepCount] = {};  // each step's own time (median)
     int zones = 0;
     std::string failure;  // the query's error, if it failed
     double initMs = 0;    // built trees: the time of init
@@ -50,16 +54,21 @@ double timeQueries(BptSegmenter::Impl& seg, const PngImage& scribbles, int repea
     std::vector<double> times;
     std::vector<std::vector<double>> steps(kQueryStepCount);
     for (int i = 0; i < repeat; ++i) {
+        // Each step's own time: from the end of the step before it (or the
+        // start of the query) to its own end.
         double at[kQueryStepCount] = {};
         bench::Clock::time_point stepStart = bench::Clock::now();
         seg.seg->queryStepObserver = [&](const char* step) {
+            const bench::Clock::time_point now = bench::Clock::now();
             for (int k = 0; k < kQueryStepCount; ++k) {
                 if (std::strcmp(kQuerySteps[k], step) == 0) {
-                    at[k] = bench::msSince(stepStart);
+                    at[k] += std::chrono::duration<double, std::milli>(now - stepStart).count();
                 }
             }
+            stepStart = now;
         };
-        bench::Clock::time_point t = bench::Clock::now();
+        stepStart = bench::Clock::now();
+        bench::Clock::time_point t = stepStart;
         try {
             seg.update(scribbles.data.data(), mask.data());
         } catch (const std::exception& e) {
@@ -75,6 +84,7 @@ double timeQueries(BptSegmenter::Impl& seg, const PngImage& scribbles, int repea
     }
     for (int k = 0; k < kQueryStepCount; ++k) {
         const double m = bench::median(steps[k]);
+        row.stepMs[k] = m;
         if (m > row.slowestStepMs) {
             row.slowestStepMs = m;
             row.slowestStep = kQuerySteps[k];
@@ -201,6 +211,7 @@ int main(int argc, char** argv) {
     int repeat = 3;
     double flatMp = 0.5;
     int threads = 4;
+    bool everyStep = false;
     std::string out;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--sizes") == 0) {
@@ -220,6 +231,8 @@ int main(int argc, char** argv) {
             flatMp = std::strtod(argv[i + 1], nullptr);
         } else if (std::strcmp(argv[i], "--threads") == 0) {
             threads = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--steps") == 0) {
+            everyStep = std::atoi(argv[i + 1]) != 0;
         } else if (std::strcmp(argv[i], "--out") == 0) {
             out = argv[i + 1];
         }
@@ -278,6 +291,31 @@ int main(int argc, char** argv) {
                 r.queryMs / mp, r.queryMs / builtMs, r.slowestStep.c_str(), r.slowestStepMs);
         }
         table += line;
+    }
+    if (everyStep) {
+        table += "\n| image | tree |";
+        for (int k = 0; k < kQueryStepCount; ++k) {
+            if (kQuerySteps[k] != std::string("labels") && kQuerySteps[k] != std::string("bytes")) {
+                table += std::string(" ") + kQuerySteps[k] + " |";
+            }
+        }
+        table += "\n|---|---|";
+        for (int k = 0; k < kQueryStepCount - 2; ++k) {
+            table += "---:|";
+        }
+        table += "\n";
+        for (const Row& r : rows) {
+            table += "| " + r.image + " | " + r.shape + " |";
+            for (int k = 0; k < kQueryStepCount; ++k) {
+                if (kQuerySteps[k] != std::string("labels") &&
+                    kQuerySteps[k] != std::string("bytes")) {
+                    char cell[32];
+                    std::snprintf(cell, sizeof cell, " %.1f |", r.stepMs[k]);
+                    table += cell;
+                }
+            }
+            table += "\n";
+        }
     }
     bench::printTable(table, out);
     return 0;

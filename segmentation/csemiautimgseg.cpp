@@ -64,4 +64,5 @@ void CSemiAutImgSeg::prepareQueries(int rowCount, int columnCount, bptseg::Build
     m_tree.checkBlockLayout(rowCount, columnCount, control);
     // Every record clean, none of them holding memory.
     m_neighbourhoods.clear();
+    m_zoneLines.release();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rsst/m_rsst.h"
+#include "segmentation/fast/zonedecisions.h"
 #include "segmentation/zonetable.h"
 #include "storage/s_cimagestorage.h"
 #include "tree/cbinarytree.h"
@@ -14,6 +15,9 @@
 #include <vector>
 
 class CompactLabels;
+namespace bptseg::fastquery {
+class LeafTops;
+}  // namespace bptseg::fastquery
 
 // Everything the library knows about one image: the image in RGB, the engine
 // that builds the merge hierarchy, the binary partition tree, and the zone
@@ -102,6 +106,8 @@ public:
     std::function<void(const char* step)> queryStepObserver;
 
     ZoneTable m_neighbourhoods;
+    // The block road's per-zone data, kept from query to query.
+    bptseg::fastquery::ZoneLines m_zoneLines;
     S_CImageStorage m_image;
     M_RSST m_engine;
     CBinaryTree m_tree;
@@ -116,7 +122,7 @@ private:
     bool answerOnBlockTreeWith(const Grids& grids);
     template <class Zone, class Grids>
     void answerZones(const Grids& grids, const CompactLabels& labels,
-                     const std::vector<int>& leafTops, std::vector<int>& zoneLabels);
+                     const bptseg::fastquery::LeafTops& leafTops, std::vector<int>& zoneLabels);
     void stepDone(const char* step) const {
         if (queryStepObserver) {
             queryStepObserver(step);

@@ -2,20 +2,11 @@
 #include <cassert>
 #include <cmath>
 
-#include "rsst/luvconversion.h"
 #include "segmentation/csemiautimgseg.h"
 #include "segmentation/neighbourindex.h"
+#include "segmentation/zonecolour.h"
 #include "segmentation/zonescan.h"
 #include "storage/s_imagestorage.h"
-
-namespace {
-
-// A channel sum over a zone's pixels, turned into the truncated mean byte.
-int meanChannel(double sum, int pixels) {
-    return static_cast<int>(sum / pixels);
-}
-
-}  // namespace
 
 void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
     if (tree == nullptr) {
@@ -71,12 +62,8 @@ void CSemiAutImgSeg::neighbourhoods_ExtractReg(CBinaryTree* tree) {
 void CSemiAutImgSeg::summariseZoneColours(int zones) {
     for (int k = 0; k < zones; ++k) {
         SNeighbourhood& zone = m_neighbourhoods[k];
-        const int pixels = zone.m_iNumberOfPixels;
-        // The engine's input conversion, applied to the truncated mean colour.
-        const double* const linear = linearByteTable();
-        const LuvColour luv = luvOfLinear(linear[meanChannel(zone.m_dL, pixels)],
-                                          linear[meanChannel(zone.m_dU, pixels)],
-                                          linear[meanChannel(zone.m_dV, pixels)]);
+        const LuvColour luv =
+            luvOfZoneMean(zone.m_dL, zone.m_dU, zone.m_dV, zone.m_iNumberOfPixels);
         zone.m_dL = luv.l;
         zone.m_dU = luv.u;
         zone.m_dV = luv.v;

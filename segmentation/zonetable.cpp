@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -11,6 +12,9 @@ namespace {
 // Records of a table's first block: a query of a few zones fits in one
 // allocation of a few kilobytes.
 constexpr std::int64_t kFirstRecords = 64;
+
+constexpr std::size_t kRecordAlignment = 64;
+static_assert(sizeof(SNeighbourhood) % kRecordAlignment == 0, "records fill whole lines");
 
 }  // namespace
 
@@ -32,8 +36,8 @@ void ZoneTable::clean(SNeighbourhood& record) {
     record.m_dMinDistBg = kCleanDistance;
 }
 
-void ZoneTable::FreeRecords::operator()(SNeighbourhood* records) const {
-    std::free(records);
+void ZoneTable::FreeBlock::operator()(void* block) const {
+    std::free(block);
 }
 
 void ZoneTable::reach(int count) {
@@ -46,16 +50,25 @@ void ZoneTable::reach(int count) {
         const std::int64_t grown = std::max<std::int64_t>(
             {count, std::int64_t{m_iAllocated} + m_iAllocated / 2, kFirstRecords});
         const std::int64_t allocated = std::min<std::int64_t>(grown, INT_MAX);
-        void* moved = std::realloc(m_pRecords.get(),
-                                   static_cast<std::size_t>(allocated) * sizeof(SNeighbourhood));
-        if (moved == nullptr) {
+        // Each record on a cache line of its own: the decisions read the
+        // records of neighbouring zones at random, one line each.
+        void* block = std::malloc(static_cast<std::size_t>(allocated) * sizeof(SNeighbourhood) +
+                                  kRecordAlignment);
+        if (block == nullptr) {
             throw std::bad_alloc();
         }
-        m_pRecords.release();
-        m_pRecords.reset(static_cast<SNeighbourhood*>(moved));
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+        auto* moved = reinterpret_cast<SNeighbourhood*>((at + kRecordAlignment - 1) /
+                                                        kRecordAlignment * kRecordAlignment);
+        if (m_iReached > 0) {
+            std::memcpy(static_cast<void*>(moved), m_pRecords,
+                        static_cast<std::size_t>(m_iReached) * sizeof(SNeighbourhood));
+        }
+        m_pBlock.reset(block);
+        m_pRecords = moved;
         m_iAllocated = static_cast<int>(allocated);
     }
-    SNeighbourhood* records = m_pRecords.get();
+    SNeighbourhood* records = m_pRecords;
     for (int k = m_iReached; k < count; ++k) {
         // Fresh memory: no list to free yet.
         records[k].m_pFirstNeighbour = nullptr;
@@ -65,11 +78,12 @@ void ZoneTable::reach(int count) {
 }
 
 void ZoneTable::clear() {
-    SNeighbourhood* records = m_pRecords.get();
+    SNeighbourhood* records = m_pRecords;
     for (int k = 0; k < m_iReached; ++k) {
         clean(records[k]);
     }
-    m_pRecords.reset();
+    m_pBlock.reset();
+    m_pRecords = nullptr;
     m_iReached = 0;
     m_iAllocated = 0;
 }

@@ -56,7 +56,7 @@ public:
         if (zone >= m_iReached) {
             reach(zone + 1);
         }
-        return m_pRecords.get()[zone];
+        return m_pRecords[zone];
     }
     const SNeighbourhood& operator[](int zone) const { return const_cast<ZoneTable&>(*this)[zone]; }
     // Records 0 .. count - 1 (count > 0) in a row, for loops over them.
@@ -64,7 +64,7 @@ public:
         if (count > m_iReached) {
             reach(count);
         }
-        return m_pRecords.get();
+        return m_pRecords;
     }
     const SNeighbourhood* records(int count) const {
         return const_cast<ZoneTable&>(*this).records(count);
@@ -81,14 +81,17 @@ public:
     static void clean(SNeighbourhood& record);
 
 private:
-    struct FreeRecords {
-        void operator()(SNeighbourhood* records) const;
+    struct FreeBlock {
+        void operator()(void* block) const;
     };
     void reach(int count);
 
     int m_iReached = 0;    // records 0 .. m_iReached - 1 have been made clean once
     int m_iAllocated = 0;  // records the memory has room for
-    std::unique_ptr<SNeighbourhood, FreeRecords> m_pRecords;
+    // The records' memory, and the first record in it on a cache line of its
+    // own.
+    std::unique_ptr<void, FreeBlock> m_pBlock;
+    SNeighbourhood* m_pRecords = nullptr;
 };
 
 #endif

@@ -249,22 +249,20 @@ int CompactLabels::repeatedMixedWrites() const {
     return repeated;
 }
 
-int CompactLabels::countZones(std::vector<int>& leafTops) const {
+int CompactLabels::countZones(bptseg::fastquery::LeafTops& leafTops) const {
     const signed char* labels = m_pLabels.get() - m_iLeaves;
-    leafTops.clear();
     int internalTops = 0;
     // Every child of a mixed node is mixed (and internal) or tops a zone.
     forEachMixedNode([&](const STreeNode& node) {
         for (const int child : {node.m_iLeftChild, node.m_iRightChild}) {
             if (child < m_iLeaves) {
-                leafTops.push_back(child);
+                leafTops.add(child);
             } else if (labels[child] != -2) {
                 ++internalTops;
             }
         }
     });
-    std::sort(leafTops.begin(), leafTops.end());
-    return static_cast<int>(leafTops.size()) + internalTops;
+    return leafTops.finish() + internalTops;
 }
 
 void CompactLabels::fillZones(std::vector<int>& zoneLabels) {

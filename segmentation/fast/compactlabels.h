@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "segmentation/fast/leaftops.h"
 #include "tree/cbinarytree.h"
 
 // Per-query scratch, from the C heap: it keeps blocks freed by one query for
@@ -44,9 +45,9 @@ public:
     int labelOf(int i) const { return m_pLabels[i - m_iLeaves]; }
 
     // Zones the root-to-leaf pass would number: the leaves among them (each
-    // a child of a mixed node) go to `leafTops` in increasing index; returns
-    // the count of all zones. The root must be mixed.
-    int countZones(std::vector<int>& leafTops) const;
+    // a child of a mixed node) go to `leafTops`, sized for the tree's
+    // leaves; returns the count of all zones. The root must be mixed.
+    int countZones(bptseg::fastquery::LeafTops& leafTops) const;
 
     // The root-to-leaf pass over the internal nodes: finds the zone of each
     // (one sweep down the node array, reading only parents). `zoneLabels` has

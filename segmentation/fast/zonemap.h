@@ -118,46 +118,72 @@ void mapLeafZones(BlockLayout layout, int evenColumns, const STreeNode* nodes, i
     });
 }
 
-// Sizes and colour sums of all zones, in bands of rows spread over the pool,
-// adding each run of pixels of one zone in registers; one table per worker.
-// A query with a great many zones (up to one per pixel) sums on one thread
-// into one table: a table per worker would take more memory than the photo.
+// Adds each run of pixels of one zone in rows begin .. end - 1, summed in
+// registers, into sums[zone] by add(sums[zone], count, red, green, blue).
+template <class Zone, class Add>
+void sumZoneRuns(const ZoneMap<Zone>& map, E_RgbPel** rgb, std::size_t begin, std::size_t end,
+                 ZoneSums* sums, Add add) {
+    for (std::size_t x = begin; x < end; ++x) {
+        const Zone* row = map.row(static_cast<int>(x));
+        const E_RgbPel* pels = rgb[x];
+        int y = 0;
+        while (y < map.columns) {
+            const Zone k = row[y];
+            if (k == ZoneMap<Zone>::kNone) {
+                ++y;
+                continue;
+            }
+            int count = 0;
+            std::int64_t red = 0;
+            std::int64_t green = 0;
+            std::int64_t blue = 0;
+            for (; y < map.columns && row[y] == k; ++y, ++count) {
+                red += pels[y].r;
+                green += pels[y].g;
+                blue += pels[y].b;
+            }
+            add(sums[k], count, red, green, blue);
+        }
+    }
+}
+
+// Sizes and colour sums of all zones, in bands of rows spread over the pool.
+// Up to kZonesPerWorkerTable zones, one table per worker, added up at the
+// end; a query with more (up to one per pixel, where a table per worker
+// would take more memory than the photo) adds into one table by atomic
+// additions, which seldom meet on one zone: the sums are integers, the same
+// in any order.
 template <class Zone>
 std::vector<ZoneSums> sumZones(const ZoneMap<Zone>& map, E_RgbPel** rgb, int zones) {
     constexpr int kZonesPerWorkerTable = 1 << 16;
-    const std::size_t grain =
-        zones <= kZonesPerWorkerTable ? 16 : static_cast<std::size_t>(std::max(map.rows, 1));
+    constexpr std::size_t kBandRows = 16;
+    std::vector<ZoneSums> total(zones);
+    if (zones > kZonesPerWorkerTable) {
+        parallelForRange(map.rows, kBandRows, [&](int, std::size_t begin, std::size_t end) {
+            sumZoneRuns(map, rgb, begin, end, total.data(),
+                        [](ZoneSums& sums, int count, std::int64_t red, std::int64_t green,
+                           std::int64_t blue) {
+                            __atomic_fetch_add(&sums.pixels, count, __ATOMIC_RELAXED);
+                            __atomic_fetch_add(&sums.red, red, __ATOMIC_RELAXED);
+                            __atomic_fetch_add(&sums.green, green, __ATOMIC_RELAXED);
+                            __atomic_fetch_add(&sums.blue, blue, __ATOMIC_RELAXED);
+                        });
+        });
+        return total;
+    }
     std::vector<std::vector<ZoneSums>> perWorker(kPoolMaxThreads);
-    parallelForRange(map.rows, grain, [&](int worker, std::size_t begin, std::size_t end) {
+    parallelForRange(map.rows, kBandRows, [&](int worker, std::size_t begin, std::size_t end) {
         std::vector<ZoneSums>& sums = perWorker[worker];
         sums.resize(zones);
-        for (std::size_t x = begin; x < end; ++x) {
-            const Zone* row = map.row(static_cast<int>(x));
-            const E_RgbPel* pels = rgb[x];
-            int y = 0;
-            while (y < map.columns) {
-                const Zone k = row[y];
-                if (k == ZoneMap<Zone>::kNone) {
-                    ++y;
-                    continue;
-                }
-                int count = 0;
-                std::int64_t red = 0;
-                std::int64_t green = 0;
-                std::int64_t blue = 0;
-                for (; y < map.columns && row[y] == k; ++y, ++count) {
-                    red += pels[y].r;
-                    green += pels[y].g;
-                    blue += pels[y].b;
-                }
-                sums[k].pixels += count;
-                sums[k].red += red;
-                sums[k].green += green;
-                sums[k].blue += blue;
-            }
-        }
+        sumZoneRuns(
+            map, rgb, begin, end, sums.data(),
+            [](ZoneSums& s, int count, std::int64_t red, std::int64_t green, std::int64_t blue) {
+                s.pixels += count;
+                s.red += red;
+                s.green += green;
+                s.blue += blue;
+            });
     });
-    std::vector<ZoneSums> total(zones);
     for (const std::vector<ZoneSums>& sums : perWorker) {
         for (std::size_t k = 0; k < sums.size(); ++k) {
             total[k].pixels += sums[k].pixels;
