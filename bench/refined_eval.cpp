@@ -9,7 +9,10 @@
 // query and grabCut (peers.csv) as markdown. Not a test.
 //
 //   bptseg-refined-eval [--data DIR] [--out FILE] [--folds K] [--workers N]
+//                       [--masks DIR] [--scores FILE]
 //                       [--quick]   (the shipped setting alone, no grid)
+// --scores writes "setting;description;photo;exact 1;exact 2;refined 1;refined 2"
+// lines, for looking at how the settings trade off.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -41,13 +44,14 @@ struct Setting {
         char text[200];
         std::snprintf(text, sizeof text,
                       "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
-                      "guard %s",
+                      "guard %s, tree %.3g",
                       tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
                       query.colourWeight, query.exactWeight,
-                      query.guard == kGuardTouched ? "touched"
-                                                   : (query.guard == kGuardScribbled
-                                                          ? "scribbled"
-                                                          : (query.guard == 0 ? "none" : "both")));
+                      query.guard == kGuardTouched
+                          ? "touched"
+                          : (query.guard == kGuardScribbled ? "scribbled"
+                                                            : (query.guard == 0 ? "none" : "both")),
+                      query.treeWeight);
         return text;
     }
 };
@@ -99,15 +103,18 @@ std::vector<Setting> grid(bool quick) {
                     for (double colour : {0.02, 0.03, 0.05}) {
                         for (double exact : {0.007, 0.01, 0.015}) {
                             for (int guard : {kGuardTouched, kGuardScribbled + kGuardTouched}) {
-                                Setting s;
-                                s.tree.fineRegions = fine;
-                                s.tree.contrast = contrast;
-                                s.query.groupRegions = groups;
-                                s.query.coupling = coupling;
-                                s.query.colourWeight = colour;
-                                s.query.exactWeight = exact;
-                                s.query.guard = guard;
-                                out.push_back(s);
+                                for (double tree : {0.0, 0.01, 0.03, 0.1}) {
+                                    Setting s;
+                                    s.tree.fineRegions = fine;
+                                    s.tree.contrast = contrast;
+                                    s.query.groupRegions = groups;
+                                    s.query.coupling = coupling;
+                                    s.query.colourWeight = colour;
+                                    s.query.exactWeight = exact;
+                                    s.query.guard = guard;
+                                    s.query.treeWeight = tree;
+                                    out.push_back(s);
+                                }
                             }
                         }
                     }
@@ -248,7 +255,8 @@ int main(int argc, char** argv) {
     int folds = 5;
     int workers = 4;
     bool quick = false;
-    std::string masks;  // where to write the masks of the first setting, if anywhere
+    std::string masks;      // where to write the masks of the first setting, if anywhere
+    std::string scoreFile;  // where to write every setting's score on every photograph
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--data" && i + 1 < argc) {
@@ -261,6 +269,8 @@ int main(int argc, char** argv) {
             workers = std::atoi(argv[++i]);
         } else if (a == "--masks" && i + 1 < argc) {
             masks = argv[++i];
+        } else if (a == "--scores" && i + 1 < argc) {
+            scoreFile = argv[++i];
         } else if (a == "--quick") {
             quick = true;
         } else {
@@ -306,6 +316,16 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : threads) {
         t.join();
+    }
+    if (!scoreFile.empty()) {
+        std::ofstream d(scoreFile);
+        for (std::size_t s = 0; s < settings.size(); ++s) {
+            for (std::size_t i = 0; i < photos.size(); ++i) {
+                d << s << ";" << settings[s].describe() << ";" << photos[i].name << ";"
+                  << scores.exact[i][0] << ";" << scores.exact[i][1] << ";"
+                  << scores.refined[s][i][0] << ";" << scores.refined[s][i][1] << "\n";
+            }
+        }
     }
     // Cross-validation: photographs in name order, fold = position mod K.
     std::vector<std::array<double, 2>> heldOut(photos.size());

@@ -134,19 +134,62 @@ std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups
     return guard;
 }
 
+// The tree above the fine level, as far as it holds no scribbles of both
+// kinds: an unknown per such upper node, or -1.
+struct TreeNodes {
+    std::vector<int> unknownOf;      // per upper node
+    std::vector<std::int64_t> size;  // per upper node: its leaves
+    std::vector<int> kinds;          // per upper node
+};
+
+TreeNodes treeNodes(const FineLevel& level, const std::vector<int>& kinds, int firstUnknown,
+                    bool wanted) {
+    const int regions = level.regionCount();
+    const int uppers = level.upperCount();
+    TreeNodes out;
+    out.unknownOf.assign(uppers, -1);
+    out.size.assign(uppers, 0);
+    out.kinds.assign(uppers, 0);
+    for (int r = 0; r < regions; ++r) {
+        const int p = level.regionParent(r);
+        if (p >= 0) {
+            out.kinds[p] |= kinds[r];
+            out.size[p] += level.regionSize(r);
+        }
+    }
+    // Children come before their parent in node order.
+    for (int u = 0; u < uppers; ++u) {
+        const int p = level.upperParent(u);
+        if (p >= 0) {
+            out.kinds[p] |= out.kinds[u];
+            out.size[p] += out.size[u];
+        }
+        if (wanted && out.kinds[u] != kBothKinds) {
+            out.unknownOf[u] = firstUnknown++;
+        }
+    }
+    return out;
+}
+
 CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionStats>& stats,
-                           const PieceGroups& groups, const Walk& walk, double scale,
+                           const std::vector<int>& kinds, const PieceGroups& groups,
+                           const Walk& walk, const TreeNodes& tree, int unknowns, double scale,
                            const QuerySettings& settings) {
+    const FineLevel& level = model.level();
     const std::vector<int> guard = guardKinds(model, groups, settings);
-    const int n = static_cast<int>(walk.regionOf.size());
+    const int n = unknowns;
     CouplingSystem system;
     system.diagonal.assign(n, 0.0);
     system.rhs.assign(n, 0.0);
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < walk.regionOf.size(); ++i) {
         const int r = walk.regionOf[i];
-        const Pull pull = pullOf(stats[r], model.level().regionSize(r), guard[r], scale, settings);
+        const Pull pull = pullOf(stats[r], level.regionSize(r), guard[r], scale, settings);
         system.diagonal[i] += pull.weight;
         system.rhs[i] += pull.weight * pull.target;
+    }
+    for (std::size_t i = walk.regionOf.size(); i < system.diagonal.size(); ++i) {
+        system.diagonal[i] += 1e-9;  // keeps a node without links solvable
+        system.rhs[i] += 0.5e-9;
     }
     // Couplings between unknowns, both ways, then sorted into rows.
     struct Coupling {
@@ -155,12 +198,8 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
         double weight;
     };
     std::vector<Coupling> couplings;
-    for (const Border& b : model.borders()) {
-        const int a = b.first;
-        const int c = b.second;
-        const double w = b.weight * (groups.group[a] == groups.group[c] ? settings.coupling : 1.0);
-        const int ua = walk.unknownOf[a];
-        const int uc = walk.unknownOf[c];
+    // ua, uc: unknowns, or -1 for a node fixed at va, vc.
+    auto link = [&](int ua, double va, int uc, double vc, double w) {
         if (ua >= 0) {
             system.diagonal[ua] += w;
         }
@@ -171,9 +210,34 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
             couplings.push_back({ua, uc, w});
             couplings.push_back({uc, ua, w});
         } else if (ua >= 0) {
-            system.rhs[ua] += w * walk.fixedValue[c];
+            system.rhs[ua] += w * vc;
         } else if (uc >= 0) {
-            system.rhs[uc] += w * walk.fixedValue[a];
+            system.rhs[uc] += w * va;
+        }
+    };
+    for (const Border& b : model.borders()) {
+        const int a = b.first;
+        const int c = b.second;
+        const double w = b.weight * (groups.group[a] == groups.group[c] ? settings.coupling : 1.0);
+        link(walk.unknownOf[a], walk.fixedValue[a], walk.unknownOf[c], walk.fixedValue[c], w);
+    }
+    // Every node of the tree bound to its parent, in proportion to its size,
+    // wherever neither holds both kinds.
+    if (settings.treeWeight > 0.0) {
+        const double perPixel = settings.treeWeight * scale;
+        for (int r = 0; r < level.regionCount(); ++r) {
+            const int p = level.regionParent(r);
+            if (p >= 0 && kinds[r] != kBothKinds && tree.unknownOf[p] >= 0) {
+                link(walk.unknownOf[r], walk.fixedValue[r], tree.unknownOf[p], 0.5,
+                     perPixel * level.regionSize(r));
+            }
+        }
+        for (int u = 0; u < level.upperCount(); ++u) {
+            const int p = level.upperParent(u);
+            if (p >= 0 && tree.unknownOf[u] >= 0 && tree.unknownOf[p] >= 0) {
+                link(tree.unknownOf[u], 0.5, tree.unknownOf[p], 0.5,
+                     perPixel * static_cast<double>(tree.size[u]));
+            }
         }
     }
     std::stable_sort(couplings.begin(), couplings.end(),
@@ -200,9 +264,17 @@ std::vector<signed char> decideRegions(const RefinedModel& model,
     }
     const PieceGroups groups = groupRegions(model.level(), kinds, settings.groupRegions);
     const Walk walk = setUpWalk(stats);
-    const CouplingSystem system = buildSystem(model, stats, groups, walk, scale, settings);
-    std::vector<double> start(walk.regionOf.size());
-    for (std::size_t i = 0; i < start.size(); ++i) {
+    const int regionUnknowns = static_cast<int>(walk.regionOf.size());
+    const TreeNodes tree =
+        treeNodes(model.level(), kinds, regionUnknowns, settings.treeWeight > 0.0);
+    int unknowns = regionUnknowns;
+    for (int t : tree.unknownOf) {
+        unknowns += t >= 0;
+    }
+    const CouplingSystem system =
+        buildSystem(model, stats, kinds, groups, walk, tree, unknowns, scale, settings);
+    std::vector<double> start(unknowns, 0.5);
+    for (int i = 0; i < regionUnknowns; ++i) {
         start[i] = exactValue(stats[walk.regionOf[i]]);
     }
     const std::vector<double> u = solveCouplingSystem(system, std::move(start));

@@ -34,6 +34,11 @@ struct QuerySettings {
     // of one kind; kGuardTouched, in a zone without scribbles whose
     // neighbouring zones with scribbles all hold the same one kind.
     int guard = kGuardScribbled + kGuardTouched;
+    // Binding of every node of the tree above the fine level to its parent,
+    // per pixel of the node (at the reference size), where neither holds
+    // scribbles of both kinds: pieces that the tree joins early move
+    // together. 0: no such binding.
+    double treeWeight = 0.0;
 };
 
 }  // namespace bptseg::refined

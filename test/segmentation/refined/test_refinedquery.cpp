@@ -123,6 +123,59 @@ TEST(RefinedQuery, AStrongColourPriorDecidesAnUnscribbledRegion) {
     EXPECT_EQ(mask, byColumns({1, 1, 1, 1, 0, 0}));
 }
 
+TEST(RefinedQuery, TheTreeBindingTakesARegionToTheSideTheTreeJoinsItWith) {
+    // A | B | C as in threeRegions, A white, C black, foreground scribble in
+    // A, background in C; B has the colour of one side and the tree joins it
+    // first with the other. Its border with the side of its colour weighs 2,
+    // with the other 2 exp(-4) (the mean d2 is 2 * 3 * 255^2 over 16 pairs).
+    // Bound to its parent with w = t * 4 * sqrt(100000 / 12), about 36.5 at
+    // t = 0.1, as the parent is to the scribbled sibling: through the parent
+    // B hangs on the sibling's kind by w / 2, far above its borders' 2.
+    struct Case {
+        bool blackB;  // B's colour: C's, else A's
+        bool joinsA;  // the tree merges B with A first, else with C
+        double treeWeight;
+        signed char expectedB;
+    };
+    const Case cases[] = {
+        {true, true, 0.0, 0},   {true, true, 0.1, 1},  {false, false, 0.0, 1},
+        {false, false, 0.1, 0}, {true, false, 0.1, 0}, {false, true, 0.1, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, int>> merges;
+        int next = 12;
+        const int a = chain(merges, next, {0, 1, 6, 7});
+        const int b = chain(merges, next, {2, 3, 8, 9});
+        const int cc = chain(merges, next, {4, 5, 10, 11});
+        if (c.joinsA) {
+            chain(merges, next, {chain(merges, next, {a, b}), cc});
+        } else {
+            chain(merges, next, {a, chain(merges, next, {b, cc})});
+        }
+        HandPhoto photo(2, 6, merges);
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 6; ++y) {
+                const bool black = y >= 4 || (y >= 2 && c.blackB);
+                const unsigned char v = black ? 0 : 255;
+                photo.paint(x, y, v, v, v);
+            }
+        }
+        TreeSettings tree;
+        tree.fineRegions = 3;
+        const RefinedModel model(photo.tree, photo.view(), tree);
+        std::vector<signed char> labels(12, -1);
+        labels[0] = 1;
+        labels[5] = 0;
+        const int borderSide = c.blackB ? 0 : 1;
+        std::vector<signed char> mask = byColumns({1, 1, borderSide, borderSide, 0, 0});
+        QuerySettings settings = walkOnly();
+        settings.treeWeight = c.treeWeight;
+        refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
+        EXPECT_EQ(mask, byColumns({1, 1, c.expectedB, c.expectedB, 0, 0}))
+            << "black B " << c.blackB << ", joins A " << c.joinsA << ", tree " << c.treeWeight;
+    }
+}
+
 TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind) {
     // 2 x 8 pixels: A | B | C | D, two columns each, greys 16, 15, 0, 0,
     // merged as ((A, D), C), then B: with foreground in A and background in
