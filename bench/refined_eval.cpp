@@ -2,9 +2,12 @@
 // photographs with ground truth and two scribble sets (by default the 50
 // photographs of ../shared/data/grabcut, read at run time), with the settings
 // chosen by k-fold cross-validation over a small grid: for each fold, the
-// setting with the best mean IoU on the other photographs (both sets, less a
-// penalty for every photograph more than 0.10 below the exact query) is
-// scored on the fold's photographs. Writes the per-image IoU of both modes,
+// setting with the best objective on the other photographs is scored on the
+// fold's photographs. The objective is the mean IoU (both sets) less a
+// penalty for every photograph more than 0.10 below the exact query; the
+// robust choice (shipped) takes the setting whose worst objective over
+// itself and its grid neighbours is best, the plain one (shown beside it)
+// the best objective alone. Writes the per-image IoU of both modes,
 // the held-out and the full means, and the wins and losses against the exact
 // query and grabCut (peers.csv) as markdown. Not a test.
 //
@@ -44,17 +47,33 @@ struct Setting {
         char text[200];
         std::snprintf(text, sizeof text,
                       "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
-                      "guard %s, tree %.3g",
+                      "guard %s %.2g, tree %.3g",
                       tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
                       query.colourWeight, query.exactWeight,
                       query.guard == kGuardTouched
                           ? "touched"
                           : (query.guard == kGuardScribbled ? "scribbled"
                                                             : (query.guard == 0 ? "none" : "both")),
-                      query.treeWeight);
+                      query.scribbledGuardStrength, query.treeWeight);
         return text;
     }
 };
+
+// The setting shipped before the tree binding and the soft guard, for
+// comparison in the same run.
+Setting previousSetting() {
+    Setting s;
+    s.tree.fineRegions = 2000;
+    s.tree.contrast = 0.5;
+    s.query.groupRegions = 100;
+    s.query.coupling = 30;
+    s.query.colourWeight = 0.03;
+    s.query.exactWeight = 0.01;
+    s.query.guard = kGuardScribbled + kGuardTouched;
+    s.query.scribbledGuardStrength = 1.0;
+    s.query.treeWeight = 0.0;
+    return s;
+}
 
 struct Photo {
     std::string name;
@@ -90,37 +109,61 @@ std::vector<signed char> labelsOf(const PngImage& scribbles) {
     return labels;
 }
 
-std::vector<Setting> grid(bool quick) {
-    std::vector<Setting> out;
+// The grid: every combination of the values of its axes, the last axis
+// running fastest. Two settings are neighbours when they differ by one step
+// on one axis.
+struct Grid {
+    std::vector<Setting> settings;
+    std::vector<std::vector<std::size_t>> neighbours;
+};
+
+Grid makeGrid(bool quick) {
+    Grid out;
     if (quick) {
-        out.push_back(Setting());
+        out.settings.push_back(Setting());
+        out.neighbours.push_back({0});
         return out;
     }
-    for (int fine : {1500, 2000, 3000}) {
-        for (double contrast : {0.35, 0.5, 0.7}) {
-            for (int groups : {70, 100, 150}) {
-                for (double coupling : {20.0, 30.0, 50.0}) {
-                    for (double colour : {0.02, 0.03, 0.05}) {
-                        for (double exact : {0.007, 0.01, 0.015}) {
-                            for (int guard : {kGuardTouched, kGuardScribbled + kGuardTouched}) {
-                                for (double tree : {0.0, 0.01, 0.03, 0.1}) {
-                                    Setting s;
-                                    s.tree.fineRegions = fine;
-                                    s.tree.contrast = contrast;
-                                    s.query.groupRegions = groups;
-                                    s.query.coupling = coupling;
-                                    s.query.colourWeight = colour;
-                                    s.query.exactWeight = exact;
-                                    s.query.guard = guard;
-                                    s.query.treeWeight = tree;
-                                    out.push_back(s);
-                                }
-                            }
-                        }
-                    }
-                }
+    using Apply = void (*)(Setting&, double);
+    struct Axis {
+        std::vector<double> values;
+        Apply apply;
+    };
+    const std::vector<Axis> axes = {
+        {{1500, 2000, 3000},
+         [](Setting& s, double v) { s.tree.fineRegions = static_cast<int>(v); }},
+        {{0.5, 0.7}, [](Setting& s, double v) { s.tree.contrast = v; }},
+        {{70, 100}, [](Setting& s, double v) { s.query.groupRegions = static_cast<int>(v); }},
+        {{20, 30}, [](Setting& s, double v) { s.query.coupling = v; }},
+        {{0.02, 0.03, 0.05}, [](Setting& s, double v) { s.query.colourWeight = v; }},
+        {{0.007, 0.01, 0.015}, [](Setting& s, double v) { s.query.exactWeight = v; }},
+        {{0.0, 0.5, 1.0}, [](Setting& s, double v) { s.query.scribbledGuardStrength = v; }},
+        {{0.0, 0.1, 0.2, 0.4}, [](Setting& s, double v) { s.query.treeWeight = v; }},
+    };
+    std::size_t count = 1;
+    for (const Axis& axis : axes) {
+        count *= axis.values.size();
+    }
+    out.neighbours.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Setting setting;
+        std::size_t rest = i;
+        std::size_t stride = count;
+        for (const Axis& axis : axes) {
+            const std::size_t n = axis.values.size();
+            stride /= n;
+            const std::size_t at = rest / stride;
+            rest %= stride;
+            axis.apply(setting, axis.values[at]);
+            if (at > 0) {
+                out.neighbours[i].push_back(i - stride);
+            }
+            if (at + 1 < n) {
+                out.neighbours[i].push_back(i + stride);
             }
         }
+        out.neighbours[i].push_back(i);
+        out.settings.push_back(setting);
     }
     return out;
 }
@@ -214,18 +257,91 @@ double objective(const Scores& scores, std::size_t s, const std::vector<std::siz
     return sum / (2.0 * photos.size());
 }
 
-std::size_t best(const Scores& scores, std::size_t settings,
-                 const std::vector<std::size_t>& photos) {
+// The setting with the best objective on `photos`; robust: the best of the
+// settings' worst objectives over themselves and their neighbours, so that
+// a setting whose neighbours fall away (a decision that hangs on a
+// threshold) is not chosen.
+std::size_t best(const Scores& scores, const Grid& grid, const std::vector<std::size_t>& photos,
+                 bool robust) {
+    const std::size_t settings = grid.settings.size();
+    std::vector<double> plain(settings);
+    for (std::size_t s = 0; s < settings; ++s) {
+        plain[s] = objective(scores, s, photos);
+    }
     std::size_t winner = 0;
     double top = -1e9;
     for (std::size_t s = 0; s < settings; ++s) {
-        const double o = objective(scores, s, photos);
+        double o = plain[s];
+        if (robust) {
+            for (std::size_t t : grid.neighbours[s]) {
+                o = std::min(o, plain[t]);
+            }
+        }
         if (o > top) {
             top = o;
             winner = s;
         }
     }
     return winner;
+}
+
+struct CrossValidation {
+    std::vector<std::array<double, 2>> heldOut;  // per photo: scored by its fold's choice
+    std::map<std::size_t, int> chosen;           // setting: folds that chose it
+    std::size_t shipped = 0;
+};
+
+// Photographs in name order, fold = position mod K. The shipped setting: the
+// one the folds chose most often (ties: the better on all photographs).
+CrossValidation crossValidate(const Scores& scores, const Grid& grid, int folds, bool robust) {
+    const std::size_t photos = scores.exact.size();
+    CrossValidation cv;
+    cv.heldOut.resize(photos);
+    for (int f = 0; f < folds; ++f) {
+        std::vector<std::size_t> train;
+        for (std::size_t i = 0; i < photos; ++i) {
+            if (static_cast<int>(i % folds) != f) {
+                train.push_back(i);
+            }
+        }
+        const std::size_t s = best(scores, grid, train, robust);
+        ++cv.chosen[s];
+        for (std::size_t i = 0; i < photos; ++i) {
+            if (static_cast<int>(i % folds) == f) {
+                cv.heldOut[i] = scores.refined[s][i];
+            }
+        }
+    }
+    std::vector<std::size_t> all(photos);
+    for (std::size_t i = 0; i < photos; ++i) {
+        all[i] = i;
+    }
+    cv.shipped = cv.chosen.begin()->first;
+    for (const auto& [s, n] : cv.chosen) {
+        const int top = cv.chosen.at(cv.shipped);
+        if (n > top ||
+            (n == top && objective(scores, s, all) > objective(scores, cv.shipped, all))) {
+            cv.shipped = s;
+        }
+    }
+    return cv;
+}
+
+// Mean and worst difference to the exact query of one column of figures.
+struct Summary {
+    double mean[2] = {};
+    double worst[2] = {1e9, 1e9};
+};
+
+Summary summarise(const Scores& scores, const std::vector<std::array<double, 2>>& figures) {
+    Summary out;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        for (int set = 0; set < 2; ++set) {
+            out.mean[set] += figures[i][set] / static_cast<double>(figures.size());
+            out.worst[set] = std::min(out.worst[set], figures[i][set] - scores.exact[i][set]);
+        }
+    }
+    return out;
 }
 
 std::map<std::string, std::array<double, 2>> readGrabcut(const std::string& path) {
@@ -295,7 +411,8 @@ int main(int argc, char** argv) {
         photos[i].scribbles[0] = readPngGrey(data + "/scribbles1/" + names[i] + ".png");
         photos[i].scribbles[1] = readPngGrey(data + "/scribbles2/" + names[i] + ".png");
     }
-    const std::vector<Setting> settings = grid(quick);
+    const Grid grid = makeGrid(quick);
+    const std::vector<Setting>& settings = grid.settings;
     g_masks = masks;
     if (!masks.empty()) {
         fs::create_directories(masks);
@@ -327,37 +444,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // Cross-validation: photographs in name order, fold = position mod K.
-    std::vector<std::array<double, 2>> heldOut(photos.size());
-    std::map<std::size_t, int> chosen;
-    for (int f = 0; f < folds; ++f) {
-        std::vector<std::size_t> train;
-        for (std::size_t i = 0; i < photos.size(); ++i) {
-            if (static_cast<int>(i % folds) != f) {
-                train.push_back(i);
-            }
-        }
-        const std::size_t s = best(scores, settings.size(), train);
-        ++chosen[s];
-        for (std::size_t i = 0; i < photos.size(); ++i) {
-            if (static_cast<int>(i % folds) == f) {
-                heldOut[i] = scores.refined[s][i];
-            }
-        }
-    }
-    // The shipped setting: the one the folds chose most often (ties: the
-    // better on all photographs).
-    std::vector<std::size_t> all(photos.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i] = i;
-    }
-    std::size_t shipped = chosen.begin()->first;
-    for (const auto& [s, n] : chosen) {
-        if (n > chosen[shipped] ||
-            (n == chosen[shipped] && objective(scores, s, all) > objective(scores, shipped, all))) {
-            shipped = s;
-        }
-    }
+    const CrossValidation robust = crossValidate(scores, grid, folds, true);
+    const CrossValidation plain = crossValidate(scores, grid, folds, false);
+    const std::vector<std::array<double, 2>>& heldOut = robust.heldOut;
+    const std::size_t shipped = robust.shipped;
+    const std::map<std::size_t, int>& chosen = robust.chosen;
     const auto grabcut = readGrabcut(data + "/peers.csv");
     std::ostringstream md;
     double mean[4][2] = {};  // exact, refined (shipped), held out, grabcut
@@ -392,7 +483,7 @@ int main(int argc, char** argv) {
     head << "# Refined query: evaluation\n\n"
          << photos.size() << " photographs, " << settings.size() << " settings, " << folds
          << "-fold cross-validation (folds: photographs in name order, position mod " << folds
-         << ").\n\nShipped setting (chosen by " << chosen[shipped] << " of " << folds
+         << ").\n\nShipped setting (chosen by " << chosen.at(shipped) << " of " << folds
          << " folds): " << settings[shipped].describe() << "\n\n";
     for (const auto& [s, count] : chosen) {
         head << "- fold choice x" << count << ": " << settings[s].describe() << "\n";
@@ -408,7 +499,28 @@ int main(int argc, char** argv) {
             winsExact[set], lossesExact[set], bigLosses[set], winsGrab[set], lossesGrab[set]);
         head << row;
     }
-    head << "\n";
+    // The same figures of other choices, from the same run.
+    auto line = [&](const char* what, const std::vector<std::array<double, 2>>& figures) {
+        const Summary sum = summarise(scores, figures);
+        char row[300];
+        std::snprintf(row, sizeof row, "| %s | %.4f | %.4f | %+.4f | %+.4f |\n", what, sum.mean[0],
+                      sum.mean[1], sum.worst[0], sum.worst[1]);
+        head << row;
+    };
+    head << "\n| choice | set 1 | set 2 | worst vs exact, set 1 | worst vs exact, set 2 |\n"
+            "|---|---:|---:|---:|---:|\n";
+    line("robust choice, held out (above)", heldOut);
+    line("robust choice, shipped, full (above)", scores.refined[shipped]);
+    line("plain choice (best objective), held out", plain.heldOut);
+    line("plain choice, shipped, full", scores.refined[plain.shipped]);
+    const Setting previous = previousSetting();
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (settings[s].describe() == previous.describe()) {
+            line("previous shipped setting, full", scores.refined[s]);
+        }
+    }
+    head << "\nPlain choice shipped: " << settings[plain.shipped].describe()
+         << "\n\nPrevious shipped setting: " << previous.describe() << "\n\n";
     const std::string text = head.str() + md.str();
     std::ofstream(out) << text;
     std::fputs(text.c_str(), stdout);

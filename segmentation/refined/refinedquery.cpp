@@ -76,13 +76,22 @@ struct Pull {
     double target;
 };
 
-Pull pullOf(const RegionStats& s, int size, int guardKind, double scale,
+// How the colour prior of a region is held back (see QuerySettings::guard):
+// towards which kind it may not pull (0: none), and what share of the way
+// from its own value to one half it is moved when it would.
+struct Guard {
+    int kind = 0;
+    double strength = 1.0;
+};
+
+Pull pullOf(const RegionStats& s, int size, const Guard& guard, double scale,
             const QuerySettings& settings) {
     double colour = static_cast<double>(s.colour) / ColourPrior::kOne / size;
-    if (guardKind == kForegroundKind) {
-        colour = std::max(colour, 0.5);
-    } else if (guardKind == kBackgroundKind) {
-        colour = std::min(colour, 0.5);
+    const double left = 1.0 - guard.strength;  // of the way from one half
+    if (guard.kind == kForegroundKind && colour < 0.5) {
+        colour = 0.5 - left * (0.5 - colour);
+    } else if (guard.kind == kBackgroundKind && colour > 0.5) {
+        colour = 0.5 + left * (colour - 0.5);
     }
     const double colourWeight = settings.colourWeight * size * scale;
     const double exactWeight = settings.exactWeight * size * scale;
@@ -96,10 +105,10 @@ Pull pullOf(const RegionStats& s, int size, int guardKind, double scale,
 
 // The one kind, if any, towards which each region's zone may not be pulled
 // away from (see QuerySettings::guard); 0 where the colour prior is free.
-std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups,
-                            const QuerySettings& settings) {
+std::vector<Guard> guardKinds(const RefinedModel& model, const PieceGroups& groups,
+                              const QuerySettings& settings) {
     const int regions = model.level().regionCount();
-    std::vector<int> guard(regions, 0);
+    std::vector<Guard> guard(regions);
     const bool scribbled = (settings.guard & kGuardScribbled) != 0;
     const bool touching = (settings.guard & kGuardTouched) != 0;
     if (!scribbled && !touching) {
@@ -126,9 +135,11 @@ std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];
         if (oneKind(kinds)) {
-            guard[r] = scribbled ? kinds : 0;
+            if (scribbled) {
+                guard[r] = {kinds, settings.scribbledGuardStrength};
+            }
         } else if (kinds == 0 && touching && oneKind(touched[groups.zone[r]])) {
-            guard[r] = touched[groups.zone[r]];
+            guard[r] = {touched[groups.zone[r]], 1.0};
         }
     }
     return guard;
@@ -176,7 +187,7 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
                            const Walk& walk, const TreeNodes& tree, int unknowns, double scale,
                            const QuerySettings& settings) {
     const FineLevel& level = model.level();
-    const std::vector<int> guard = guardKinds(model, groups, settings);
+    const std::vector<Guard> guard = guardKinds(model, groups, settings);
     const int n = unknowns;
     CouplingSystem system;
     system.diagonal.assign(n, 0.0);

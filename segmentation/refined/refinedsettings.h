@@ -34,6 +34,10 @@ struct QuerySettings {
     // of one kind; kGuardTouched, in a zone without scribbles whose
     // neighbouring zones with scribbles all hold the same one kind.
     int guard = kGuardScribbled + kGuardTouched;
+    // How much of the kGuardScribbled guard holds: where the prior would pull
+    // towards the other kind, it is moved this share of the way to one half
+    // (1: all the way, no pull; 0: no guard).
+    double scribbledGuardStrength = 1.0;
     // Binding of every node of the tree above the fine level to its parent,
     // per pixel of the node (at the reference size), where neither holds
     // scribbles of both kinds: pieces that the tree joins early move
