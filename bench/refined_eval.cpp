@@ -5,9 +5,9 @@
 // setting with the best objective on the other photographs is scored on the
 // fold's photographs. The objective is the mean IoU (both sets) less a
 // penalty for every photograph more than 0.10 below the exact query; the
-// robust choice (shipped) takes the setting whose worst objective over
-// itself and its grid neighbours is best, the plain one (shown beside it)
-// the best objective alone. Writes the per-image IoU of both modes,
+// plain choice (shipped) takes the best objective, the robust one (shown
+// beside it) the setting whose worst objective over itself and its grid
+// neighbours is best. Writes the per-image IoU of both modes,
 // the held-out and the full means, and the wins and losses against the exact
 // query and grabCut (peers.csv) as markdown. Not a test.
 //
@@ -44,16 +44,20 @@ struct Setting {
     TreeSettings tree;
     QuerySettings query;
     std::string describe() const {
-        char text[200];
+        std::string guard;
+        for (const auto& [flag, name] : {std::pair<int, const char*>{kGuardScribbled, "scribbled"},
+                                         {kGuardTouched, "touched"},
+                                         {kGuardNearest, "nearest"}}) {
+            if ((query.guard & flag) != 0) {
+                guard += guard.empty() ? name : std::string("+") + name;
+            }
+        }
+        char text[240];
         std::snprintf(text, sizeof text,
                       "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
                       "guard %s %.2g, tree %.3g",
                       tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
-                      query.colourWeight, query.exactWeight,
-                      query.guard == kGuardTouched
-                          ? "touched"
-                          : (query.guard == kGuardScribbled ? "scribbled"
-                                                            : (query.guard == 0 ? "none" : "both")),
+                      query.colourWeight, query.exactWeight, guard.empty() ? "none" : guard.c_str(),
                       query.scribbledGuardStrength, query.treeWeight);
         return text;
     }
@@ -136,9 +140,13 @@ Grid makeGrid(bool quick) {
         {{70, 100}, [](Setting& s, double v) { s.query.groupRegions = static_cast<int>(v); }},
         {{20, 30}, [](Setting& s, double v) { s.query.coupling = v; }},
         {{0.02, 0.03, 0.05}, [](Setting& s, double v) { s.query.colourWeight = v; }},
-        {{0.007, 0.01, 0.015}, [](Setting& s, double v) { s.query.exactWeight = v; }},
+        {{0.007, 0.01}, [](Setting& s, double v) { s.query.exactWeight = v; }},
         {{0.0, 0.5, 1.0}, [](Setting& s, double v) { s.query.scribbledGuardStrength = v; }},
         {{0.0, 0.1, 0.2, 0.4}, [](Setting& s, double v) { s.query.treeWeight = v; }},
+        {{0, 1},
+         [](Setting& s, double v) {
+             s.query.guard = kGuardScribbled + kGuardTouched + (v > 0 ? kGuardNearest : 0);
+         }},
     };
     std::size_t count = 1;
     for (const Axis& axis : axes) {
@@ -444,11 +452,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    const CrossValidation robust = crossValidate(scores, grid, folds, true);
     const CrossValidation plain = crossValidate(scores, grid, folds, false);
-    const std::vector<std::array<double, 2>>& heldOut = robust.heldOut;
-    const std::size_t shipped = robust.shipped;
-    const std::map<std::size_t, int>& chosen = robust.chosen;
+    const CrossValidation robust = crossValidate(scores, grid, folds, true);
+    const std::vector<std::array<double, 2>>& heldOut = plain.heldOut;
+    const std::size_t shipped = plain.shipped;
+    const std::map<std::size_t, int>& chosen = plain.chosen;
     const auto grabcut = readGrabcut(data + "/peers.csv");
     std::ostringstream md;
     double mean[4][2] = {};  // exact, refined (shipped), held out, grabcut
@@ -509,17 +517,18 @@ int main(int argc, char** argv) {
     };
     head << "\n| choice | set 1 | set 2 | worst vs exact, set 1 | worst vs exact, set 2 |\n"
             "|---|---:|---:|---:|---:|\n";
-    line("robust choice, held out (above)", heldOut);
-    line("robust choice, shipped, full (above)", scores.refined[shipped]);
-    line("plain choice (best objective), held out", plain.heldOut);
-    line("plain choice, shipped, full", scores.refined[plain.shipped]);
+    line("plain choice (best objective), held out (above)", heldOut);
+    line("plain choice, shipped, full (above)", scores.refined[shipped]);
+    line("robust choice (best worst objective of a setting and its neighbours), held out",
+         robust.heldOut);
+    line("robust choice, its shipped setting, full", scores.refined[robust.shipped]);
     const Setting previous = previousSetting();
     for (std::size_t s = 0; s < settings.size(); ++s) {
         if (settings[s].describe() == previous.describe()) {
             line("previous shipped setting, full", scores.refined[s]);
         }
     }
-    head << "\nPlain choice shipped: " << settings[plain.shipped].describe()
+    head << "\nRobust choice's setting: " << settings[robust.shipped].describe()
          << "\n\nPrevious shipped setting: " << previous.describe() << "\n\n";
     const std::string text = head.str() + md.str();
     std::ofstream(out) << text;

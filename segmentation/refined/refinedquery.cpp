@@ -105,6 +105,65 @@ Pull pullOf(const RegionStats& s, int size, const Guard& guard, double scale,
 
 // The one kind, if any, towards which each region's zone may not be pulled
 // away from (see QuerySettings::guard); 0 where the colour prior is free.
+// By zone number: for every zone without scribbles, the kinds of the
+// scribbled zones (of one kind) that it reaches in the fewest steps from
+// zone to touching zone through zones without scribbles (0 when it reaches
+// none). Level by level from the scribbled zones, in a fixed order.
+std::vector<int> nearestKinds(const RefinedModel& model, const PieceGroups& groups) {
+    const int regions = model.level().regionCount();
+    const int zones = 2 * regions;
+    std::vector<std::vector<int>> touching(zones);
+    for (const Border& b : model.borders()) {
+        const int za = groups.zone[b.first];
+        const int zb = groups.zone[b.second];
+        if (za != zb) {
+            touching[za].push_back(zb);
+            touching[zb].push_back(za);
+        }
+    }
+    std::vector<int> kindsOfZone(zones, 0);
+    std::vector<bool> seen(zones, false);
+    std::vector<int> frontier;
+    for (int r = 0; r < regions; ++r) {
+        const int z = groups.zone[r];
+        kindsOfZone[z] = groups.zoneKinds[r];
+        if (groups.zoneKinds[r] != 0 && !seen[z]) {
+            seen[z] = true;
+            if (groups.zoneKinds[r] != kBothKinds) {
+                frontier.push_back(z);
+            }
+        }
+    }
+    std::vector<int> reached(zones, 0);
+    for (int z : frontier) {
+        reached[z] = kindsOfZone[z];
+    }
+    while (!frontier.empty()) {
+        std::vector<int> next;
+        for (int z : frontier) {
+            for (int n : touching[z]) {
+                if (seen[n] || kindsOfZone[n] != 0) {
+                    continue;
+                }
+                if (reached[n] == 0) {
+                    next.push_back(n);
+                }
+                reached[n] |= reached[z];
+            }
+        }
+        for (int n : next) {
+            seen[n] = true;
+        }
+        frontier = std::move(next);
+    }
+    for (int z = 0; z < zones; ++z) {
+        if (kindsOfZone[z] != 0) {
+            reached[z] = 0;
+        }
+    }
+    return reached;
+}
+
 std::vector<Guard> guardKinds(const RefinedModel& model, const PieceGroups& groups,
                               const QuerySettings& settings) {
     const int regions = model.level().regionCount();
@@ -131,6 +190,9 @@ std::vector<Guard> guardKinds(const RefinedModel& model, const PieceGroups& grou
                 touched[zb] |= groups.zoneKinds[b.first];
             }
         }
+    }
+    if (touching && (settings.guard & kGuardNearest) != 0) {
+        touched = nearestKinds(model, groups);
     }
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];

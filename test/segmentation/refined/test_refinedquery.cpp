@@ -48,6 +48,7 @@ QuerySettings walkOnly() {
     s.colourWeight = 0.0;
     s.exactWeight = 1e-4;
     s.coupling = 1.0;
+    s.treeWeight = 0.0;
     return s;
 }
 
@@ -111,6 +112,7 @@ TEST(RefinedQuery, AStrongColourPriorDecidesAnUnscribbledRegion) {
     QuerySettings settings;
     settings.colourWeight = 10.0;
     settings.exactWeight = 0.0;
+    settings.treeWeight = 0.0;
     settings.guard = 0;
     refineAnswer(model, photo->view(), labels.data(), mask.data(), settings);
     EXPECT_EQ(mask, byColumns({1, 1, 0, 0, 0, 0}));
@@ -119,8 +121,21 @@ TEST(RefinedQuery, AStrongColourPriorDecidesAnUnscribbledRegion) {
     // with A then tips it to the foreground.
     mask = byColumns({1, 1, 1, 1, 0, 0});
     settings.guard = kGuardScribbled;
+    settings.scribbledGuardStrength = 1.0;
     refineAnswer(model, photo->view(), labels.data(), mask.data(), settings);
     EXPECT_EQ(mask, byColumns({1, 1, 1, 1, 0, 0}));
+    // A guard that holds partly moves B's prior (about 0) that share of the
+    // way to one half. With a colour pull of W = 0.01 * 4 * sqrt(100000 / 12),
+    // about 3.65, against the border's 1.93, B lands at (W c + 1.93) /
+    // (W + 1.93): 0.59 at c = 0.375 (three quarters of the way), 0.43 at
+    // c = 0.125 (a quarter).
+    settings.colourWeight = 0.01;
+    for (const auto& [strength, b] : {std::pair<double, int>{0.75, 1}, {0.25, 0}}) {
+        settings.scribbledGuardStrength = strength;
+        mask = byColumns({1, 1, 1, 1, 0, 0});
+        refineAnswer(model, photo->view(), labels.data(), mask.data(), settings);
+        EXPECT_EQ(mask, byColumns({1, 1, b, b, 0, 0})) << "strength " << strength;
+    }
 }
 
 TEST(RefinedQuery, TheTreeBindingTakesARegionToTheSideTheTreeJoinsItWith) {
@@ -206,6 +221,7 @@ TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind
     QuerySettings settings;
     settings.colourWeight = 10.0;
     settings.exactWeight = 0.0;
+    settings.treeWeight = 0.0;
     // B's grey falls in the background scribble's colour bin: free, the
     // colour prior takes it to the background; guarded as a zone only
     // foreground touches, it stays at one half and B's strong border with
@@ -227,6 +243,58 @@ TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind
             }
         }
         EXPECT_EQ(mask, want) << "guard " << guards[g];
+    }
+}
+
+TEST(RefinedQuery, TheNearestGuardReachesZonesThatTouchNoScribbledZone) {
+    // 2 x 12 pixels: A | B | C | D | E | F, two columns each, greys 16, 16,
+    // 15, 0, 0, 0, merged as (((((A, F), E), D), C), B): every region is a
+    // zone of its own. Foreground in A, background in F. C touches B and D,
+    // neither scribbled: the touched guard leaves it free, and its grey in
+    // the background scribble's bin takes it to the background. The nearest
+    // scribbled zone is A (two steps, through B; F is three): guarded, C's
+    // prior stays at one half and its border with B (about 1.93, against
+    // 0.0004 with D) takes it to B's side, the foreground.
+    std::vector<std::pair<int, int>> merges;
+    int next = 24;
+    std::vector<int> tops;
+    for (int k = 0; k < 6; ++k) {
+        tops.push_back(chain(merges, next, {2 * k, 2 * k + 1, 12 + 2 * k, 13 + 2 * k}));
+    }
+    chain(merges, next, {tops[0], tops[5], tops[4], tops[3], tops[2], tops[1]});
+    HandPhoto photo(2, 12, merges);
+    const unsigned char greys[] = {16, 16, 15, 0, 0, 0};
+    for (int x = 0; x < 2; ++x) {
+        for (int y = 0; y < 12; ++y) {
+            photo.paint(x, y, greys[y / 2], greys[y / 2], greys[y / 2]);
+        }
+    }
+    TreeSettings tree;
+    tree.fineRegions = 6;
+    const RefinedModel model(photo.tree, photo.view(), tree);
+    ASSERT_EQ(model.level().regionCount(), 6);
+    std::vector<signed char> labels(24, -1);
+    labels[0] = 1;
+    labels[11] = 0;
+    QuerySettings settings;
+    settings.colourWeight = 10.0;
+    settings.exactWeight = 0.0;
+    settings.treeWeight = 0.0;
+    for (const auto& [guard, c] :
+         {std::pair<int, int>{kGuardTouched, 0}, {kGuardTouched + kGuardNearest, 1}}) {
+        settings.guard = guard;
+        std::vector<signed char> mask(24, 0);
+        for (int i : {0, 1, 2, 3, 12, 13, 14, 15}) {
+            mask[i] = 1;
+        }
+        refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
+        std::vector<signed char> want;
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 12; ++y) {
+                want.push_back(static_cast<signed char>(y < 4 ? 1 : (y < 6 ? c : 0)));
+            }
+        }
+        EXPECT_EQ(mask, want) << "guard " << guard;
     }
 }
 
