@@ -2,20 +2,24 @@
 // photographs with ground truth and two scribble sets (by default the 50
 // photographs of ../shared/data/grabcut, read at run time), with the settings
 // chosen by k-fold cross-validation over a small grid: for each fold, the
-// setting with the best objective on the other photographs is scored on the
-// fold's photographs. The objective is the mean IoU (both sets) less a
-// penalty for every photograph more than 0.10 below the exact query; the
-// plain choice (shipped) takes the best objective, the robust one (shown
-// beside it) the setting whose worst objective over itself and its grid
-// neighbours is best. Writes the per-image IoU of both modes,
+// setting with the best mean IoU on the other photographs (both sets, less a
+// penalty for every photograph more than 0.10 below the exact query) is
+// scored on the fold's photographs. Writes the per-image IoU of both modes,
 // the held-out and the full means, and the wins and losses against the exact
 // query and grabCut (peers.csv) as markdown. Not a test.
 //
+// The grid spans the colour model's settings (its pull, the exact answer's,
+// the guard, the separation factor, the rounds); the tree's (fine cut,
+// contrast, groups, coupling) stay at the values the earlier, wider grid
+// over them chose.
+//
 //   bptseg-refined-eval [--data DIR] [--out FILE] [--folds K] [--workers N]
-//                       [--masks DIR] [--scores FILE]
-//                       [--quick]   (the shipped setting alone, no grid)
-// --scores writes "setting;description;photo;exact 1;exact 2;refined 1;refined 2"
-// lines, for looking at how the settings trade off.
+//                       [--quick]            (one setting alone, no grid)
+//                       [--set k=v,...]      (that setting: the defaults with
+//                                             these changed, see parseSetting)
+//                       [--list]             (every setting's means on stderr)
+//                       [--dump FILE]        (every setting's IoU as CSV)
+//                       [--masks DIR]        (masks of the first setting)
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -40,44 +44,39 @@ using namespace bptseg::refined;
 
 namespace {
 
+const char* guardName(int guard) {
+    switch (guard) {
+        case 0:
+            return "none";
+        case kGuardScribbled:
+            return "scribbled";
+        case kGuardTouched:
+            return "touched";
+        case kGuardScribbled + kGuardTouched:
+            return "both";
+        case kGuardScribbled + kGuardTouched + kGuardNearest:
+            return "nearest";
+        default:
+            return "other";
+    }
+}
+
 struct Setting {
     TreeSettings tree;
     QuerySettings query;
     std::string describe() const {
-        std::string guard;
-        for (const auto& [flag, name] : {std::pair<int, const char*>{kGuardScribbled, "scribbled"},
-                                         {kGuardTouched, "touched"},
-                                         {kGuardNearest, "nearest"}}) {
-            if ((query.guard & flag) != 0) {
-                guard += guard.empty() ? name : std::string("+") + name;
-            }
-        }
-        char text[240];
-        std::snprintf(text, sizeof text,
-                      "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
-                      "guard %s %.2g, tree %.3g",
-                      tree.fineRegions, tree.contrast, query.groupRegions, query.coupling,
-                      query.colourWeight, query.exactWeight, guard.empty() ? "none" : guard.c_str(),
-                      query.scribbledGuardStrength, query.treeWeight);
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "fine %d, contrast %.2g, groups %d, coupling %.3g, colour %.3g, exact %.3g, "
+            "guard %s, smoothing %d, separation %.2g-%.2g, exact colours %.2g, rounds %d, "
+            "answer share %.2g",
+            tree.fineRegions, tree.contrast, query.groupRegions, query.coupling, query.colourWeight,
+            query.exactWeight, guardName(query.guard), query.smoothing, query.separationLow,
+            query.separationHigh, query.exactShare, query.rounds, query.answerShare);
         return text;
     }
 };
-
-// The setting shipped before the tree binding and the soft guard, for
-// comparison in the same run.
-Setting previousSetting() {
-    Setting s;
-    s.tree.fineRegions = 2000;
-    s.tree.contrast = 0.5;
-    s.query.groupRegions = 100;
-    s.query.coupling = 30;
-    s.query.colourWeight = 0.03;
-    s.query.exactWeight = 0.01;
-    s.query.guard = kGuardScribbled + kGuardTouched;
-    s.query.scribbledGuardStrength = 1.0;
-    s.query.treeWeight = 0.0;
-    return s;
-}
 
 struct Photo {
     std::string name;
@@ -113,66 +112,108 @@ std::vector<signed char> labelsOf(const PngImage& scribbles) {
     return labels;
 }
 
-// The grid: every combination of the values of its axes, the last axis
-// running fastest. Two settings are neighbours when they differ by one step
-// on one axis.
-struct Grid {
-    std::vector<Setting> settings;
-    std::vector<std::vector<std::size_t>> neighbours;
+// The values each setting is tried at; the grid is every combination
+// (rounds 0 with the first answer share only, as it reads none).
+struct Axes {
+    std::vector<int> fine{2000};
+    std::vector<double> contrast{0.5};
+    std::vector<int> groups{100};
+    std::vector<double> coupling{30.0};
+    std::vector<double> colour{0.08, 0.12, 0.18};
+    std::vector<double> exact{0.005, 0.007, 0.01};
+    std::vector<int> guard{kGuardScribbled + kGuardTouched,
+                           kGuardScribbled + kGuardTouched + kGuardNearest};
+    std::vector<int> smoothing{0};
+    std::vector<std::pair<double, double>> separation{
+        {0.0, 0.0}, {0.55, 0.75}, {0.6, 0.85}, {0.65, 0.95}};
+    std::vector<double> exactShare{0.0, 0.2, 0.35};
+    std::vector<int> rounds{0, 1, 2, 3};
+    std::vector<double> answerShare{0.6, 0.8};
 };
 
-Grid makeGrid(bool quick) {
-    Grid out;
+// A setting from the defaults and "name=value,..." overrides.
+Setting parseSetting(const std::string& text) {
+    Setting s;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string k = item.substr(0, eq);
+        const double v = std::atof(item.substr(eq + 1).c_str());
+        if (k == "fine")
+            s.tree.fineRegions = static_cast<int>(v);
+        else if (k == "contrast")
+            s.tree.contrast = v;
+        else if (k == "groups")
+            s.query.groupRegions = static_cast<int>(v);
+        else if (k == "coupling")
+            s.query.coupling = v;
+        else if (k == "colour")
+            s.query.colourWeight = v;
+        else if (k == "exact")
+            s.query.exactWeight = v;
+        else if (k == "guard")
+            s.query.guard = static_cast<int>(v);
+        else if (k == "smoothing")
+            s.query.smoothing = static_cast<int>(v);
+        else if (k == "low")
+            s.query.separationLow = v;
+        else if (k == "high")
+            s.query.separationHigh = v;
+        else if (k == "rounds")
+            s.query.rounds = static_cast<int>(v);
+        else if (k == "share")
+            s.query.answerShare = v;
+        else if (k == "exactshare")
+            s.query.exactShare = v;
+    }
+    return s;
+}
+
+std::string g_setting;
+
+std::vector<Setting> grid(bool quick) {
+    std::vector<Setting> out;
     if (quick) {
-        out.settings.push_back(Setting());
-        out.neighbours.push_back({0});
+        out.push_back(parseSetting(g_setting));
         return out;
     }
-    using Apply = void (*)(Setting&, double);
-    struct Axis {
-        std::vector<double> values;
-        Apply apply;
-    };
-    const std::vector<Axis> axes = {
-        {{1500, 2000, 3000},
-         [](Setting& s, double v) { s.tree.fineRegions = static_cast<int>(v); }},
-        {{0.5, 0.7}, [](Setting& s, double v) { s.tree.contrast = v; }},
-        {{70, 100}, [](Setting& s, double v) { s.query.groupRegions = static_cast<int>(v); }},
-        {{20, 30}, [](Setting& s, double v) { s.query.coupling = v; }},
-        {{0.02, 0.03, 0.05}, [](Setting& s, double v) { s.query.colourWeight = v; }},
-        {{0.007, 0.01}, [](Setting& s, double v) { s.query.exactWeight = v; }},
-        {{0.0, 0.5, 1.0}, [](Setting& s, double v) { s.query.scribbledGuardStrength = v; }},
-        {{0.0, 0.1, 0.2, 0.4}, [](Setting& s, double v) { s.query.treeWeight = v; }},
-        {{0, 1},
-         [](Setting& s, double v) {
-             s.query.guard = kGuardScribbled + kGuardTouched + (v > 0 ? kGuardNearest : 0);
-         }},
-    };
-    std::size_t count = 1;
-    for (const Axis& axis : axes) {
-        count *= axis.values.size();
-    }
-    out.neighbours.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        Setting setting;
-        std::size_t rest = i;
-        std::size_t stride = count;
-        for (const Axis& axis : axes) {
-            const std::size_t n = axis.values.size();
-            stride /= n;
-            const std::size_t at = rest / stride;
-            rest %= stride;
-            axis.apply(setting, axis.values[at]);
-            if (at > 0) {
-                out.neighbours[i].push_back(i - stride);
-            }
-            if (at + 1 < n) {
-                out.neighbours[i].push_back(i + stride);
-            }
-        }
-        out.neighbours[i].push_back(i);
-        out.settings.push_back(setting);
-    }
+    const Axes axes;
+    for (int fine : axes.fine)
+        for (double contrast : axes.contrast)
+            for (int groups : axes.groups)
+                for (double coupling : axes.coupling)
+                    for (double colour : axes.colour)
+                        for (double exact : axes.exact)
+                            for (int guard : axes.guard)
+                                for (int smoothing : axes.smoothing)
+                                    for (const auto& separation : axes.separation)
+                                        for (double exactShare : axes.exactShare)
+                                            for (int rounds : axes.rounds)
+                                                for (double share : axes.answerShare) {
+                                                    if (rounds == 0 &&
+                                                        share != axes.answerShare.front()) {
+                                                        continue;
+                                                    }
+                                                    Setting s;
+                                                    s.tree.fineRegions = fine;
+                                                    s.tree.contrast = contrast;
+                                                    s.query.groupRegions = groups;
+                                                    s.query.coupling = coupling;
+                                                    s.query.colourWeight = colour;
+                                                    s.query.exactWeight = exact;
+                                                    s.query.guard = guard;
+                                                    s.query.smoothing = smoothing;
+                                                    s.query.separationLow = separation.first;
+                                                    s.query.separationHigh = separation.second;
+                                                    s.query.rounds = rounds;
+                                                    s.query.answerShare = share;
+                                                    s.query.exactShare = exactShare;
+                                                    out.push_back(s);
+                                                }
     return out;
 }
 
@@ -265,91 +306,18 @@ double objective(const Scores& scores, std::size_t s, const std::vector<std::siz
     return sum / (2.0 * photos.size());
 }
 
-// The setting with the best objective on `photos`; robust: the best of the
-// settings' worst objectives over themselves and their neighbours, so that
-// a setting whose neighbours fall away (a decision that hangs on a
-// threshold) is not chosen.
-std::size_t best(const Scores& scores, const Grid& grid, const std::vector<std::size_t>& photos,
-                 bool robust) {
-    const std::size_t settings = grid.settings.size();
-    std::vector<double> plain(settings);
-    for (std::size_t s = 0; s < settings; ++s) {
-        plain[s] = objective(scores, s, photos);
-    }
+std::size_t best(const Scores& scores, std::size_t settings,
+                 const std::vector<std::size_t>& photos) {
     std::size_t winner = 0;
     double top = -1e9;
     for (std::size_t s = 0; s < settings; ++s) {
-        double o = plain[s];
-        if (robust) {
-            for (std::size_t t : grid.neighbours[s]) {
-                o = std::min(o, plain[t]);
-            }
-        }
+        const double o = objective(scores, s, photos);
         if (o > top) {
             top = o;
             winner = s;
         }
     }
     return winner;
-}
-
-struct CrossValidation {
-    std::vector<std::array<double, 2>> heldOut;  // per photo: scored by its fold's choice
-    std::map<std::size_t, int> chosen;           // setting: folds that chose it
-    std::size_t shipped = 0;
-};
-
-// Photographs in name order, fold = position mod K. The shipped setting: the
-// one the folds chose most often (ties: the better on all photographs).
-CrossValidation crossValidate(const Scores& scores, const Grid& grid, int folds, bool robust) {
-    const std::size_t photos = scores.exact.size();
-    CrossValidation cv;
-    cv.heldOut.resize(photos);
-    for (int f = 0; f < folds; ++f) {
-        std::vector<std::size_t> train;
-        for (std::size_t i = 0; i < photos; ++i) {
-            if (static_cast<int>(i % folds) != f) {
-                train.push_back(i);
-            }
-        }
-        const std::size_t s = best(scores, grid, train, robust);
-        ++cv.chosen[s];
-        for (std::size_t i = 0; i < photos; ++i) {
-            if (static_cast<int>(i % folds) == f) {
-                cv.heldOut[i] = scores.refined[s][i];
-            }
-        }
-    }
-    std::vector<std::size_t> all(photos);
-    for (std::size_t i = 0; i < photos; ++i) {
-        all[i] = i;
-    }
-    cv.shipped = cv.chosen.begin()->first;
-    for (const auto& [s, n] : cv.chosen) {
-        const int top = cv.chosen.at(cv.shipped);
-        if (n > top ||
-            (n == top && objective(scores, s, all) > objective(scores, cv.shipped, all))) {
-            cv.shipped = s;
-        }
-    }
-    return cv;
-}
-
-// Mean and worst difference to the exact query of one column of figures.
-struct Summary {
-    double mean[2] = {};
-    double worst[2] = {1e9, 1e9};
-};
-
-Summary summarise(const Scores& scores, const std::vector<std::array<double, 2>>& figures) {
-    Summary out;
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-        for (int set = 0; set < 2; ++set) {
-            out.mean[set] += figures[i][set] / static_cast<double>(figures.size());
-            out.worst[set] = std::min(out.worst[set], figures[i][set] - scores.exact[i][set]);
-        }
-    }
-    return out;
 }
 
 std::map<std::string, std::array<double, 2>> readGrabcut(const std::string& path) {
@@ -379,8 +347,9 @@ int main(int argc, char** argv) {
     int folds = 5;
     int workers = 4;
     bool quick = false;
-    std::string masks;      // where to write the masks of the first setting, if anywhere
-    std::string scoreFile;  // where to write every setting's score on every photograph
+    bool list = false;  // every setting's means and worst loss on stderr
+    std::string dump;   // every setting's IoU per photograph and set, as CSV
+    std::string masks;  // where to write the masks of the first setting, if anywhere
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--data" && i + 1 < argc) {
@@ -393,14 +362,19 @@ int main(int argc, char** argv) {
             workers = std::atoi(argv[++i]);
         } else if (a == "--masks" && i + 1 < argc) {
             masks = argv[++i];
-        } else if (a == "--scores" && i + 1 < argc) {
-            scoreFile = argv[++i];
         } else if (a == "--quick") {
             quick = true;
+        } else if (a == "--set" && i + 1 < argc) {
+            g_setting = argv[++i];
+        } else if (a == "--dump" && i + 1 < argc) {
+            dump = argv[++i];
+        } else if (a == "--list") {
+            list = true;
         } else {
-            std::fprintf(
-                stderr, "usage: %s [--data DIR] [--out FILE] [--folds K] [--workers N] [--quick]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--data DIR] [--out FILE] [--folds K] [--workers N] [--quick] "
+                         "[--set k=v,...] [--list] [--dump FILE] [--masks DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -419,8 +393,7 @@ int main(int argc, char** argv) {
         photos[i].scribbles[0] = readPngGrey(data + "/scribbles1/" + names[i] + ".png");
         photos[i].scribbles[1] = readPngGrey(data + "/scribbles2/" + names[i] + ".png");
     }
-    const Grid grid = makeGrid(quick);
-    const std::vector<Setting>& settings = grid.settings;
+    const std::vector<Setting> settings = grid(quick);
     g_masks = masks;
     if (!masks.empty()) {
         fs::create_directories(masks);
@@ -442,21 +415,62 @@ int main(int argc, char** argv) {
     for (std::thread& t : threads) {
         t.join();
     }
-    if (!scoreFile.empty()) {
-        std::ofstream d(scoreFile);
+    if (list) {
+        for (std::size_t s = 0; s < settings.size(); ++s) {
+            double m[2] = {};
+            double worst = 0;
+            for (std::size_t i = 0; i < photos.size(); ++i) {
+                for (int set = 0; set < 2; ++set) {
+                    m[set] += scores.refined[s][i][set] / photos.size();
+                    worst = std::min(worst, scores.refined[s][i][set] - scores.exact[i][set]);
+                }
+            }
+            std::fprintf(stderr, "%.4f %.4f %.4f | %s\n", m[0], m[1], worst,
+                         settings[s].describe().c_str());
+        }
+    }
+    if (!dump.empty()) {
+        std::ofstream csv(dump);
+        csv << "setting,photo,exact1,exact2,refined1,refined2\n";
         for (std::size_t s = 0; s < settings.size(); ++s) {
             for (std::size_t i = 0; i < photos.size(); ++i) {
-                d << s << ";" << settings[s].describe() << ";" << photos[i].name << ";"
-                  << scores.exact[i][0] << ";" << scores.exact[i][1] << ";"
-                  << scores.refined[s][i][0] << ";" << scores.refined[s][i][1] << "\n";
+                csv << '"' << settings[s].describe() << "\"," << photos[i].name << ','
+                    << scores.exact[i][0] << ',' << scores.exact[i][1] << ','
+                    << scores.refined[s][i][0] << ',' << scores.refined[s][i][1] << '\n';
             }
         }
     }
-    const CrossValidation plain = crossValidate(scores, grid, folds, false);
-    const CrossValidation robust = crossValidate(scores, grid, folds, true);
-    const std::vector<std::array<double, 2>>& heldOut = plain.heldOut;
-    const std::size_t shipped = plain.shipped;
-    const std::map<std::size_t, int>& chosen = plain.chosen;
+    // Cross-validation: photographs in name order, fold = position mod K.
+    std::vector<std::array<double, 2>> heldOut(photos.size());
+    std::map<std::size_t, int> chosen;
+    for (int f = 0; f < folds; ++f) {
+        std::vector<std::size_t> train;
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            if (static_cast<int>(i % folds) != f) {
+                train.push_back(i);
+            }
+        }
+        const std::size_t s = best(scores, settings.size(), train);
+        ++chosen[s];
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            if (static_cast<int>(i % folds) == f) {
+                heldOut[i] = scores.refined[s][i];
+            }
+        }
+    }
+    // The shipped setting: the one the folds chose most often (ties: the
+    // better on all photographs).
+    std::vector<std::size_t> all(photos.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = i;
+    }
+    std::size_t shipped = chosen.begin()->first;
+    for (const auto& [s, n] : chosen) {
+        if (n > chosen[shipped] ||
+            (n == chosen[shipped] && objective(scores, s, all) > objective(scores, shipped, all))) {
+            shipped = s;
+        }
+    }
     const auto grabcut = readGrabcut(data + "/peers.csv");
     std::ostringstream md;
     double mean[4][2] = {};  // exact, refined (shipped), held out, grabcut
@@ -491,7 +505,7 @@ int main(int argc, char** argv) {
     head << "# Refined query: evaluation\n\n"
          << photos.size() << " photographs, " << settings.size() << " settings, " << folds
          << "-fold cross-validation (folds: photographs in name order, position mod " << folds
-         << ").\n\nShipped setting (chosen by " << chosen.at(shipped) << " of " << folds
+         << ").\n\nShipped setting (chosen by " << chosen[shipped] << " of " << folds
          << " folds): " << settings[shipped].describe() << "\n\n";
     for (const auto& [s, count] : chosen) {
         head << "- fold choice x" << count << ": " << settings[s].describe() << "\n";
@@ -507,29 +521,7 @@ int main(int argc, char** argv) {
             winsExact[set], lossesExact[set], bigLosses[set], winsGrab[set], lossesGrab[set]);
         head << row;
     }
-    // The same figures of other choices, from the same run.
-    auto line = [&](const char* what, const std::vector<std::array<double, 2>>& figures) {
-        const Summary sum = summarise(scores, figures);
-        char row[300];
-        std::snprintf(row, sizeof row, "| %s | %.4f | %.4f | %+.4f | %+.4f |\n", what, sum.mean[0],
-                      sum.mean[1], sum.worst[0], sum.worst[1]);
-        head << row;
-    };
-    head << "\n| choice | set 1 | set 2 | worst vs exact, set 1 | worst vs exact, set 2 |\n"
-            "|---|---:|---:|---:|---:|\n";
-    line("plain choice (best objective), held out (above)", heldOut);
-    line("plain choice, shipped, full (above)", scores.refined[shipped]);
-    line("robust choice (best worst objective of a setting and its neighbours), held out",
-         robust.heldOut);
-    line("robust choice, its shipped setting, full", scores.refined[robust.shipped]);
-    const Setting previous = previousSetting();
-    for (std::size_t s = 0; s < settings.size(); ++s) {
-        if (settings[s].describe() == previous.describe()) {
-            line("previous shipped setting, full", scores.refined[s]);
-        }
-    }
-    head << "\nRobust choice's setting: " << settings[robust.shipped].describe()
-         << "\n\nPrevious shipped setting: " << previous.describe() << "\n\n";
+    head << "\n";
     const std::string text = head.str() + md.str();
     std::ofstream(out) << text;
     std::fputs(text.c_str(), stdout);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "segmentation/oddedges.h"
+#include "segmentation/refined/answercolours.h"
 #include "segmentation/refined/colourprior.h"
+#include "segmentation/refined/colourseparation.h"
 #include "segmentation/refined/linearsolve.h"
 #include "segmentation/refined/piecegroups.h"
 #include "segmentation/refined/regionstats.h"
@@ -76,24 +78,15 @@ struct Pull {
     double target;
 };
 
-// How the colour prior of a region is held back (see QuerySettings::guard):
-// towards which kind it may not pull (0: none), and what share of the way
-// from its own value to one half it is moved when it would.
-struct Guard {
-    int kind = 0;
-    double strength = 1.0;
-};
-
-Pull pullOf(const RegionStats& s, int size, const Guard& guard, double scale,
+Pull pullOf(const RegionStats& s, int size, int guardKind, double scale, double colourPull,
             const QuerySettings& settings) {
     double colour = static_cast<double>(s.colour) / ColourPrior::kOne / size;
-    const double left = 1.0 - guard.strength;  // of the way from one half
-    if (guard.kind == kForegroundKind && colour < 0.5) {
-        colour = 0.5 - left * (0.5 - colour);
-    } else if (guard.kind == kBackgroundKind && colour > 0.5) {
-        colour = 0.5 + left * (colour - 0.5);
+    if (guardKind == kForegroundKind) {
+        colour = std::max(colour, 0.5);
+    } else if (guardKind == kBackgroundKind) {
+        colour = std::min(colour, 0.5);
     }
-    const double colourWeight = settings.colourWeight * size * scale;
+    const double colourWeight = colourPull * size * scale;
     const double exactWeight = settings.exactWeight * size * scale;
     // A floor keeps a region that nothing pulls and no border reaches
     // solvable; it then follows the exact answer.
@@ -103,166 +96,97 @@ Pull pullOf(const RegionStats& s, int size, const Guard& guard, double scale,
     return {weight, target};
 }
 
-// The one kind, if any, towards which each region's zone may not be pulled
-// away from (see QuerySettings::guard); 0 where the colour prior is free.
-// By zone number: for every zone without scribbles, the kinds of the
-// scribbled zones (of one kind) that it reaches in the fewest steps from
-// zone to touching zone through zones without scribbles (0 when it reaches
-// none). Level by level from the scribbled zones, in a fixed order.
-std::vector<int> nearestKinds(const RefinedModel& model, const PieceGroups& groups) {
+// The scribble kinds of the scribbled zones nearest to every zone, by zone
+// number: a breadth-first walk over the zones' borders from every zone with
+// scribbles of one kind, through zones without scribbles (a zone holding
+// both kinds stops it). A scribbled zone is its own nearest.
+std::vector<int> nearestKinds(const RefinedModel& model, const PieceGroups& groups, int zones,
+                              bool farther) {
+    auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
+    std::vector<int> kindsOfZone(zones, 0);
     const int regions = model.level().regionCount();
-    const int zones = 2 * regions;
-    std::vector<std::vector<int>> touching(zones);
+    for (int r = 0; r < regions; ++r) {
+        kindsOfZone[groups.zone[r]] = groups.zoneKinds[r];
+    }
+    std::vector<std::vector<int>> next(zones);
     for (const Border& b : model.borders()) {
         const int za = groups.zone[b.first];
         const int zb = groups.zone[b.second];
         if (za != zb) {
-            touching[za].push_back(zb);
-            touching[zb].push_back(za);
+            next[za].push_back(zb);
+            next[zb].push_back(za);
         }
     }
-    std::vector<int> kindsOfZone(zones, 0);
-    std::vector<bool> seen(zones, false);
+    std::vector<int> nearest(zones, 0);
+    std::vector<int> distance(zones, -1);
     std::vector<int> frontier;
-    for (int r = 0; r < regions; ++r) {
-        const int z = groups.zone[r];
-        kindsOfZone[z] = groups.zoneKinds[r];
-        if (groups.zoneKinds[r] != 0 && !seen[z]) {
-            seen[z] = true;
-            if (groups.zoneKinds[r] != kBothKinds) {
-                frontier.push_back(z);
-            }
+    for (int z = 0; z < zones; ++z) {
+        if (oneKind(kindsOfZone[z])) {
+            nearest[z] = kindsOfZone[z];
+            distance[z] = 0;
+            frontier.push_back(z);
         }
     }
-    std::vector<int> reached(zones, 0);
-    for (int z : frontier) {
-        reached[z] = kindsOfZone[z];
-    }
-    while (!frontier.empty()) {
-        std::vector<int> next;
+    // Zones one step from a scribbled zone only, unless `farther`.
+    for (int step = 1; !frontier.empty() && (farther || step == 1); ++step) {
+        std::vector<int> reached;
         for (int z : frontier) {
-            for (int n : touching[z]) {
-                if (seen[n] || kindsOfZone[n] != 0) {
+            for (int n : next[z]) {
+                if (kindsOfZone[n] != 0 || (distance[n] >= 0 && distance[n] < step)) {
                     continue;
                 }
-                if (reached[n] == 0) {
-                    next.push_back(n);
+                if (distance[n] < 0) {
+                    distance[n] = step;
+                    reached.push_back(n);
                 }
-                reached[n] |= reached[z];
+                nearest[n] |= nearest[z];
             }
         }
-        for (int n : next) {
-            seen[n] = true;
-        }
-        frontier = std::move(next);
+        frontier = std::move(reached);
     }
-    for (int z = 0; z < zones; ++z) {
-        if (kindsOfZone[z] != 0) {
-            reached[z] = 0;
-        }
-    }
-    return reached;
+    return nearest;
 }
 
-std::vector<Guard> guardKinds(const RefinedModel& model, const PieceGroups& groups,
-                              const QuerySettings& settings) {
+// The one kind, if any, towards which each region's zone may not be pulled
+// away from (see QuerySettings::guard); 0 where the colour prior is free.
+std::vector<int> guardKinds(const RefinedModel& model, const PieceGroups& groups,
+                            const QuerySettings& settings) {
     const int regions = model.level().regionCount();
-    std::vector<Guard> guard(regions);
+    std::vector<int> guard(regions, 0);
     const bool scribbled = (settings.guard & kGuardScribbled) != 0;
-    const bool touching = (settings.guard & kGuardTouched) != 0;
+    const bool touching = (settings.guard & (kGuardTouched | kGuardNearest)) != 0;
     if (!scribbled && !touching) {
         return guard;
     }
     auto oneKind = [](int kinds) { return kinds == kForegroundKind || kinds == kBackgroundKind; };
-    // The kinds of the scribbled zones each zone touches, by zone number.
-    std::vector<int> touched(touching ? 2 * regions : 0, 0);
-    if (touching) {
-        for (const Border& b : model.borders()) {
-            const int za = groups.zone[b.first];
-            const int zb = groups.zone[b.second];
-            if (za == zb) {
-                continue;
-            }
-            if (oneKind(groups.zoneKinds[b.second])) {
-                touched[za] |= groups.zoneKinds[b.second];
-            }
-            if (oneKind(groups.zoneKinds[b.first])) {
-                touched[zb] |= groups.zoneKinds[b.first];
-            }
-        }
-    }
-    if (touching && (settings.guard & kGuardNearest) != 0) {
-        touched = nearestKinds(model, groups);
-    }
+    const std::vector<int> nearest =
+        touching ? nearestKinds(model, groups, 2 * regions, (settings.guard & kGuardNearest) != 0)
+                 : std::vector<int>();
     for (int r = 0; r < regions; ++r) {
         const int kinds = groups.zoneKinds[r];
         if (oneKind(kinds)) {
-            if (scribbled) {
-                guard[r] = {kinds, settings.scribbledGuardStrength};
-            }
-        } else if (kinds == 0 && touching && oneKind(touched[groups.zone[r]])) {
-            guard[r] = {touched[groups.zone[r]], 1.0};
+            guard[r] = scribbled ? kinds : 0;
+        } else if (kinds == 0 && touching && oneKind(nearest[groups.zone[r]])) {
+            guard[r] = nearest[groups.zone[r]];
         }
     }
     return guard;
 }
 
-// The tree above the fine level, as far as it holds no scribbles of both
-// kinds: an unknown per such upper node, or -1.
-struct TreeNodes {
-    std::vector<int> unknownOf;      // per upper node
-    std::vector<std::int64_t> size;  // per upper node: its leaves
-    std::vector<int> kinds;          // per upper node
-};
-
-TreeNodes treeNodes(const FineLevel& level, const std::vector<int>& kinds, int firstUnknown,
-                    bool wanted) {
-    const int regions = level.regionCount();
-    const int uppers = level.upperCount();
-    TreeNodes out;
-    out.unknownOf.assign(uppers, -1);
-    out.size.assign(uppers, 0);
-    out.kinds.assign(uppers, 0);
-    for (int r = 0; r < regions; ++r) {
-        const int p = level.regionParent(r);
-        if (p >= 0) {
-            out.kinds[p] |= kinds[r];
-            out.size[p] += level.regionSize(r);
-        }
-    }
-    // Children come before their parent in node order.
-    for (int u = 0; u < uppers; ++u) {
-        const int p = level.upperParent(u);
-        if (p >= 0) {
-            out.kinds[p] |= out.kinds[u];
-            out.size[p] += out.size[u];
-        }
-        if (wanted && out.kinds[u] != kBothKinds) {
-            out.unknownOf[u] = firstUnknown++;
-        }
-    }
-    return out;
-}
-
 CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionStats>& stats,
-                           const std::vector<int>& kinds, const PieceGroups& groups,
-                           const Walk& walk, const TreeNodes& tree, int unknowns, double scale,
+                           const PieceGroups& groups, const std::vector<int>& guard,
+                           const Walk& walk, double scale, double colourPull,
                            const QuerySettings& settings) {
-    const FineLevel& level = model.level();
-    const std::vector<Guard> guard = guardKinds(model, groups, settings);
-    const int n = unknowns;
+    const int n = static_cast<int>(walk.regionOf.size());
     CouplingSystem system;
     system.diagonal.assign(n, 0.0);
     system.rhs.assign(n, 0.0);
-    for (std::size_t i = 0; i < walk.regionOf.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const int r = walk.regionOf[i];
-        const Pull pull = pullOf(stats[r], level.regionSize(r), guard[r], scale, settings);
+        const Pull pull =
+            pullOf(stats[r], model.level().regionSize(r), guard[r], scale, colourPull, settings);
         system.diagonal[i] += pull.weight;
         system.rhs[i] += pull.weight * pull.target;
-    }
-    for (std::size_t i = walk.regionOf.size(); i < system.diagonal.size(); ++i) {
-        system.diagonal[i] += 1e-9;  // keeps a node without links solvable
-        system.rhs[i] += 0.5e-9;
     }
     // Couplings between unknowns, both ways, then sorted into rows.
     struct Coupling {
@@ -271,8 +195,12 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
         double weight;
     };
     std::vector<Coupling> couplings;
-    // ua, uc: unknowns, or -1 for a node fixed at va, vc.
-    auto link = [&](int ua, double va, int uc, double vc, double w) {
+    for (const Border& b : model.borders()) {
+        const int a = b.first;
+        const int c = b.second;
+        const double w = b.weight * (groups.group[a] == groups.group[c] ? settings.coupling : 1.0);
+        const int ua = walk.unknownOf[a];
+        const int uc = walk.unknownOf[c];
         if (ua >= 0) {
             system.diagonal[ua] += w;
         }
@@ -283,34 +211,9 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
             couplings.push_back({ua, uc, w});
             couplings.push_back({uc, ua, w});
         } else if (ua >= 0) {
-            system.rhs[ua] += w * vc;
+            system.rhs[ua] += w * walk.fixedValue[c];
         } else if (uc >= 0) {
-            system.rhs[uc] += w * va;
-        }
-    };
-    for (const Border& b : model.borders()) {
-        const int a = b.first;
-        const int c = b.second;
-        const double w = b.weight * (groups.group[a] == groups.group[c] ? settings.coupling : 1.0);
-        link(walk.unknownOf[a], walk.fixedValue[a], walk.unknownOf[c], walk.fixedValue[c], w);
-    }
-    // Every node of the tree bound to its parent, in proportion to its size,
-    // wherever neither holds both kinds.
-    if (settings.treeWeight > 0.0) {
-        const double perPixel = settings.treeWeight * scale;
-        for (int r = 0; r < level.regionCount(); ++r) {
-            const int p = level.regionParent(r);
-            if (p >= 0 && kinds[r] != kBothKinds && tree.unknownOf[p] >= 0) {
-                link(walk.unknownOf[r], walk.fixedValue[r], tree.unknownOf[p], 0.5,
-                     perPixel * level.regionSize(r));
-            }
-        }
-        for (int u = 0; u < level.upperCount(); ++u) {
-            const int p = level.upperParent(u);
-            if (p >= 0 && tree.unknownOf[u] >= 0 && tree.unknownOf[p] >= 0) {
-                link(tree.unknownOf[u], 0.5, tree.unknownOf[p], 0.5,
-                     perPixel * static_cast<double>(tree.size[u]));
-            }
+            system.rhs[uc] += w * walk.fixedValue[a];
         }
     }
     std::stable_sort(couplings.begin(), couplings.end(),
@@ -327,30 +230,85 @@ CouplingSystem buildSystem(const RefinedModel& model, const std::vector<RegionSt
     return system;
 }
 
-std::vector<signed char> decideRegions(const RefinedModel& model,
-                                       const std::vector<RegionStats>& stats, double scale,
+// How sure the walk's values make each region of its kind, for the colours
+// of the answer (see countAnswerColours).
+std::vector<int> answerConfidence(const Walk& walk, const std::vector<int>& kinds,
+                                  const std::vector<double>& u) {
+    const int regions = static_cast<int>(kinds.size());
+    std::vector<int> confidence(regions, 0);
+    for (int r = 0; r < regions; ++r) {
+        const int i = walk.unknownOf[r];
+        if (i >= 0) {
+            const double sure = std::clamp(2.0 * u[i] - 1.0, -1.0, 1.0);
+            confidence[r] = static_cast<int>(std::lround(sure * kSureAnswer));
+        } else if (kinds[r] == kBothKinds) {
+            confidence[r] = kByExactPixels;
+        } else {
+            confidence[r] = kinds[r] == kForegroundKind ? kSureAnswer : -kSureAnswer;
+        }
+    }
+    return confidence;
+}
+
+// The scribbles' colour shares mixed with the answer's.
+ColourShares mixShares(const std::vector<std::int64_t>& scribbles,
+                       const std::vector<std::int64_t>& answer, double a,
+                       const QuerySettings& settings) {
+    ColourShares mixed = sharesOf(scribbles, settings.smoothing);
+    const ColourShares fromAnswer = sharesOf(answer, settings.smoothing);
+    for (int b = 0; b < kColourBins; ++b) {
+        mixed[b] = (1.0 - a) * mixed[b] + a * fromAnswer[b];
+    }
+    return mixed;
+}
+
+struct QueryInput {
+    const RefinedModel& model;
+    const PixelView& image;
+    const signed char* exact;
+    const ScribbleHistograms& scribbles;
+    double scale;
+    double colourPull;
+};
+
+std::vector<signed char> decideRegions(const QueryInput& in, std::vector<RegionStats> stats,
                                        const QuerySettings& settings) {
+    const RefinedModel& model = in.model;
     const int regions = model.level().regionCount();
     std::vector<int> kinds(regions);
     for (int r = 0; r < regions; ++r) {
         kinds[r] = kindsOf(stats[r]);
     }
     const PieceGroups groups = groupRegions(model.level(), kinds, settings.groupRegions);
+    const std::vector<int> guard = guardKinds(model, groups, settings);
     const Walk walk = setUpWalk(stats);
-    const int regionUnknowns = static_cast<int>(walk.regionOf.size());
-    const TreeNodes tree =
-        treeNodes(model.level(), kinds, regionUnknowns, settings.treeWeight > 0.0);
-    int unknowns = regionUnknowns;
-    for (int t : tree.unknownOf) {
-        unknowns += t >= 0;
+    std::vector<double> u(walk.regionOf.size());
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        u[i] = exactValue(stats[walk.regionOf[i]]);
     }
-    const CouplingSystem system =
-        buildSystem(model, stats, kinds, groups, walk, tree, unknowns, scale, settings);
-    std::vector<double> start(unknowns, 0.5);
-    for (int i = 0; i < regionUnknowns; ++i) {
-        start[i] = exactValue(stats[walk.regionOf[i]]);
+    for (int round = 0; round <= settings.rounds; ++round) {
+        if (round > 0 || settings.exactShare > 0.0) {
+            // The first round reads the exact answer, the later ones the
+            // walk's.
+            const std::vector<int> confidence = round == 0
+                                                    ? std::vector<int>(regions, kByExactPixels)
+                                                    : answerConfidence(walk, kinds, u);
+            const double a = round == 0 ? settings.exactShare : settings.answerShare;
+            const AnswerHistograms answer =
+                countAnswerColours(model.level(), in.image, in.exact, confidence);
+            const ColourPrior prior(
+                mixShares(in.scribbles.foreground, answer.foreground, a, settings),
+                mixShares(in.scribbles.background, answer.background, a, settings));
+            const std::vector<std::int64_t> colours =
+                gatherRegionColours(model.level(), in.image, prior);
+            for (int r = 0; r < regions; ++r) {
+                stats[r].colour = colours[r];
+            }
+        }
+        const CouplingSystem system =
+            buildSystem(model, stats, groups, guard, walk, in.scale, in.colourPull, settings);
+        u = solveCouplingSystem(system, std::move(u));
     }
-    const std::vector<double> u = solveCouplingSystem(system, std::move(start));
     std::vector<signed char> decision(regions, kKeepExact);
     for (int r = 0; r < regions; ++r) {
         const int i = walk.unknownOf[r];
@@ -402,14 +360,21 @@ void refineAnswer(const RefinedModel& model, const PixelView& image, const signe
     if (histograms.foregroundPixels == 0 || histograms.backgroundPixels == 0) {
         return;  // the exact answer, as that query gives it
     }
-    const ColourPrior prior(histograms.foreground, histograms.background);
-    const std::vector<RegionStats> stats = gatherRegionStats(level, image, labels, mask, prior);
+    const ColourPrior prior(histograms.foreground, histograms.background, settings.smoothing);
+    std::vector<RegionStats> stats = gatherRegionStats(level, image, labels, mask, prior);
     std::int64_t covered = 0;
     for (int r = 0; r < level.regionCount(); ++r) {
         covered += level.regionSize(r);
     }
     const double scale = std::sqrt(kReferencePixels / static_cast<double>(covered));
-    writeDecisions(level, decideRegions(model, stats, scale, settings), labels, mask);
+    const double separation = settings.separationHigh > settings.separationLow
+                                  ? colourSeparation(histograms, settings.smoothing)
+                                  : -1.0;
+    const double colourPull =
+        settings.colourWeight *
+        separationFactor(separation, settings.separationLow, settings.separationHigh);
+    const QueryInput input{model, image, mask, histograms, scale, colourPull};
+    writeDecisions(level, decideRegions(input, std::move(stats), settings), labels, mask);
 }
 
 }  // namespace bptseg::refined

@@ -14,10 +14,10 @@ namespace bptseg::refined {
 // with the share of them the exact answer gives the foreground), and every
 // other region is solved for, pulled by its borders towards its neighbours,
 // by its colours towards the scribbles of similar colour and towards the
-// exact answer, and along the tree above the fine level towards the regions
-// the tree joins it with first (every node bound to its parent where neither
-// holds both kinds; see QuerySettings::treeWeight). Every scribbled pixel
-// keeps its label.
+// exact answer. The colour pull is as strong as the scribbles' colours tell
+// the kinds apart (judged on half of them from the other half), and later
+// rounds make the colour prior anew from the answer so far and solve again.
+// Every scribbled pixel keeps its label.
 //
 // labels: the query's labels (1, 0, -1) per pixel, row-major over the photo;
 // mask: the exact answer on entry (1, 0, -1 per pixel), the refined one on

@@ -51,4 +51,35 @@ std::vector<RegionStats> gatherRegionStats(const FineLevel& level, const PixelVi
     return total;
 }
 
+std::vector<std::int64_t> gatherRegionColours(const FineLevel& level, const PixelView& image,
+                                              const ColourPrior& prior) {
+    const int regions = level.regionCount();
+    const std::size_t columns = static_cast<std::size_t>(image.columns);
+    std::vector<std::vector<std::int64_t>> perWorker(kPoolMaxThreads);
+    parallelForRange(image.rows, rowsPerBand(image.columns),
+                     [&](int worker, std::size_t begin, std::size_t end) {
+                         std::vector<std::int64_t>& sums = perWorker[worker];
+                         if (sums.empty()) {
+                             sums.resize(regions);
+                         }
+                         for (std::size_t x = begin; x < end; ++x) {
+                             const std::uint16_t* map = level.map() + x * columns;
+                             const E_RgbPel* rgb = image.rgb[x];
+                             for (std::size_t y = 0; y < columns; ++y) {
+                                 const int r = map[y];
+                                 if (r != kNoRegion) {
+                                     sums[r] += prior.foregroundShare(colourBin(rgb[y]));
+                                 }
+                             }
+                         }
+                     });
+    std::vector<std::int64_t> total(regions, 0);
+    for (const std::vector<std::int64_t>& sums : perWorker) {
+        for (std::size_t r = 0; r < sums.size(); ++r) {
+            total[r] += sums[r];
+        }
+    }
+    return total;
+}
+
 }  // namespace bptseg::refined

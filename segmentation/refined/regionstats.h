@@ -28,6 +28,11 @@ std::vector<RegionStats> gatherRegionStats(const FineLevel& level, const PixelVi
                                            const signed char* labels, const signed char* exact,
                                            const ColourPrior& prior);
 
+// The sum of every region's colour prior alone, as RegionStats::colour, for
+// a prior made anew within the query.
+std::vector<std::int64_t> gatherRegionColours(const FineLevel& level, const PixelView& image,
+                                              const ColourPrior& prior);
+
 }  // namespace bptseg::refined
 
 #endif

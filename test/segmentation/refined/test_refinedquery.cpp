@@ -48,7 +48,6 @@ QuerySettings walkOnly() {
     s.colourWeight = 0.0;
     s.exactWeight = 1e-4;
     s.coupling = 1.0;
-    s.treeWeight = 0.0;
     return s;
 }
 
@@ -112,7 +111,6 @@ TEST(RefinedQuery, AStrongColourPriorDecidesAnUnscribbledRegion) {
     QuerySettings settings;
     settings.colourWeight = 10.0;
     settings.exactWeight = 0.0;
-    settings.treeWeight = 0.0;
     settings.guard = 0;
     refineAnswer(model, photo->view(), labels.data(), mask.data(), settings);
     EXPECT_EQ(mask, byColumns({1, 1, 0, 0, 0, 0}));
@@ -121,74 +119,8 @@ TEST(RefinedQuery, AStrongColourPriorDecidesAnUnscribbledRegion) {
     // with A then tips it to the foreground.
     mask = byColumns({1, 1, 1, 1, 0, 0});
     settings.guard = kGuardScribbled;
-    settings.scribbledGuardStrength = 1.0;
     refineAnswer(model, photo->view(), labels.data(), mask.data(), settings);
     EXPECT_EQ(mask, byColumns({1, 1, 1, 1, 0, 0}));
-    // A guard that holds partly moves B's prior (about 0) that share of the
-    // way to one half. With a colour pull of W = 0.01 * 4 * sqrt(100000 / 12),
-    // about 3.65, against the border's 1.93, B lands at (W c + 1.93) /
-    // (W + 1.93): 0.59 at c = 0.375 (three quarters of the way), 0.43 at
-    // c = 0.125 (a quarter).
-    settings.colourWeight = 0.01;
-    for (const auto& [strength, b] : {std::pair<double, int>{0.75, 1}, {0.25, 0}}) {
-        settings.scribbledGuardStrength = strength;
-        mask = byColumns({1, 1, 1, 1, 0, 0});
-        refineAnswer(model, photo->view(), labels.data(), mask.data(), settings);
-        EXPECT_EQ(mask, byColumns({1, 1, b, b, 0, 0})) << "strength " << strength;
-    }
-}
-
-TEST(RefinedQuery, TheTreeBindingTakesARegionToTheSideTheTreeJoinsItWith) {
-    // A | B | C as in threeRegions, A white, C black, foreground scribble in
-    // A, background in C; B has the colour of one side and the tree joins it
-    // first with the other. Its border with the side of its colour weighs 2,
-    // with the other 2 exp(-4) (the mean d2 is 2 * 3 * 255^2 over 16 pairs).
-    // Bound to its parent with w = t * 4 * sqrt(100000 / 12), about 36.5 at
-    // t = 0.1, as the parent is to the scribbled sibling: through the parent
-    // B hangs on the sibling's kind by w / 2, far above its borders' 2.
-    struct Case {
-        bool blackB;  // B's colour: C's, else A's
-        bool joinsA;  // the tree merges B with A first, else with C
-        double treeWeight;
-        signed char expectedB;
-    };
-    const Case cases[] = {
-        {true, true, 0.0, 0},   {true, true, 0.1, 1},  {false, false, 0.0, 1},
-        {false, false, 0.1, 0}, {true, false, 0.1, 0}, {false, true, 0.1, 1},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::pair<int, int>> merges;
-        int next = 12;
-        const int a = chain(merges, next, {0, 1, 6, 7});
-        const int b = chain(merges, next, {2, 3, 8, 9});
-        const int cc = chain(merges, next, {4, 5, 10, 11});
-        if (c.joinsA) {
-            chain(merges, next, {chain(merges, next, {a, b}), cc});
-        } else {
-            chain(merges, next, {a, chain(merges, next, {b, cc})});
-        }
-        HandPhoto photo(2, 6, merges);
-        for (int x = 0; x < 2; ++x) {
-            for (int y = 0; y < 6; ++y) {
-                const bool black = y >= 4 || (y >= 2 && c.blackB);
-                const unsigned char v = black ? 0 : 255;
-                photo.paint(x, y, v, v, v);
-            }
-        }
-        TreeSettings tree;
-        tree.fineRegions = 3;
-        const RefinedModel model(photo.tree, photo.view(), tree);
-        std::vector<signed char> labels(12, -1);
-        labels[0] = 1;
-        labels[5] = 0;
-        const int borderSide = c.blackB ? 0 : 1;
-        std::vector<signed char> mask = byColumns({1, 1, borderSide, borderSide, 0, 0});
-        QuerySettings settings = walkOnly();
-        settings.treeWeight = c.treeWeight;
-        refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
-        EXPECT_EQ(mask, byColumns({1, 1, c.expectedB, c.expectedB, 0, 0}))
-            << "black B " << c.blackB << ", joins A " << c.joinsA << ", tree " << c.treeWeight;
-    }
 }
 
 TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind) {
@@ -221,7 +153,6 @@ TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind
     QuerySettings settings;
     settings.colourWeight = 10.0;
     settings.exactWeight = 0.0;
-    settings.treeWeight = 0.0;
     // B's grey falls in the background scribble's colour bin: free, the
     // colour prior takes it to the background; guarded as a zone only
     // foreground touches, it stays at one half and B's strong border with
@@ -246,27 +177,29 @@ TEST(RefinedQuery, TheColourPriorMayNotTakeAZoneOnlyOneKindTouchesToTheOtherKind
     }
 }
 
-TEST(RefinedQuery, TheNearestGuardReachesZonesThatTouchNoScribbledZone) {
-    // 2 x 12 pixels: A | B | C | D | E | F, two columns each, greys 16, 16,
-    // 15, 0, 0, 0, merged as (((((A, F), E), D), C), B): every region is a
-    // zone of its own. Foreground in A, background in F. C touches B and D,
-    // neither scribbled: the touched guard leaves it free, and its grey in
-    // the background scribble's bin takes it to the background. The nearest
-    // scribbled zone is A (two steps, through B; F is three): guarded, C's
-    // prior stays at one half and its border with B (about 1.93, against
-    // 0.0004 with D) takes it to B's side, the foreground.
+TEST(RefinedQuery, TheNearestScribbledZonesGuardAZoneNoScribbledZoneTouches) {
+    // 2 x 12 pixels: A | B | E | C | F | D, two columns each, greys 16, 16,
+    // 15, 0, 0, 0, merged as (((((A, D), C), F), E), B): with foreground in
+    // A and background in D every other piece is a zone without scribbles.
+    // E touches B and C only, no scribbled zone; the nearest is A, two
+    // borders away (D is three).
     std::vector<std::pair<int, int>> merges;
     int next = 24;
     std::vector<int> tops;
-    for (int k = 0; k < 6; ++k) {
-        tops.push_back(chain(merges, next, {2 * k, 2 * k + 1, 12 + 2 * k, 13 + 2 * k}));
+    for (int first = 0; first < 12; first += 2) {
+        tops.push_back(chain(merges, next, {first, first + 1, first + 12, first + 13}));
     }
-    chain(merges, next, {tops[0], tops[5], tops[4], tops[3], tops[2], tops[1]});
+    enum { A, B, E, C, F, D };
+    int top = chain(merges, next, {tops[A], tops[D]});
+    for (int piece : {C, F, E, B}) {
+        top = chain(merges, next, {top, tops[piece]});
+    }
     HandPhoto photo(2, 12, merges);
     const unsigned char greys[] = {16, 16, 15, 0, 0, 0};
     for (int x = 0; x < 2; ++x) {
         for (int y = 0; y < 12; ++y) {
-            photo.paint(x, y, greys[y / 2], greys[y / 2], greys[y / 2]);
+            const unsigned char v = greys[y / 2];
+            photo.paint(x, y, v, v, v);
         }
     }
     TreeSettings tree;
@@ -279,22 +212,30 @@ TEST(RefinedQuery, TheNearestGuardReachesZonesThatTouchNoScribbledZone) {
     QuerySettings settings;
     settings.colourWeight = 10.0;
     settings.exactWeight = 0.0;
-    settings.treeWeight = 0.0;
-    for (const auto& [guard, c] :
-         {std::pair<int, int>{kGuardTouched, 0}, {kGuardTouched + kGuardNearest, 1}}) {
-        settings.guard = guard;
+    settings.rounds = 0;
+    settings.separationLow = settings.separationHigh = 0.0;
+    // E's grey 15 falls in the background scribble's bin, its strong border
+    // is with B (grey 16, the foreground's bin, next to A). Unguarded, or
+    // guarded only where a scribbled zone touches, the colour takes E to the
+    // background; guarded by its nearest scribbled zone, A, it stays at one
+    // half and its border with B tips it to the foreground.
+    const struct {
+        int guard;
+        bool eForeground;
+    } cases[] = {{kGuardScribbled + kGuardTouched, false},
+                 {kGuardScribbled + kGuardTouched + kGuardNearest, true},
+                 {kGuardNearest, true}};
+    for (const auto& c : cases) {
+        settings.guard = c.guard;
         std::vector<signed char> mask(24, 0);
-        for (int i : {0, 1, 2, 3, 12, 13, 14, 15}) {
-            mask[i] = 1;
-        }
         refineAnswer(model, photo.view(), labels.data(), mask.data(), settings);
         std::vector<signed char> want;
         for (int x = 0; x < 2; ++x) {
             for (int y = 0; y < 12; ++y) {
-                want.push_back(static_cast<signed char>(y < 4 ? 1 : (y < 6 ? c : 0)));
+                want.push_back(static_cast<signed char>(y < 4 || (y < 6 && c.eForeground)));
             }
         }
-        EXPECT_EQ(mask, want) << "guard " << guard;
+        EXPECT_EQ(mask, want) << "guard " << c.guard;
     }
 }
 
@@ -351,6 +292,120 @@ TEST(RefinedQuery, OddEdgesFollowTheirNeighboursAndScribblesThereKeepTheirLabel)
     // column beside it, the odd row the row above; the scribble on the
     // corner keeps its label.
     EXPECT_EQ(mask, (std::vector<signed char>{1, 1, 1, 0, 0, 0, 0, 0, 1}));
+}
+
+namespace {
+
+// 2 x 10 pixels: A | B | D | C of 2, 2, 2 and 4 columns, red, green, blue,
+// green, each a chain of its leaves, merged as ((A, B), D), then C. Every
+// border joins two of the three colours, so all weigh the same: B, between
+// A and D, is held by both alike, and colour or the exact answer decide it.
+struct TwoGreens {
+    std::unique_ptr<HandPhoto> photo;
+    std::unique_ptr<RefinedModel> model;
+    std::vector<signed char> labels = std::vector<signed char>(20, -1);
+    // The exact answer: A and B foreground, D and C background.
+    std::vector<signed char> exact;
+
+    TwoGreens() {
+        std::vector<std::pair<int, int>> merges;
+        int next = 20;
+        auto columns = [](int first, int count) {
+            std::vector<int> leaves;
+            for (int x = 0; x < 2; ++x) {
+                for (int y = first; y < first + count; ++y) {
+                    leaves.push_back(10 * x + y);
+                }
+            }
+            return leaves;
+        };
+        const int a = chain(merges, next, columns(0, 2));
+        const int b = chain(merges, next, columns(2, 2));
+        const int d = chain(merges, next, columns(4, 2));
+        const int c = chain(merges, next, columns(6, 4));
+        const int ab = chain(merges, next, {a, b});
+        const int abd = chain(merges, next, {ab, d});
+        chain(merges, next, {abd, c});
+        photo = std::make_unique<HandPhoto>(2, 10, merges);
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                const bool green = (y >= 2 && y < 4) || y >= 6;
+                photo->paint(x, y, y < 2 ? 255 : 0, green ? 255 : 0, y >= 4 && y < 6 ? 255 : 0);
+            }
+        }
+        TreeSettings tree;
+        tree.fineRegions = 4;
+        model = std::make_unique<RefinedModel>(photo->tree, photo->view(), tree);
+        labels[0] = 1;  // in A
+        labels[4] = 0;  // in D
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                exact.push_back(static_cast<signed char>(y < 4 ? 1 : 0));
+            }
+        }
+    }
+
+    // A foreground, the rest background.
+    static std::vector<signed char> onlyAForeground() {
+        std::vector<signed char> mask;
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                mask.push_back(static_cast<signed char>(y < 2 ? 1 : 0));
+            }
+        }
+        return mask;
+    }
+
+    std::vector<signed char> answer(const QuerySettings& settings) const {
+        std::vector<signed char> mask = exact;
+        refineAnswer(*model, photo->view(), labels.data(), mask.data(), settings);
+        return mask;
+    }
+};
+
+QuerySettings colourOnly() {
+    QuerySettings s;
+    s.coupling = 1.0;
+    s.guard = 0;
+    s.separationLow = s.separationHigh = 0.0;  // the pull unscaled
+    s.exactShare = 0.0;
+    s.rounds = 0;
+    return s;
+}
+
+}  // namespace
+
+TEST(RefinedQuery, TheExactAnswersColoursJudgeColoursNoScribbleHas) {
+    const TwoGreens t;
+    ASSERT_EQ(t.model->level().regionCount(), 4);
+    QuerySettings s = colourOnly();
+    s.colourWeight = 10.0;
+    s.exactWeight = 1e-3;
+    // From the scribbles alone green is at one half; the exact answer's
+    // small pull keeps B in the foreground.
+    EXPECT_EQ(t.answer(s), t.exact);
+    // Half the prior from the exact answer: green is 1/2 of its foreground
+    // (B) and 2/3 of its background (C), so with the scribbles' red and blue
+    // mixed in green leans to the background (1/4 against 1/3), and the
+    // strong colour pull takes B there.
+    s.exactShare = 0.5;
+    EXPECT_EQ(t.answer(s), TwoGreens::onlyAForeground());
+}
+
+TEST(RefinedQuery, ALaterRoundTakesItsColoursFromTheWalksAnswer) {
+    const TwoGreens t;
+    QuerySettings s = colourOnly();
+    // Pulls far weaker than the borders: the walk alone sends C, behind D,
+    // to the background (u about 0.015) and leaves B a hair above one half
+    // (the exact answer's pull, ten times weaker than the colour's).
+    s.colourWeight = 1e-5;
+    s.exactWeight = 1e-6;
+    EXPECT_EQ(t.answer(s), t.exact);
+    // Then green is C's, the answer's background colour, and B's colour
+    // pull outweighs its exact one: B goes to the background too.
+    s.rounds = 1;
+    s.answerShare = 0.5;
+    EXPECT_EQ(t.answer(s), TwoGreens::onlyAForeground());
 }
 
 TEST(ColourPrior, BinsLeanTowardsTheKindWhoseScribblesFellInThem) {

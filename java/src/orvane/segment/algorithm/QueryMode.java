@@ -8,10 +8,11 @@ package orvane.segment.algorithm;
  * scribbles their kind and every other zone the kind of its closest neighbour in colour, one at a
  * time, most confident first: the classic answer, bit for bit, and the default of every method
  * that takes no mode. {@link #REFINED} starts from that answer and decides the pieces of a finer
- * cut of the hierarchy anew by a random walk over their borders and along the hierarchy above
- * them, pulled by the colours of the scribbles: it follows the object's outline more closely where
- * a zone reaches across it, for a few milliseconds per megapixel more per query. Both keep the
- * label of every scribbled pixel that a zone of its kind covers; the refined one keeps every
+ * cut of the hierarchy anew by a random walk over their borders, pulled by a colour model of the
+ * scribbles (as strongly as their colours tell the two kinds apart), then solved twice more with
+ * the colour model made anew from its own answer: it follows the object's outline more closely
+ * where a zone reaches across it, for a few milliseconds per megapixel more per query. Both keep
+ * the label of every scribbled pixel that a zone of its kind covers; the refined one keeps every
  * scribbled pixel's label. With scribbles of one kind or none both give the same mask.
  */
 public enum QueryMode {

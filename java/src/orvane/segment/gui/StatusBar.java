@@ -89,6 +89,9 @@ final class StatusBar extends JPanel {
         source.setText("");
     }
 
+    /** The text of the query mode, for tests. */
+    String queryText() { return query.getText(); }
+
     /** The text of the query time, for tests. */
     String segmentText() { return segment.getText(); }
 

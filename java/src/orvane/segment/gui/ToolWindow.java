@@ -386,6 +386,11 @@ final class ToolWindow implements ImageCanvas.PaintListener {
         }
     }
 
+    /** The window's menus, its status bar and the image open in it, for tests. */
+    JMenuBar menuBar() { return frame.getJMenuBar(); }
+    StatusBar statusBar() { return status; }
+    ImageDocument openDocument() { return document; }
+
     /** One event for --verbose and for tests. */
     void log(String line) {
         if (verbose) {

@@ -238,4 +238,80 @@ class ScribbleToolSmokeTest {
         await(events, seen, "released third.png");
         System.out.println(String.join("\n", seen));
     }
+
+    /** The menu item of the window's menu bar with this text. */
+    private static javax.swing.JMenuItem menuItem(ToolWindow window, String menu, String item) {
+        javax.swing.JMenuBar bar = window.menuBar();
+        for (int m = 0; m < bar.getMenuCount(); m++) {
+            javax.swing.JMenu candidate = bar.getMenu(m);
+            if (candidate == null || !candidate.getText().equals(menu)) {
+                continue;
+            }
+            for (int i = 0; i < candidate.getItemCount(); i++) {
+                javax.swing.JMenuItem found = candidate.getItem(i);
+                if (found != null && found.getText().equals(item)) {
+                    return found;
+                }
+            }
+        }
+        throw new AssertionError("no " + menu + " > " + item);
+    }
+
+    /** The mask the tool shows, taken on the event thread. */
+    private static byte[] shownMask(ToolWindow window) throws Exception {
+        byte[][] mask = new byte[1][];
+        SwingUtilities.invokeAndWait(() -> mask[0] = window.openDocument().latest().mask().clone());
+        return mask[0];
+    }
+
+    /**
+     * The Query menu switches the mode: the status bar says which, and the scribbles are answered
+     * again in it, as the library answers them in that mode.
+     */
+    @Test
+    void theQueryMenuSwitchesBetweenTheRefinedAndTheExactAnswer() throws Exception {
+        RgbImage photo = ImageFiles.readRgb(IMAGE.toPath());
+        byte[] codes = Scribbles.read(SCRIBBLES.toPath(), photo.width(), photo.height()).codes();
+        ToolOptions options =
+            ToolOptions.parse(new String[] {"--scribbles", SCRIBBLES.toString(), IMAGE.toString()});
+        byte[] refined = new byte[codes.length];
+        byte[] exact = new byte[codes.length];
+        try (BptSegmenter segmenter = new BptSegmenter()) {
+            segmenter.init(photo.rgb(), photo.width(), photo.height(), options.build, null);
+            segmenter.segment(codes, refined, QueryMode.REFINED);
+            segmenter.segment(codes, exact, QueryMode.EXACT);
+        }
+        assertTrue(!java.util.Arrays.equals(refined, exact), "the two modes differ on the sample");
+
+        BlockingQueue<String> events = new LinkedBlockingQueue<>();
+        List<String> seen = new ArrayList<>();
+        ToolWindow[] window = new ToolWindow[1];
+        String[] text = new String[1];
+        SwingUtilities.invokeAndWait(() -> {
+            window[0] = new ToolWindow(options);
+            window[0].events = events::add;
+            window[0].show();
+            window[0].open(IMAGE);
+        });
+        try {
+            await(events, seen, "segment coffee.png (full)");
+            SwingUtilities.invokeAndWait(() -> text[0] = window[0].statusBar().queryText());
+            assertEquals("refined query", text[0]);
+            assertArrayEquals(refined, shownMask(window[0]));
+
+            SwingUtilities.invokeAndWait(
+                () -> menuItem(window[0], "Query", "Exact (the zones)").doClick());
+            await(events, seen, "segment coffee.png (full)");
+            SwingUtilities.invokeAndWait(() -> text[0] = window[0].statusBar().queryText());
+            assertEquals("exact query", text[0]);
+            assertArrayEquals(exact, shownMask(window[0]));
+
+            SwingUtilities.invokeAndWait(
+                () -> menuItem(window[0], "Query", "Refined (along the outline)").doClick());
+            await(events, seen, "segment coffee.png (full)");
+            assertArrayEquals(refined, shownMask(window[0]));
+        } finally {
+            SwingUtilities.invokeAndWait(() -> window[0].close());
+        }
+    }
 }
