@@ -131,17 +131,17 @@ void BptSegmenter::Impl::load(int width, int height, const unsigned char* rgb) {
 void BptSegmenter::Impl::build(bptseg::BuildControl* control, bptseg::BuildMode mode) {
     seg->m_engine.m_eBuildMode = mode;
     seg->buildStored(height, width, nullptr, control);
-    prepareRefined();
+    prepareRefined(control);
 }
 
 bptseg::refined::PixelView BptSegmenter::Impl::pixels() const {
     return {seg->m_image.getRgbArray(), height, width};
 }
 
-void BptSegmenter::Impl::prepareRefined() {
+void BptSegmenter::Impl::prepareRefined(const bptseg::BuildControl* control) {
     // No tree (a photo under 5 rows or columns): the refined query is the exact one.
     if (seg->m_tree.m_iNumberOfLeaves > 0) {
-        refined = bptseg::refined::RefinedModel(seg->m_tree, pixels());
+        refined = bptseg::refined::RefinedModel(seg->m_tree, pixels(), {}, control);
     }
 }
 

@@ -43,7 +43,9 @@ public:
 
 private:
     void answerStepByStep(signed char* labels);
-    void prepareRefined();
+    // The refined query's per-tree part; a stop requested on control meanwhile
+    // ends it as it ends the build (BuildStopped).
+    void prepareRefined(const bptseg::BuildControl* control = nullptr);
     bptseg::refined::PixelView pixels() const;
 };
 

@@ -8,6 +8,7 @@
 #include "segmentation/refined/pieceadjacency.h"
 #include "segmentation/refined/pixelview.h"
 #include "segmentation/refined/refinedsettings.h"
+#include "storage/runtime/buildcontrol.h"
 #include "tree/cbinarytree.h"
 
 namespace bptseg::refined {
@@ -20,8 +21,10 @@ namespace bptseg::refined {
 class RefinedModel {
 public:
     RefinedModel() = default;
-    RefinedModel(const CBinaryTree& tree, const PixelView& image,
-                 const TreeSettings& settings = {});
+    // A stop requested on `control`, if given, ends the work between its
+    // steps with BuildStopped.
+    RefinedModel(const CBinaryTree& tree, const PixelView& image, const TreeSettings& settings = {},
+                 const BuildControl* control = nullptr);
 
     bool empty() const { return m_level.regionCount() == 0; }
     const FineLevel& level() const { return m_level; }
