@@ -7,20 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/random_zone_tables.h"
 
 namespace {
 
-struct TableCase {
-    int zones;
-    int colours;  // few colours: many equal distances, and distances of 0
-    unsigned seed;
-};
+using TableCase = ZoneTableCase;
 
 // Zones with random labels (a fifth of each kind decided), colours from a
 // small palette, and random lists (not always both ways) for the undecided
@@ -31,12 +27,7 @@ std::unique_ptr<CSemiAutImgSeg> randomZones(const TableCase& c) {
     seg->m_tree.m_iNumberOfZones = c.zones;
     for (int k = 0; k < c.zones; ++k) {
         SNeighbourhood& zone = seg->m_neighbourhoods[k];
-        const unsigned kind = rng() % 5;
-        zone.m_iLabel = kind == 0 ? 1 : kind == 1 ? 0 : -1;
-        const int colour = static_cast<int>(rng() % c.colours);
-        zone.m_dL = colour * 7.0;
-        zone.m_dU = (colour % 3) * 11.0;
-        zone.m_dV = -(colour % 5) * 3.0;
+        drawZone(rng, c.colours, zone);
     }
     for (int k = 0; k < c.zones; ++k) {
         if (seg->m_neighbourhoods[k].m_iLabel != -1 || c.zones < 2) {
@@ -52,10 +43,6 @@ std::unique_ptr<CSemiAutImgSeg> randomZones(const TableCase& c) {
     }
     seg->calcMinFGBGDistances();
     return seg;
-}
-
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 void expectSameZones(CSemiAutImgSeg& a, CSemiAutImgSeg& b, int zones) {
@@ -100,24 +87,8 @@ TEST_P(DecisionQueueCases, DecidesAsTheScanOverEveryZoneInTheSameOrder) {
     expectSameZones(*assigned, *scanned, c.zones);
 }
 
-std::vector<TableCase> tableCases() {
-    std::vector<TableCase> cases = {{0, 1, 1}, {1, 1, 2}, {2, 1, 3}};
-    unsigned seed = 10;
-    for (int zones : {5, 60, 700}) {
-        for (int colours : {1, 2, 4, 40}) {
-            for (int repeat = 0; repeat < 4; ++repeat) {
-                cases.push_back({zones, colours, seed++});
-            }
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(RandomTables, DecisionQueueCases, ::testing::ValuesIn(tableCases()),
-                         [](const auto& info) {
-                             return std::to_string(info.param.zones) + "zones_" +
-                                    std::to_string(info.param.colours) + "colours_seed" +
-                                    std::to_string(info.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(RandomTables, DecisionQueueCases,
+                         ::testing::ValuesIn(zoneTableCases({5, 60, 700}, 10)),
+                         [](const auto& info) { return zoneTableCaseName(info); });
 
 }  // namespace

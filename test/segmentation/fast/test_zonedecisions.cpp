@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "rsst/luvconversion.h"
 #include "segmentation/csemiautimgseg.h"
+#include "segmentation/random_zone_tables.h"
 
 namespace {
 
@@ -24,11 +24,7 @@ using bptseg::fastquery::ZoneAdjacency;
 using bptseg::fastquery::ZoneDecisions;
 using bptseg::fastquery::ZoneLines;
 
-struct DecisionCase {
-    int zones;
-    int colours;  // few colours: many equal distances, and distances of 0
-    unsigned seed;
-};
+using DecisionCase = ZoneTableCase;
 
 struct RandomZones {
     std::unique_ptr<CSemiAutImgSeg> seg;  // records with lists, for the scan
@@ -50,12 +46,7 @@ RandomZones randomZones(const DecisionCase& c) {
     z.seg->m_tree.m_iNumberOfZones = c.zones;
     for (int k = 0; k < c.zones; ++k) {
         SNeighbourhood& zone = z.seg->m_neighbourhoods[k];
-        const unsigned kind = rng() % 5;
-        zone.m_iLabel = kind == 0 ? 1 : kind == 1 ? 0 : -1;
-        const int colour = static_cast<int>(rng() % c.colours);
-        zone.m_dL = colour * 7.0;
-        zone.m_dU = (colour % 3) * 11.0;
-        zone.m_dV = -(colour % 5) * 3.0;
+        drawZone(rng, c.colours, zone);
         z.labels.push_back(zone.m_iLabel);
         z.colours.push_back(LuvColour{zone.m_dL, zone.m_dU, zone.m_dV});
     }
@@ -93,10 +84,6 @@ RandomZones randomZones(const DecisionCase& c) {
     return z;
 }
 
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 class ZoneDecisionCases : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(ZoneDecisionCases, DecideAsTheScanOverEveryZone) {
@@ -131,24 +118,8 @@ TEST_P(ZoneDecisionCases, DecideAsTheScanOverEveryZone) {
     }
 }
 
-std::vector<DecisionCase> decisionCases() {
-    std::vector<DecisionCase> cases = {{0, 1, 1}, {1, 1, 2}, {2, 1, 3}};
-    unsigned seed = 100;
-    for (int zones : {5, 60, 700, 5000}) {
-        for (int colours : {1, 2, 4, 40}) {
-            for (int repeat = 0; repeat < 4; ++repeat) {
-                cases.push_back({zones, colours, seed++});
-            }
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(RandomTables, ZoneDecisionCases, ::testing::ValuesIn(decisionCases()),
-                         [](const auto& info) {
-                             return std::to_string(info.param.zones) + "zones_" +
-                                    std::to_string(info.param.colours) + "colours_seed" +
-                                    std::to_string(info.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(RandomTables, ZoneDecisionCases,
+                         ::testing::ValuesIn(zoneTableCases({5, 60, 700, 5000}, 100)),
+                         [](const auto& info) { return zoneTableCaseName(info); });
 
 }  // namespace
