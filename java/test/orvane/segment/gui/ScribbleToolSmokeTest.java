@@ -169,6 +169,19 @@ class ScribbleToolSmokeTest {
         assertArrayEquals(expected, grey(mask));
     }
 
+    /** Opens the tool's window on an image, its events going to the queue. */
+    private static ToolWindow openWindow(
+        ToolOptions options, File image, BlockingQueue<String> events) throws Exception {
+        ToolWindow[] window = new ToolWindow[1];
+        SwingUtilities.invokeAndWait(() -> {
+            window[0] = new ToolWindow(options);
+            window[0].events = events::add;
+            window[0].show();
+            window[0].open(image);
+        });
+        return window[0];
+    }
+
     /** Waits for the window's event line that starts with the given text; returns it. */
     private static String await(BlockingQueue<String> events, List<String> seen, String start)
         throws InterruptedException {
@@ -214,26 +227,20 @@ class ScribbleToolSmokeTest {
         List<String> seen = new ArrayList<>();
         ToolOptions options =
             ToolOptions.parse(new String[] {"--scribbles", scribbles.toString(), large.toString()});
-        ToolWindow[] window = new ToolWindow[1];
-        SwingUtilities.invokeAndWait(() -> {
-            window[0] = new ToolWindow(options);
-            window[0].events = events::add;
-            window[0].show();
-            window[0].open(large);
-        });
+        ToolWindow window = openWindow(options, large, events);
         try {
             await(events, seen, "segment large.png (preview)");
             await(events, seen, "segment large.png (full)");
             assertTrue(seen.indexOf("ready large.png (preview)") >= 0, "" + seen);
 
-            SwingUtilities.invokeAndWait(() -> window[0].open(second));
+            SwingUtilities.invokeAndWait(() -> window.open(second));
             await(events, seen, "ready second.png (preview)");
-            SwingUtilities.invokeAndWait(() -> window[0].open(third));
+            SwingUtilities.invokeAndWait(() -> window.open(third));
             String released = await(events, seen, "released second.png");
             assertTrue(released.contains("(build stopped)"), released);
             assertTrue(!seen.contains("init second.png"), "" + seen);
         } finally {
-            SwingUtilities.invokeAndWait(() -> window[0].close());
+            SwingUtilities.invokeAndWait(() -> window.close());
         }
         await(events, seen, "released third.png");
         System.out.println(String.join("\n", seen));
@@ -285,33 +292,27 @@ class ScribbleToolSmokeTest {
 
         BlockingQueue<String> events = new LinkedBlockingQueue<>();
         List<String> seen = new ArrayList<>();
-        ToolWindow[] window = new ToolWindow[1];
+        ToolWindow window = openWindow(options, IMAGE, events);
         String[] text = new String[1];
-        SwingUtilities.invokeAndWait(() -> {
-            window[0] = new ToolWindow(options);
-            window[0].events = events::add;
-            window[0].show();
-            window[0].open(IMAGE);
-        });
         try {
             await(events, seen, "segment coffee.png (full)");
-            SwingUtilities.invokeAndWait(() -> text[0] = window[0].statusBar().queryText());
+            SwingUtilities.invokeAndWait(() -> text[0] = window.statusBar().queryText());
             assertEquals("refined query", text[0]);
-            assertArrayEquals(refined, shownMask(window[0]));
+            assertArrayEquals(refined, shownMask(window));
 
             SwingUtilities.invokeAndWait(
-                () -> menuItem(window[0], "Query", "Exact (the zones)").doClick());
+                () -> menuItem(window, "Query", "Exact (the zones)").doClick());
             await(events, seen, "segment coffee.png (full)");
-            SwingUtilities.invokeAndWait(() -> text[0] = window[0].statusBar().queryText());
+            SwingUtilities.invokeAndWait(() -> text[0] = window.statusBar().queryText());
             assertEquals("exact query", text[0]);
-            assertArrayEquals(exact, shownMask(window[0]));
+            assertArrayEquals(exact, shownMask(window));
 
             SwingUtilities.invokeAndWait(
-                () -> menuItem(window[0], "Query", "Refined (along the outline)").doClick());
+                () -> menuItem(window, "Query", "Refined (along the outline)").doClick());
             await(events, seen, "segment coffee.png (full)");
-            assertArrayEquals(refined, shownMask(window[0]));
+            assertArrayEquals(refined, shownMask(window));
         } finally {
-            SwingUtilities.invokeAndWait(() -> window[0].close());
+            SwingUtilities.invokeAndWait(() -> window.close());
         }
     }
 }
