@@ -68,24 +68,17 @@ double M_RSST::calcMedianContrast(double) {
 // first pixel of every region is left out.
 double M_RSST::calcPSNR(double) {
     bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
-    double** planeL = m_filtL.getPtr2Array();
-    double** planeU = m_filtU.getPtr2Array();
-    double** planeV = m_filtV.getPtr2Array();
     if (sizes == nullptr) {
         MemoryErrorMsg("M_RSST::calcPSNR(...) -> Memory allocation error!");
     }
-    const int width = m_sWidth;
     double sum = 0.0;
     int count = 0;
-    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
-        for (int p = m_piNextPixel[r]; p >= 0; p = m_piNextPixel[p]) {
-            const int x = p % width;
-            const int y = p / width;
-            sum += std::fabs(region.m_dL - planeL[x][y]) + std::fabs(region.m_dU - planeU[x][y]) +
-                   std::fabs(region.m_dV - planeV[x][y]);
+    bptseg::visitPixelsBesideTheFirst(
+        *this, sizes.get(), [&](const RSSTRegion& region, double l, double u, double v) {
+            sum += std::fabs(region.m_dL - l) + std::fabs(region.m_dU - u) +
+                   std::fabs(region.m_dV - v);
             ++count;
-        }
-    });
+        });
     sizes.reset();
     return 20.0 * std::log(kPeakDifference / ((sum / 3.0) / count));
 }

@@ -58,6 +58,25 @@ void visitLinkedRegionsOnce(M_RSST& engine, int* sizes, Handle&& handle) {
     restoreRegionSizes(engine, sizes);
 }
 
+// Every pixel of every linked region but the region's first (the head of its
+// pixel list), region by region as visitLinkedRegionsOnce meets them and in
+// list order: visit(region, l, u, v) with the pixel's filtered colour. The
+// partition statistics sum over them in this order.
+template <class Visit>
+void visitPixelsBesideTheFirst(M_RSST& engine, int* sizes, Visit&& visit) {
+    double** planeL = engine.m_filtL.getPtr2Array();
+    double** planeU = engine.m_filtU.getPtr2Array();
+    double** planeV = engine.m_filtV.getPtr2Array();
+    const int width = engine.m_sWidth;
+    visitLinkedRegionsOnce(engine, sizes, [&](int r, M_RSST::RSSTRegion& region) {
+        for (int p = engine.m_piNextPixel[r]; p >= 0; p = engine.m_piNextPixel[p]) {
+            const int x = p % width;
+            const int y = p / width;
+            visit(region, planeL[x][y], planeU[x][y], planeV[x][y]);
+        }
+    });
+}
+
 }  // namespace bptseg
 
 #endif

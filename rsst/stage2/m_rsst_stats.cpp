@@ -15,24 +15,16 @@ constexpr double kContrastCap = 3000.0;
 // (bptseg::ColourVariation), which saves a pass over the image per merge.
 double M_RSST::calcAvgColVariat(double /*fraction*/) {
     bptseg::RegionScratch sizes = bptseg::regionScratch(*this);
-    double** planeL = m_filtL.getPtr2Array();
-    double** planeU = m_filtU.getPtr2Array();
-    double** planeV = m_filtV.getPtr2Array();
-    const int width = m_sWidth;
-
     double sum = 0.0;
     int count = 0;
-    bptseg::visitLinkedRegionsOnce(*this, sizes.get(), [&](int r, RSSTRegion& region) {
-        for (int p = m_piNextPixel[r]; p >= 0; p = m_piNextPixel[p]) {
-            const int x = p % width;
-            const int y = p / width;
-            const double dl = region.m_dL - planeL[x][y];
-            const double du = region.m_dU - planeU[x][y];
-            const double dv = region.m_dV - planeV[x][y];
-            sum += dl * dl + du * du + dv * dv;
-            count += 1;
-        }
-    });
+    bptseg::visitPixelsBesideTheFirst(*this, sizes.get(),
+                                      [&](const RSSTRegion& region, double l, double u, double v) {
+                                          const double dl = region.m_dL - l;
+                                          const double du = region.m_dU - u;
+                                          const double dv = region.m_dV - v;
+                                          sum += dl * dl + du * du + dv * dv;
+                                          count += 1;
+                                      });
     return sum / count;
 }
 

@@ -345,6 +345,19 @@ TEST(Contours, ExtractionFailures) {
 
 // --- Contour walk ----------------------------------------------------------
 
+// A 4 x 4 engine whose region map holds label(x, y) at every pixel.
+template <class Label>
+void fourByFourMap(M_RSST& e, Label label) {
+    e.m_sWidth = 4;
+    e.m_sHeight = 4;
+    e.m_regionMap.allocateArray(4, 4);
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            e.m_regionMap.getPtr2Array()[x][y] = label(x, y);
+        }
+    }
+}
+
 // A failed step at (x, y) in a 4 x 4 image: the direction the table turns to.
 struct TurnCase {
     int x, y, dir;
@@ -356,14 +369,7 @@ class WalkTurns : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(WalkTurns, FailedStepTurnsPerTable) {
     M_RSST e;
-    e.m_sWidth = 4;
-    e.m_sHeight = 4;
-    e.m_regionMap.allocateArray(4, 4);
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {
-            e.m_regionMap.getPtr2Array()[x][y] = 0;
-        }
-    }
+    fourByFourMap(e, [](int, int) { return 0; });
     const TurnCase& c = GetParam();
     for (bool clockwise : {true, false}) {
         int x = c.x, y = c.y, dir = c.dir;
@@ -406,14 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ContourWalk, MovesToTheNeighbourAndTurnsBack) {
     M_RSST e;
-    e.m_sWidth = 4;
-    e.m_sHeight = 4;
-    e.m_regionMap.allocateArray(4, 4);
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {
-            e.m_regionMap.getPtr2Array()[x][y] = 5;
-        }
-    }
+    fourByFourMap(e, [](int, int) { return 5; });
     const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
     const int clw[8] = {7, 7, 1, 1, 3, 3, 5, 5};
@@ -434,14 +433,7 @@ TEST(ContourWalk, MovesToTheNeighbourAndTurnsBack) {
 
 TEST(ContourWalk, FiveArgumentFormsWalkTheUnion) {
     M_RSST e;
-    e.m_sWidth = 4;
-    e.m_sHeight = 4;
-    e.m_regionMap.allocateArray(4, 4);
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {
-            e.m_regionMap.getPtr2Array()[x][y] = x < 2 ? 1 : 2;
-        }
-    }
+    fourByFourMap(e, [](int x, int) { return x < 2 ? 1 : 2; });
     int x = 1, y = 1, dir = 2;
     EXPECT_EQ(e.checkPixelCLW(x, y, dir, 1u), 0);
     x = 1, y = 1, dir = 2;
